@@ -1,0 +1,2 @@
+// zt-timeline: the interactive timeline-chart program.
+int main() { return 0; }
