@@ -1,0 +1,92 @@
+// A typed writer over the record manager and the record layouts: adds persons, marriages,
+// locations, sources and mail records with their fields by name. Used by the import and by
+// tests; the chart program itself never writes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "database/name_key.h"
+#include "database/record_layouts.h"
+
+namespace zt::platform {
+class RecordEngine;
+}
+
+namespace zt::database {
+
+struct PersonFields {
+  std::int32_t code = 0;
+  std::string nameKey;  // empty: built from name with the writer's NameKeyRule
+  std::string name;     // given names first, at most 40 bytes kept
+  std::string reference;
+  std::array<std::int32_t, 5> placeCodes{};
+  std::string birthDate, secondDate, deathDate;
+  std::int32_t parentsMarriage = 0;
+};
+
+struct MarriageFields {
+  std::int32_t code = 0;
+  std::int32_t husbandCode = 0;
+  std::int32_t wifeCode = 0;
+  std::array<std::int32_t, 2> placeCodes{};
+};
+
+struct LocationFields {
+  std::int32_t code = 0;
+  std::string placeName;  // unique among locations (case-blind)
+};
+
+struct SourceFields {
+  std::int32_t code = 0;
+  std::string sourceText;
+};
+
+struct MailFields {
+  std::int32_t code = 0;
+  std::string mailKey;
+  std::array<std::string, 6> addressLines;
+};
+
+// Every call returns the record manager's status (record_manager/status.h): 0 success,
+// 5 a duplicate code (or place name), 3 not open, 46 a read-only file, ...
+class RecordWriter {
+ public:
+  // data_path is the DOS path prefix of the folder ("" = current folder, "C:\DATA\" ...).
+  RecordWriter(platform::RecordEngine& engine, std::string data_path, NameKeyRule rule = {});
+  ~RecordWriter();  // commits what is pending and closes the files
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  // Opens the five files, creating those that are missing (an existing file is kept with its
+  // records). Starts the first batch.
+  [[nodiscard]] int Open();
+  [[nodiscard]] int AddPerson(const PersonFields& fields);
+  [[nodiscard]] int AddMarriage(const MarriageFields& fields);
+  [[nodiscard]] int AddLocation(const LocationFields& fields);
+  [[nodiscard]] int AddSource(const SourceFields& fields);
+  [[nodiscard]] int AddMail(const MailFields& fields);
+  // Makes everything added so far durable; the writer also does so every batch_size records.
+  [[nodiscard]] int Commit();
+  // Commits and closes the five files.
+  [[nodiscard]] int Close();
+
+  void SetBatchSize(int records) { batch_size_ = records > 0 ? records : 1; }
+
+ private:
+  struct Files;
+  [[nodiscard]] int Insert(std::size_t file_index, std::span<char> record);
+
+  platform::RecordEngine& engine_;
+  std::string data_path_;
+  NameKeyRule rule_;
+  std::unique_ptr<Files> files_;
+  int batch_size_ = 20000;
+  int pending_ = 0;
+  bool in_batch_ = false;
+};
+
+}  // namespace zt::database

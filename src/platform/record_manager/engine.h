@@ -1,0 +1,41 @@
+// The record manager engine: files of fixed-layout records with keys, each file one SQLite
+// database at the file's own path. It knows nothing of the records beyond what Create's file
+// specification tells it. Reached only through the database module's interface routine.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/record_manager/status.h"
+
+namespace zt::platform {
+
+class Dos;
+
+class RecordEngine {
+ public:
+  explicit RecordEngine(Dos& dos);
+  ~RecordEngine();
+  RecordEngine(const RecordEngine&) = delete;
+  RecordEngine& operator=(const RecordEngine&) = delete;
+
+  // One operation (record_op). position_block is the caller's 128-byte block, the engine's
+  // own between calls; data is the record buffer and data_length its length in, the length
+  // returned out; key_buffer is the key (path for Open and Create) and receives the key of
+  // the record read; key_number is the key (or the open mode of Open). Returns a status.
+  [[nodiscard]] int Call(int operation, std::span<char> position_block, std::span<char> data,
+                         std::uint16_t& data_length, std::string& key_buffer, int key_number);
+
+  // A stopped engine answers every call with status 20 until it is loaded again.
+  bool Loaded() const { return loaded_; }
+  void SetLoaded(bool loaded);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  bool loaded_ = true;
+};
+
+}  // namespace zt::platform
