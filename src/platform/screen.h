@@ -42,6 +42,7 @@ class ScreenBackend {
 class Screen {
  public:
   explicit Screen(ScreenBackend* backend = nullptr) : backend_(backend) { Clear(); }
+  void AttachBackend(ScreenBackend* backend) { backend_ = backend; }
 
   // Cursor, 1-based. Positions outside the screen are clamped.
   void Locate(int row, int col);

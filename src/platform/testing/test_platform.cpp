@@ -14,6 +14,48 @@ void TestKeyboard::PushText(std::string_view text) {
   for (char c : text) PushChar(static_cast<unsigned char>(c));
 }
 
+void TestKeyboard::PushKeys(std::string_view keys) {
+  static const std::map<std::string, Key, std::less<>> kNamed = {
+      {"Enter", Key::Char(13)},          {"Esc", Key::Char(27)},
+      {"Bs", Key::Char(8)},              {"Tab", Key::Char(9)},
+      {"CtrlA", Key::Char(1)},           {"ShiftTab", Key::Ext(scan::kShiftTab)},
+      {"Up", Key::Ext(scan::kUp)},       {"Down", Key::Ext(scan::kDown)},
+      {"Left", Key::Ext(scan::kLeft)},   {"Right", Key::Ext(scan::kRight)},
+      {"Home", Key::Ext(scan::kHome)},   {"End", Key::Ext(scan::kEnd)},
+      {"PgUp", Key::Ext(scan::kPgUp)},   {"PgDn", Key::Ext(scan::kPgDn)},
+      {"Ins", Key::Ext(scan::kIns)},     {"Del", Key::Ext(scan::kDel)},
+      {"F1", Key::Ext(scan::kF1)},       {"F2", Key::Ext(scan::kF2)},
+      {"F3", Key::Ext(scan::kF3)},       {"F4", Key::Ext(scan::kF4)},
+      {"F5", Key::Ext(scan::kF5)},       {"F6", Key::Ext(scan::kF6)},
+      {"F7", Key::Ext(scan::kF7)},       {"F8", Key::Ext(scan::kF8)},
+      {"F9", Key::Ext(scan::kF9)},       {"F10", Key::Ext(scan::kF10)},
+      {"CtrlF3", Key::Ext(scan::kCtrlF3)}, {"AltF2", Key::Ext(scan::kAltF2)},
+      {"AltF10", Key::Ext(scan::kAltF10)},
+  };
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] != '{') {
+      PushChar(static_cast<unsigned char>(keys[i]));
+      continue;
+    }
+    std::size_t close = keys.find('}', i);
+    if (close == std::string_view::npos) throw std::invalid_argument("unclosed { in key script");
+    std::string_view name = keys.substr(i + 1, close - i - 1);
+    i = close;
+    if (auto it = kNamed.find(name); it != kNamed.end()) {
+      Push(it->second);
+    } else if (name.size() == 5 && name.substr(0, 4) == "Alt+") {
+      unsigned char s = scan::AltLetter(name[4]);
+      if (!s) s = scan::AltDigit(name[4]);
+      if (!s) throw std::invalid_argument("unknown Alt key in key script");
+      PushExt(s);
+    } else if (name.size() > 1 && name[0] == '#') {
+      PushChar(static_cast<unsigned char>(std::stoi(std::string(name.substr(1)))));
+    } else {
+      throw std::invalid_argument("unknown key name in key script: " + std::string(name));
+    }
+  }
+}
+
 void TestKeyboard::Idle(int) {
   if (++idles_in_a_row_ < 2) return;
   if (!script_.empty() && std::holds_alternative<MouseState>(script_.front())) {

@@ -49,6 +49,10 @@ class TestKeyboard final : public Keyboard {
   // Each byte of text as a typed character (CP437 bytes).
   void PushText(std::string_view text);
   void PushEnter() { PushChar(13); }
+  // Keys written as text with names in braces: "ab{Left}{Enter}". Names: Enter, Esc, Bs, Tab,
+  // CtrlA, ShiftTab, Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, F1-F10, CtrlF3,
+  // AltF2, AltF10, Alt+<letter or digit>, and #nnn for the character with code nnn.
+  void PushKeys(std::string_view keys);
   // Moves the mouse (virtual pixels) and sets its buttons when the program next polls.
   void PushMouse(MouseState state) { script_.push_back(state); }
   // Runs a check against the program's state when the program reaches this point.

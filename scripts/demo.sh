@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the programs, makes a working folder demo/ holding the demo family, and starts the
+# timeline chart in it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh -DZT_BENCH=OFF
+if [ ! -e demo/ZTPERSON.DT5 ]; then
+  build/src/shell/zt-setup demo --force --import data/demo-family.ged
+fi
+cd demo
+exec ../build/src/shell/zt-timeline

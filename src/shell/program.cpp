@@ -1,0 +1,180 @@
+// Start-up and the main loop.
+#include "shell/program.h"
+
+#include "fileutil/file_utilities.h"
+#include "platform/line_input.h"
+#include "platform/text.h"
+#include "shell/word_loader.h"
+
+namespace zt {
+namespace {
+
+constexpr const char* kClosingPrompt =
+    "Press enter to run ZT.EXE or T for another Timeline or S to stop ";
+
+[[noreturn]] void End(int status) { throw platform::ProgramEnd{status}; }
+
+}  // namespace
+
+Program::Program(platform::Platform& platform) : platform_(platform), painter_(platform.screen) {}
+
+Program::~Program() = default;
+
+int Program::Run() {
+  StartUp();
+  return MainLoop();
+}
+
+void Program::StartUp() {
+  auto& screen = platform_.screen;
+
+  // 1. Cursor shapes: a monochrome display has 14 scan lines to the cell.
+  if (screen.Monochrome()) Cursor = CursorShapes{12, 13, 0, 13};
+
+  // 2. Mouse, a clean screen, the painter.
+  MousePresent = platform_.mouse.Reset();
+  screen.SetColour(7, 0);
+  screen.Clear();
+  screen.Locate(1, 1);
+  screen.SetCursorVisible(false);
+  painter_.UseProgramColours(false);
+  painter_.PainterInit(0);
+
+  // 3. The word table.
+  LoadedWords loaded = LoadWordTable(platform_);
+  Words = std::move(loaded.words);
+  MonthNames = std::move(loaded.MonthNames);
+
+  // 4. The options file.
+  CheckOptionsFile();
+  editor_ = std::make_unique<FieldEditor>(platform_, Settings, Cursor, services_, MousePresent);
+
+  // 5-7. Data folder, destination, default file name.
+  SetDataPath();
+  SetDestination();
+  SetDefaultFileName();
+
+  // 8. The database and the highest person code.
+  // (the database module is wired here)
+
+  // 9. Alt-key macros.
+  screen.PrintAt(25, 34, Words.Word(43) + std::string(15, ' '));
+
+  // 10. The colour table, once for the whole run.
+  ColourTable = BuildColourTable(Settings);
+  painter_.SetPainterColours(ColourTable);
+  painter_.UseProgramColours(true);
+}
+
+void Program::CheckOptionsFile() {
+  auto& screen = platform_.screen;
+  FileUtilities files(platform_.dos);
+  if (files.FindFile(kOptionsFile) != 0) {
+    screen.PrintAt(24, 1, TrimRight(Words.Word(41)));
+    platform::LineInput(screen, platform_.keyboard, " ");
+    screen.PrintAt(24, 1, BlankLine);
+  }
+  int error = 0;
+  auto file = platform_.dos.Open(kOptionsFile, platform::OpenMode::kRandom, error);
+  std::int64_t size = file ? file->Size() : -1;
+  if (file) file->Close();
+  if (size != kOptionsFileSize || !LoadOptions(platform_.dos, kOptionsFile, Words, Settings)) {
+    screen.Beep();
+    screen.Print(Words.Word(68));
+    platform_.clock.Wait(2);
+    End(1);
+  }
+  screen.SetColour(Settings.TextColour, Settings.BackColour);
+  screen.Clear();
+}
+
+void Program::SetDataPath() {
+  DataPath = Upper(TrimRight(Settings.DataPathSetting));
+  if (DataPath.empty()) return;
+  if (DataPath.size() == 1) DataPath += ':';
+  if (DataPath.size() > 2 && DataPath.back() != '\\') DataPath += '\\';
+  platform_.screen.PrintAt(25, 2, TrimRight(Words.Word(42)) + DataPath);
+}
+
+void Program::SetDestination() {
+  ChartVerb = Words.Word(66);
+  std::string& destination = Settings.OutputDestination;
+  if (destination.empty() && Settings.DefaultOutput == 2) destination = "D";
+  if (destination.empty()) destination = "P";
+  if (destination == "D") ChartVerb = Words.Word(67);
+  SavedDestination = destination;
+}
+
+void Program::SetDefaultFileName() {
+  std::string date = FitWidth(platform_.clock.Date(), 10);
+  int month = WholeNumber(date.substr(0, 2));
+  std::string months = "***" + FitWidth(MonthNames, 36) + "***";
+  std::string name = (month >= 0 && month <= 13)
+                         ? months.substr(static_cast<std::size_t>(3 * month), 3)
+                         : std::string("***");
+  OutputFileName = date.substr(3, 2) + name + date.substr(8, 2) + ".TXT  " + std::string(8, ' ');
+}
+
+void Program::ShowDestination() {
+  auto& screen = platform_.screen;
+  const std::string& d = Settings.OutputDestination;
+  screen.SetColour(Settings.HighlightColour, Settings.BackColour);
+  screen.PrintAt(22, 53, Words.Word(2));
+  screen.PrintAt(23, 50, std::string(30, ' '));
+  int word = d == "P" ? 4 : d == "D" ? 5 : d == "A" ? 6 : d == "B" ? 7 : 0;
+  if (word) screen.PrintAt(23, 55, Words.Word(word));
+  screen.PrintAt(24, 51, Words.Word(3));
+  ChartVerb = Words.Word(d == "D" ? 67 : 66);
+}
+
+void Program::WriteDestinationByte(char letter) {
+  int error = 0;
+  auto file = platform_.dos.Open(kOptionsFile, platform::OpenMode::kRandom, error);
+  if (!file || file->Write(kDestinationByte - 1, std::string(1, letter)) != 0) {
+    platform_.screen.Print("The output destination could not be saved - DOS error" +
+                           FormatNumber(error));
+    platform_.screen.LineEnd();
+  }
+  if (file) file->Close();
+}
+
+int Program::MainLoop() {
+  auto& screen = platform_.screen;
+  for (;;) {
+    // 1. One chart request.
+
+    // 2-3. The closing prompt and the destination.
+    screen.Clear();
+    screen.LineEnd();
+    screen.Print(kClosingPrompt);
+    std::string& d = Settings.OutputDestination;
+    for (;;) {
+      ShowDestination();
+      editor_->Edit(2, 77, " ");
+      if (editor_->EditResult != edit_result::kF9) break;
+      d = d == "P" ? "D" : d == "D" ? "A" : d == "A" ? "B" : "P";
+    }
+    std::string answer = Upper(editor_->EditText);
+    if (answer == "T") continue;
+
+    // Leaving: the database and every file are closed.
+    screen.LineEnd();
+    if (answer == "S") {
+      for (int row = 22; row <= 24; ++row) screen.PrintAt(row, 1, BlankLine);
+      WriteDestinationByte(' ');
+      screen.Locate(5, 1);
+      return 0;
+    }
+    screen.LineEnd();
+    screen.Print(Words.Word(52));
+    if (d != SavedDestination) WriteDestinationByte(d.empty() ? ' ' : d[0]);
+    screen.Present();
+    std::string why = platform_.chain.HandBack();
+    screen.LineEnd();
+    screen.Print(why);
+    screen.LineEnd();
+    return 0;
+  }
+}
+
+}  // namespace zt

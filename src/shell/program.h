@@ -1,0 +1,66 @@
+// The program as a whole: start-up in its fixed order, then the main loop of one chart per
+// pass with the closing prompt, and the way out (stop, or hand back to the main program).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fileutil/word_table.h"
+#include "platform/platform.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/options.h"
+#include "toolkit/painter.h"
+
+namespace zt {
+
+class Database;
+class ChartSession;
+
+inline constexpr const char* kOptionsFile = "ZTOPTION.DT5";
+
+class Program {
+ public:
+  explicit Program(platform::Platform& platform);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Start-up, then the main loop until the person stops or hands back. Returns the exit
+  // status; throws platform::ProgramEnd where start-up must end the program.
+  int Run();
+
+  void StartUp();
+  int MainLoop();
+
+  // Program-wide state of the shell; public so that tests can look at it.
+  CursorShapes Cursor;             // cursor scan lines, set in step 1
+  bool MousePresent = false;       // from the mouse driver reset
+  WordTable Words;                 // the word table, loaded in step 3
+  std::string MonthNames;          // word 51, moved out of the table
+  Options Settings;                // the options file, step 4
+  std::string DataPath;            // the data folder prefix, "" = current folder
+  std::string SavedDestination;    // OutputDestination as it was at start-up
+  std::string ChartVerb;           // word 66, or 67 for the screen
+  std::string OutputFileName;      // 21 characters; the last file name entered
+  std::int32_t NextPersonNumber = 1;  // highest person code + 1
+  ColourSlots ColourTable{};       // the painter's colour slots
+  const std::string BlankLine = std::string(78, ' ');
+
+ private:
+  void CheckOptionsFile();
+  void SetDataPath();
+  void SetDestination();
+  void SetDefaultFileName();
+  void ShowDestination();
+  void WriteDestinationByte(char letter);
+
+  platform::Platform& platform_;
+  Painter painter_;
+  FieldServices services_;  // macros and the character chart: not in this build
+  std::unique_ptr<FieldEditor> editor_;
+  std::unique_ptr<Database> database_;
+  std::unique_ptr<ChartSession> chart_;
+};
+
+}  // namespace zt

@@ -1,0 +1,320 @@
+// The whole program over the test machine: start-up in its order, every way start-up can end,
+// the closing prompt and the way out.
+#include <gtest/gtest.h>
+
+#include "platform/testing/test_platform.h"
+#include "platform/text.h"
+#include "shell/program.h"
+#include "support/fixtures.h"
+
+namespace zt {
+namespace {
+
+using testing_support::LanguageFile;
+using testing_support::OptionsImage;
+using testing_support::ShellWords;
+using testing_support::StandardOptions;
+using testing_support::WriteWorkingFolder;
+
+std::string Row(platform::TestPlatform& m, int row, int col, std::size_t len) {
+  return m.screen.RowText(row).substr(static_cast<std::size_t>(col - 1), len);
+}
+
+// Runs the program and expects it to end from inside start-up.
+int RunExpectingEnd(platform::TestPlatform& m) {
+  Program program(m.platform());
+  try {
+    program.Run();
+  } catch (const platform::ProgramEnd& end) {
+    return end.status;
+  }
+  ADD_FAILURE() << "the program did not end; screen:\n" << m.screen.Snapshot();
+  return -1;
+}
+
+TEST(StartUp, ShowsTheClosingPromptAndStopsOnS) {
+  platform::TestPlatform m;
+  WriteWorkingFolder(m);
+  m.keyboard.PushCheck([&] {
+    EXPECT_EQ(Row(m, 2, 1, 66), "Press enter to run ZT.EXE or T for another Timeline or S to stop ");
+    EXPECT_EQ(Row(m, 22, 53, 15), "Change with F9:");
+    EXPECT_EQ(Row(m, 23, 50, 30), "     SCREEN                   ");
+    EXPECT_EQ(Row(m, 24, 51, 23), "Destination shown above");
+    EXPECT_EQ(m.screen.At(22, 53).attr, 0x1F);  // highlight on background
+    EXPECT_TRUE(m.screen.Cursor().visible);
+    EXPECT_EQ(m.screen.Row(), 2);
+    EXPECT_EQ(m.screen.Col(), 77);
+  });
+  m.keyboard.PushKeys("s{Enter}");
+  Program program(m.platform());
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_EQ(m.screen.RowText(22), std::string(80, ' '));
+  EXPECT_EQ(m.screen.Row(), 5);
+  EXPECT_EQ(m.screen.Col(), 1);
+  EXPECT_EQ(m.ReadFile("ZTOPTION.DT5")[1975], ' ');
+  EXPECT_EQ(m.ReadFile("ZTOPTION.DT5").size(), 1980u);
+  EXPECT_EQ(m.chain.hand_backs, 0);
+}
+
+TEST(StartUp, StepsInOrderAndShowsTheDataFolder) {
+  platform::TestPlatform m;
+  WriteWorkingFolder(m, StandardOptions().Long(13, "c:\\zt"));
+  m.keyboard.PushCheck([&] {
+    // The status texts of steps 5 and 9 stay on row 25 until the first clear.
+    EXPECT_EQ(Row(m, 25, 2, 16), "Data in:C:\\ZT\\ ");
+    EXPECT_EQ(Row(m, 25, 34, 16), "Loading Alt keys");
+  });
+  m.keyboard.PushKeys("S{Enter}");
+  Program program(m.platform());
+  program.StartUp();
+  EXPECT_EQ(program.DataPath, "C:\\ZT\\");
+  EXPECT_EQ(program.ChartVerb, "Show");
+  EXPECT_EQ(program.Settings.OutputDestination, "D");
+  EXPECT_EQ(program.MonthNames, "JanFebMarAprMayJunJulAugSepOctNovDec");
+  EXPECT_EQ(program.Words.Word(51), "");
+  EXPECT_EQ(program.OutputFileName, "15Jun26.TXT          ");
+  EXPECT_EQ(program.ColourTable[0], MakeAttribute(15, 1));
+  m.keyboard.PushCheck([&] {});
+  program.MainLoop();
+}
+
+TEST(StartUp, DataPathCompletion) {
+  struct {
+    const char* setting;
+    const char* want;
+  } cases[] = {{"c", "C:"}, {"C:", "C:"}, {"c:\\zt", "C:\\ZT\\"}, {"D:\\DATA\\", "D:\\DATA\\"},
+               {"", ""},    {"  ", ""}, {"data", "DATA\\"}};
+  for (auto& c : cases) {
+    platform::TestPlatform m;
+    WriteWorkingFolder(m, StandardOptions().Long(13, c.setting));
+    Program program(m.platform());
+    program.StartUp();
+    EXPECT_EQ(program.DataPath, c.want) << c.setting;
+  }
+}
+
+TEST(StartUp, DefaultDestinationAndFileName) {
+  struct {
+    const char* stored;
+    const char* default_output;
+    const char* date;
+    const char* want_destination;
+    const char* want_file;
+  } cases[] = {
+      {"   ", "  2", "01-05-2026", "D", "05Jan26.TXT  "},
+      {"   ", "  1", "12-31-1999", "P", "31Dec99.TXT  "},
+      {" A ", "  2", "00-10-2030", "A", "10***30.TXT  "},
+      {"X  ", "  2", "13-10-2030", "X", "10***30.TXT  "},
+  };
+  for (auto& c : cases) {
+    platform::TestPlatform m;
+    m.clock.date = c.date;
+    WriteWorkingFolder(m, StandardOptions().Short(180, c.stored).Short(51, c.default_output));
+    Program program(m.platform());
+    program.StartUp();
+    EXPECT_EQ(program.Settings.OutputDestination, c.want_destination) << c.stored;
+    EXPECT_EQ(program.SavedDestination, c.want_destination);
+    EXPECT_EQ(program.OutputFileName, std::string(c.want_file) + std::string(8, ' '));
+    EXPECT_EQ(program.ChartVerb, std::string(c.want_destination) == "D" ? "Show" : "Print");
+  }
+}
+
+TEST(StartUp, MonochromeCursorShapes) {
+  struct Mono : platform::ScreenBackend {
+    void Show(const std::vector<platform::Cell>&, const platform::CursorState&) override {}
+    void Beep() override {}
+    bool Monochrome() const override { return true; }
+  };
+  for (bool mono : {false, true}) {
+    platform::TestPlatform m;
+    Mono backend;
+    if (mono) m.screen.AttachBackend(&backend);
+    WriteWorkingFolder(m);
+    Program program(m.platform());
+    program.StartUp();
+    EXPECT_EQ(program.Cursor.OverwriteCursorTop, mono ? 12 : 6);
+    EXPECT_EQ(program.Cursor.OverwriteCursorBottom, mono ? 13 : 7);
+    EXPECT_EQ(program.Cursor.InsertCursorTop, 0);
+    EXPECT_EQ(program.Cursor.InsertCursorBottom, mono ? 13 : 7);
+  }
+}
+
+// Language file problems end the program, or warn and go on.
+TEST(WordTableLoad, MissingTwiceEndsAfterTheDiskettePrompt) {
+  platform::TestPlatform m;
+  m.keyboard.PushCheck([&] {
+    EXPECT_EQ(Row(m, 18, 13, 56), "Insert diskette with LANGUAGE.ZTG file and press Enter ");
+  });
+  m.keyboard.PushKeys("x{Enter}");
+  EXPECT_EQ(RunExpectingEnd(m), 1);
+  EXPECT_EQ(Row(m, 18, 1, 78), std::string(78, ' '));
+  EXPECT_EQ(Row(m, 19, 1, 31), "Can not find LANGUAGE.ZTG  file");
+  EXPECT_EQ(m.clock.waits, std::vector<int>{3});
+}
+
+TEST(WordTableLoad, FoundAtTheSecondLookGoesOn) {
+  platform::TestPlatform m;
+  m.WriteFile("ZTOPTION.DT5", StandardOptions().bytes());
+  m.keyboard.PushCheck([&] { m.WriteFile("LANGUAGE.ZTG", LanguageFile(160, ShellWords())); });
+  m.keyboard.PushKeys("{Enter}");
+  m.keyboard.PushKeys("S{Enter}");
+  Program program(m.platform());
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_EQ(program.Words.Count(), 160);
+}
+
+TEST(WordTableLoad, SizeAndCountLimits) {
+  std::string words149 = LanguageFile(149, ShellWords());
+  ASSERT_GT(words149.size(), 200u);
+  {
+    platform::TestPlatform m;  // 199 bytes: refused at once
+    m.WriteFile("LANGUAGE.ZTG", std::string(197, 'a') + "\r\n");
+    EXPECT_EQ(RunExpectingEnd(m), 1);
+    EXPECT_NE(m.screen.Snapshot().find("Invalid LANGUAGE.ZTG  file - use ZTWORDS.EXE"),
+              std::string::npos);
+    EXPECT_TRUE(m.clock.waits.empty());
+  }
+  {
+    platform::TestPlatform m;  // 200 bytes of one word: accepted with the warning
+    m.WriteFile("LANGUAGE.ZTG", std::string(198, 'a') + "\r\n");
+    m.WriteFile("ZTOPTION.DT5", StandardOptions().bytes());
+    Program program(m.platform());
+    m.keyboard.PushCheck([&] {});
+    program.StartUp();
+    EXPECT_EQ(program.Words.Count(), 1);
+    EXPECT_EQ(m.clock.waits, std::vector<int>{3});
+  }
+  {
+    platform::TestPlatform m;  // 149 words: the warning on row 16, then a normal run
+    m.WriteFile("LANGUAGE.ZTG", words149);
+    m.WriteFile("ZTOPTION.DT5", StandardOptions().bytes());
+    m.keyboard.PushCheck([&] {
+      EXPECT_EQ(Row(m, 16, 1, 35), "You need the new LANGUAGE.ZTG file ");
+    });
+    Program program(m.platform());
+    program.StartUp();
+    EXPECT_EQ(program.Words.Count(), 149);
+    EXPECT_EQ(program.Words.Word(68), "Options file has the wrong size");
+  }
+}
+
+TEST(WordTableLoad, LastLineWithoutLineEndIsTheSame) {
+  std::string with = LanguageFile(160, ShellWords());
+  std::string without = with.substr(0, with.size() - 2);
+  platform::TestPlatform a, b;
+  a.WriteFile("LANGUAGE.ZTG", with);
+  b.WriteFile("LANGUAGE.ZTG", without + "  ");  // the last word keeps its trailing blanks
+  for (auto* m : {&a, &b}) m->WriteFile("ZTOPTION.DT5", StandardOptions().bytes());
+  Program pa(a.platform()), pb(b.platform());
+  pa.StartUp();
+  pb.StartUp();
+  EXPECT_EQ(pa.Words.Count(), pb.Words.Count());
+  EXPECT_EQ(pb.Words.Word(160), "word 160  ");
+}
+
+TEST(WordTableLoad, UnusableFilesGetAClearMessage) {
+  {
+    platform::TestPlatform m;  // a folder of that name
+    std::filesystem::create_directory(m.dir() / "LANGUAGE.ZTG");
+    EXPECT_EQ(RunExpectingEnd(m), 1);
+    EXPECT_NE(m.screen.Snapshot().find("Can not read LANGUAGE.ZTG"), std::string::npos);
+  }
+  {
+    platform::TestPlatform m;  // binary bytes
+    std::string junk;
+    for (int i = 0; i < 4000; ++i) junk += static_cast<char>((i * 37) & 0xFF);
+    m.WriteFile("LANGUAGE.ZTG", junk);
+    EXPECT_EQ(RunExpectingEnd(m), 1);
+    EXPECT_NE(m.screen.Snapshot().find("Invalid LANGUAGE.ZTG  file"), std::string::npos);
+  }
+}
+
+TEST(OptionsFile, MissingIsAnnouncedThenFailsTheSizeCheck) {
+  platform::TestPlatform m;
+  m.WriteFile("LANGUAGE.ZTG", LanguageFile(160, ShellWords()));
+  m.keyboard.PushCheck([&] { EXPECT_EQ(Row(m, 24, 1, 25), "Options file is missing  "); });
+  m.keyboard.PushKeys("{Enter}");
+  EXPECT_EQ(RunExpectingEnd(m), 1);
+  EXPECT_TRUE(m.Exists("ZTOPTION.DT5"));
+  EXPECT_EQ(m.ReadFile("ZTOPTION.DT5").size(), 0u);
+  EXPECT_NE(m.screen.Snapshot().find("Options file has the wrong size"), std::string::npos);
+  EXPECT_EQ(m.clock.waits, std::vector<int>{2});
+  EXPECT_EQ(m.screen.Beeps(), 1);
+}
+
+TEST(OptionsFile, WrongSizeEnds) {
+  platform::TestPlatform m;
+  m.WriteFile("LANGUAGE.ZTG", LanguageFile(160, ShellWords()));
+  m.WriteFile("ZTOPTION.DT5", StandardOptions().bytes() + "x");
+  EXPECT_EQ(RunExpectingEnd(m), 1);
+  EXPECT_EQ(m.ReadFile("ZTOPTION.DT5").size(), 1981u);
+  EXPECT_EQ(m.clock.waits, std::vector<int>{2});
+}
+
+// The closing prompt: another chart, stepping the destination, stop and hand-back.
+TEST(ClosingPrompt, StepsTheDestinationWithF9AndPgDn) {
+  platform::TestPlatform m;
+  WriteWorkingFolder(m, StandardOptions().Short(180, " P "));
+  const char* names[] = {"SCREEN", "FILE A", "FILE B", "PRINTER", "SCREEN"};
+  for (const char* name : names) {
+    m.keyboard.PushKeys("{F9}");
+    m.keyboard.PushCheck([&m, name] { EXPECT_EQ(Row(m, 23, 55, 7), FitWidth(name, 7)); });
+  }
+  m.keyboard.PushKeys("{PgDn}{PgDn}{PgDn}s{Enter}");  // back to P: four steps in all
+  Program program(m.platform());
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_EQ(program.Settings.OutputDestination, "P");
+  EXPECT_EQ(m.ReadFile("ZTOPTION.DT5")[1975], ' ');  // blank after S even when unchanged
+}
+
+TEST(ClosingPrompt, AnOtherLetterStepsToPrinter) {
+  platform::TestPlatform m;
+  WriteWorkingFolder(m, StandardOptions().Short(180, " X "));
+  m.keyboard.PushKeys("{F9}S{Enter}");
+  Program program(m.platform());
+  program.Run();
+  EXPECT_EQ(program.Settings.OutputDestination, "P");
+}
+
+TEST(ClosingPrompt, TRunsAnotherChartInEitherCase) {
+  platform::TestPlatform m;
+  WriteWorkingFolder(m);
+  int prompts = 0;
+  auto count = [&] {
+    if (Row(m, 2, 1, 14) == "Press enter to") ++prompts;
+  };
+  m.keyboard.PushCheck(count);
+  m.keyboard.PushKeys("T{Enter}");
+  m.keyboard.PushCheck(count);
+  m.keyboard.PushKeys("t{Enter}");
+  m.keyboard.PushCheck(count);
+  m.keyboard.PushKeys("S{Enter}");
+  Program program(m.platform());
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_EQ(prompts, 3);
+}
+
+TEST(ClosingPrompt, HandBackWritesTheDestinationOnlyWhenChanged) {
+  struct {
+    const char* keys;
+    char want_byte;
+  } cases[] = {{"{Enter}", 'D'}, {"{F9}{Enter}", 'A'}, {"x{Enter}", 'D'}, {"{F7}", 'D'},
+               {"{F9}{F9}{Enter}", 'B'}};
+  for (auto& c : cases) {
+    platform::TestPlatform m;
+    WriteWorkingFolder(m, StandardOptions().Short(180, "D  "));
+    std::string before = m.ReadFile("ZTOPTION.DT5");
+    m.keyboard.PushKeys(c.keys);
+    Program program(m.platform());
+    EXPECT_EQ(program.Run(), 0) << c.keys;
+    EXPECT_EQ(m.chain.hand_backs, 1) << c.keys;
+    std::string after = m.ReadFile("ZTOPTION.DT5");
+    EXPECT_EQ(after[1975], c.want_byte) << c.keys;
+    before[1975] = c.want_byte;
+    EXPECT_EQ(after, before) << "only byte 1976 may change";
+    EXPECT_NE(m.screen.Snapshot().find("Back to the main program"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace zt

@@ -1,0 +1,51 @@
+# Helpers for the real-terminal tests: the program runs in a detached tmux session of 80x25,
+# keys are sent as a person types them, and the pane is captured as text.
+set -euo pipefail
+
+: "${ZT_BIN:?set ZT_BIN to the folder holding zt-timeline and zt-setup}"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+socket="zt-smoke-$$"
+work="$(mktemp -d)"
+tm() { tmux -L "$socket" "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- pane ---" >&2
+  tm capture-pane -p -t zt 2>/dev/null >&2 || true
+  exit 1
+}
+
+# Starts a command in a fresh 80x25 pane, in the working folder, with the terminal settings
+# recorded before and after it runs.
+start() {
+  local cmd="$1"
+  tm -f /dev/null new-session -d -s zt -x 80 -y 25 \
+    "cd '$work' && stty -g > stty.before; $cmd; echo \"EXIT=\$?\"; stty -g > stty.after; sleep 600"
+  tm set-option -t zt status off >/dev/null
+}
+
+# Waits until the pane shows the text (up to about 10 seconds).
+wait_for() {
+  local text="$1"
+  for _ in $(seq 1 100); do
+    if tm capture-pane -p -t zt | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  fail "the pane never showed: $text"
+}
+
+keys() { tm send-keys -t zt "$@"; }
+pane() { tm capture-pane -p -t zt; }
+pane_with_colours() { tm capture-pane -p -e -t zt; }
+
+terminal_restored() {
+  for _ in $(seq 1 50); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
+  [ -s "$work/stty.after" ] || fail "the program did not end"
+  cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal settings were not restored"
+  [ "$(tm display-message -p -t zt '#{alternate_on}')" = "0" ] || fail "still on the alternate screen"
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# zt-timeline in a real terminal: the start-up and closing prompt in colour, keys answered,
+# and the terminal left as it was after S, after Ctrl+C and after a hang-up.
+source "$(dirname "$0")/lib.sh"
+
+"$ZT_BIN/zt-setup" "$work/folder" >/dev/null
+work="$work/folder"
+
+run_to_prompt() {
+  start "$ZT_BIN/zt-timeline"
+  # A new folder has no database: agree to creating one when asked.
+  for _ in $(seq 1 100); do
+    p="$(pane)"
+    if grep -qF "Press enter to run ZT.EXE" <<<"$p"; then return 0; fi
+    if grep -qiE "create" <<<"$p" && ! grep -qF "Press enter" <<<"$p"; then keys Y Enter; sleep 0.3; fi
+    sleep 0.1
+  done
+  fail "no closing prompt"
+}
+
+# 1. Stop with S: colour on screen, F9 steps the destination, terminal restored.
+run_to_prompt
+pane_with_colours | grep -q $'\e\[' || fail "no colour in the pane"
+before="$(pane | sed -n 23p)"
+keys F9
+sleep 0.3
+after="$(pane | sed -n 23p)"
+[ "$before" != "$after" ] || fail "F9 did not change the destination shown"
+keys s Enter
+wait_for "EXIT=0"
+terminal_restored
+tm kill-server
+
+# 2. Ctrl+C ends the program and restores the terminal.
+rm -f "$work"/stty.*
+run_to_prompt
+keys C-c
+wait_for "EXIT="
+terminal_restored
+tm kill-server
+
+# 3. A hang-up signal: the program ends at once and restores what it can.
+rm -f "$work"/stty.*
+run_to_prompt
+pkill -HUP -f "$ZT_BIN/zt-timeline" || fail "no process to hang up"
+wait_for "EXIT="
+terminal_restored
+pgrep -f "$ZT_BIN/zt-timeline" >/dev/null && fail "the program is still running after SIGHUP"
+
+# 4. Standard input that is not a terminal: a clear error, status not 0.
+set +e
+out="$(cd "$work" && "$ZT_BIN/zt-timeline" </dev/null 2>&1)"
+status=$?
+set -e
+[ $status -ne 0 ] || fail "zt-timeline without a terminal exited 0"
+grep -qi "terminal" <<<"$out" || fail "no clear message without a terminal: $out"
+echo "startup smoke: ok"

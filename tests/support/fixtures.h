@@ -1,0 +1,37 @@
+// Files a whole-program test starts from: a language file, an options file built record by
+// record, and a working folder holding both.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/testing/test_platform.h"
+
+namespace zt::testing_support {
+
+// A 1980-byte options file of zero-valued short lines, with values put in by record.
+class OptionsImage {
+ public:
+  OptionsImage();
+  OptionsImage& Short(int record, std::string_view value3);
+  OptionsImage& Medium(int record, std::string_view text11);
+  OptionsImage& Long(int record, std::string_view text42);
+  const std::string& bytes() const { return image_; }
+
+ private:
+  std::string image_;
+};
+
+// The options a test usually wants: colours 15/1/7, screen output, Esc quits, Enter required.
+OptionsImage StandardOptions();
+
+// A language file of `count` words, CR LF ended. Word n is "word n" unless `words` gives it.
+std::string LanguageFile(int count, const std::map<int, std::string>& words = {});
+// The words the shell reads, with texts a test can look for.
+std::map<int, std::string> ShellWords();
+
+// Writes LANGUAGE.ZTG and ZTOPTION.DT5 into the test machine's folder.
+void WriteWorkingFolder(platform::TestPlatform& machine, const OptionsImage& options = StandardOptions());
+
+}  // namespace zt::testing_support
