@@ -35,7 +35,8 @@ class RecordBuffer {
   std::string_view Get(TextField f) const { return {bytes.data() + f.first - 1, f.width}; }
   // Cut or padded with blanks to the field's width.
   void Set(TextField f, std::string_view text) {
-    for (std::size_t i = 0; i < f.width; ++i) bytes[f.first - 1 + i] = i < text.size() ? text[i] : ' ';
+    for (std::size_t i = 0; i < f.width; ++i)
+      bytes[f.first - 1 + i] = i < text.size() ? text[i] : ' ';
   }
   // Code number i (from 0) of a code field.
   std::int32_t Code(CodeField f, std::size_t i = 0) const {
@@ -97,7 +98,7 @@ struct Source : RecordBuffer<241> {
 
 // ZTMAIL.DT5, file 6.
 struct Mail : RecordBuffer<265> {
-  static constexpr CodeField code{1};        // key 0
+  static constexpr CodeField code{1};         // key 0
   static constexpr TextField mailKey{5, 10};  // key 1
   // Address line i (from 0 to 5), 40 characters each.
   static constexpr TextField AddressLine(std::size_t i) { return {15 + 40 * i, 40}; }

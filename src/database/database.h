@@ -1,0 +1,96 @@
+// The family database: the five record-manager files with their record buffers, position
+// blocks, key buffers and data lengths; opening (with the offer to create an empty database),
+// closing, stopping the record manager, and the lookups of a person and a marriage by code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "database/record_layouts.h"
+#include "platform/dos.h"
+
+namespace zt {
+class WordTable;
+}
+namespace zt::platform {
+struct Platform;
+}
+
+namespace zt::database {
+
+// What the module keeps of one open file for the whole run.
+struct DatabaseFile {
+  explicit DatabaseFile(std::int16_t record_length) : length(record_length) {}
+  std::string position = std::string(128, ' ');  // the record manager's block, blank at start
+  std::string key;                               // the key buffer
+  std::int16_t length;                           // data length, rewritten by every read
+};
+
+class Database {
+ public:
+  Database(platform::Platform& platform, WordTable& words);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens the five files and the audit file. A missing person file offers to create the
+  // database; declining it, or a record manager that is not loaded, throws ProgramEnd.
+  void OpenDatabase();
+  // Creates the five files empty; a file that already exists is kept with its records.
+  void CreateDatabase();
+  // Closes the five files and resets the record manager.
+  void CloseDatabase();
+  // Unloads the record manager: after it no database call succeeds.
+  void StopRecordManager();
+
+  // Person by code XCODE into PersonRecord (code and name blanked first).
+  void ReadPerson();
+  // The person with the highest code: XCODE = that code, 0 when the file is empty.
+  void ReadLastPerson();
+  // Marriage by code XCODE into MarriageRecord.
+  void ReadMarriage();
+
+  // One call of the interface routine on a file of this module.
+  void Call(int operation, DatabaseFile& file, std::span<char> record, int key_number);
+
+  std::int16_t STAT = 0;   // status of the last record-manager call; 0 = success
+  std::int32_t XCODE = 0;  // code to look up; after ReadLastPerson the highest person code
+  std::string DataPath;    // data directory prefix ("" = current directory); set by start-up
+
+  Person PersonRecord;      // file 1
+  Marriage MarriageRecord;  // file 3
+  Location LocationRecord;  // file 4
+  Source SourceRecord;      // file 5
+  Mail MailRecord;          // file 6
+  DatabaseFile PersonFile{Person::kLength};
+  DatabaseFile MarriageFile{Marriage::kLength};
+  DatabaseFile LocationFile{Location::kLength};
+  DatabaseFile SourceFile{Source::kLength};
+  DatabaseFile MailFile{Mail::kLength};
+  int NFCB3 = 3;  // the number that names the marriage record buffer in messages
+
+  // File 9, held open for appending from OpenDatabase until the program closes all files.
+  std::unique_ptr<platform::DosFile> AuditFile;
+
+ private:
+  struct FileRef {
+    DatabaseFile& file;
+    std::span<char> record;
+    const char* open_failure;
+    const char* close_failure;
+  };
+  FileRef File(std::size_t index);
+  // Prints a failure text, the status as numbers are printed, and a line end.
+  void Fail(std::string_view text);
+  [[noreturn]] void NotLoaded();
+  // The create offer for a missing person file: true when the person asked for it.
+  bool OfferCreation();
+  void OpenAuditFile();
+
+  platform::Platform& platform_;
+  WordTable& words_;
+};
+
+}  // namespace zt::database

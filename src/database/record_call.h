@@ -1,0 +1,25 @@
+// The interface routine: the one door to the record manager. Every database operation of the
+// program is one call of it, with the record manager's seven arguments.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/record_manager/status.h"
+
+namespace zt::platform {
+class RecordEngine;
+}
+
+namespace zt::database {
+
+// Operation code, STAT (receives the status), the file's 128-byte position block, its record
+// buffer, the data length (in: the buffer length; out: the length returned, always written
+// back), the key buffer and the key number (the open mode for Open). A stopped record manager
+// gives STAT 20, a position block shorter than 128 bytes STAT 23, both without a call.
+void RecordCall(platform::RecordEngine& engine, int operation, std::int16_t& STAT,
+                std::string& position_block, std::span<char> record, std::int16_t& data_length,
+                std::string& key_buffer, int key_number);
+
+}  // namespace zt::database

@@ -1,0 +1,155 @@
+// The typed writer: fills a record buffer field by field and inserts it through the interface
+// routine, a batch of records per transaction.
+#include "database/record_writer.h"
+
+#include "database/record_call.h"
+#include "platform/record_manager/engine.h"
+
+namespace zt::database {
+
+namespace op = platform::record_op;
+namespace st = platform::record_status;
+
+struct RecordWriter::Files {
+  struct File {
+    std::string position = std::string(128, ' ');
+    std::string key;
+    bool open = false;
+  };
+  std::array<File, 5> files;
+  Person person;
+  Marriage marriage;
+  Location location;
+  Source source;
+  Mail mail;
+};
+
+RecordWriter::RecordWriter(platform::RecordEngine& engine, std::string data_path, NameKeyRule rule)
+    : engine_(engine),
+      data_path_(std::move(data_path)),
+      rule_(std::move(rule)),
+      files_(std::make_unique<Files>()) {}
+
+RecordWriter::~RecordWriter() {
+  (void)Close();
+}
+
+int RecordWriter::Open() {
+  std::int16_t stat = 0;
+  for (std::size_t i = 0; i < kFileLayouts.size(); ++i) {
+    Files::File& f = files_->files[i];
+    if (f.open) continue;
+    std::string spec = FileSpecification(i);
+    f.key = data_path_ + std::string(kFileLayouts[i].file_name) + " ";
+    auto length = static_cast<std::int16_t>(spec.size());
+    RecordCall(engine_, op::kCreate, stat, f.position, spec, length, f.key, 0);
+    if (stat != st::kSuccess && stat != st::kFileExists) return stat;
+    f.key = data_path_ + std::string(kFileLayouts[i].file_name) + " ";
+    length = static_cast<std::int16_t>(kFileLayouts[i].record_length);
+    std::string scratch(kFileLayouts[i].record_length, ' ');
+    RecordCall(engine_, op::kOpen, stat, f.position, scratch, length, f.key,
+               platform::open_mode::kNormal);
+    if (stat != st::kSuccess) return stat;
+    f.open = true;
+  }
+  return Commit();
+}
+
+int RecordWriter::Insert(std::size_t file_index, std::span<char> record) {
+  Files::File& f = files_->files[file_index];
+  if (!f.open) return st::kFileNotOpen;
+  std::int16_t stat = 0;
+  if (!in_batch_) {
+    std::string none;
+    std::int16_t length = 0;
+    RecordCall(engine_, op::kBeginTransaction, stat, f.position, {}, length, none, 0);
+    if (stat != st::kSuccess) return stat;
+    in_batch_ = true;
+  }
+  auto length = static_cast<std::int16_t>(record.size());
+  RecordCall(engine_, op::kInsert, stat, f.position, record, length, f.key, 0);
+  if (stat == st::kSuccess && ++pending_ >= batch_size_) return Commit();
+  return stat;
+}
+
+int RecordWriter::Commit() {
+  pending_ = 0;
+  if (!in_batch_) return st::kSuccess;
+  in_batch_ = false;
+  std::int16_t stat = 0;
+  std::string none;
+  std::int16_t length = 0;
+  RecordCall(engine_, op::kEndTransaction, stat, files_->files[0].position, {}, length, none, 0);
+  return stat;
+}
+
+int RecordWriter::Close() {
+  if (!files_) return st::kSuccess;
+  int result = Commit();
+  for (std::size_t i = 0; i < kFileLayouts.size(); ++i) {
+    Files::File& f = files_->files[i];
+    if (!f.open) continue;
+    std::int16_t stat = 0;
+    std::int16_t length = 0;
+    RecordCall(engine_, op::kClose, stat, f.position, {}, length, f.key, 0);
+    f.open = false;
+    if (stat != st::kSuccess && result == st::kSuccess) result = stat;
+  }
+  return result;
+}
+
+int RecordWriter::AddPerson(const PersonFields& v) {
+  Person& r = files_->person;
+  r.Fill(' ');
+  r.SetCode(Person::code, v.code);
+  r.Set(Person::name, v.name);
+  r.Set(Person::nameKey, v.nameKey.empty() ? BuildNameKey(v.name, rule_) : v.nameKey);
+  r.Set(Person::reference, v.reference);
+  for (std::size_t i = 0; i < v.placeCodes.size(); ++i)
+    r.SetCode(Person::placeCodes, v.placeCodes[i], i);
+  r.Set(Person::birthDate, v.birthDate);
+  r.Set(Person::secondDate, v.secondDate);
+  r.Set(Person::deathDate, v.deathDate);
+  r.SetCode(Person::parentsMarriage, v.parentsMarriage);
+  return Insert(0, r.Span());
+}
+
+int RecordWriter::AddMarriage(const MarriageFields& v) {
+  Marriage& r = files_->marriage;
+  r.Fill(' ');
+  r.SetCode(Marriage::code, v.code);
+  r.SetCode(Marriage::husbandCode, v.husbandCode);
+  r.SetCode(Marriage::wifeCode, v.wifeCode);
+  for (std::size_t i = 0; i < v.placeCodes.size(); ++i) {
+    r.SetCode(Marriage::placeCodes, v.placeCodes[i], i);
+  }
+  return Insert(1, r.Span());
+}
+
+int RecordWriter::AddLocation(const LocationFields& v) {
+  Location& r = files_->location;
+  r.Fill(' ');
+  r.SetCode(Location::code, v.code);
+  r.Set(Location::placeName, v.placeName);
+  return Insert(2, r.Span());
+}
+
+int RecordWriter::AddSource(const SourceFields& v) {
+  Source& r = files_->source;
+  r.Fill(' ');
+  r.SetCode(Source::code, v.code);
+  r.Set(Source::sourceText, v.sourceText);
+  return Insert(3, r.Span());
+}
+
+int RecordWriter::AddMail(const MailFields& v) {
+  Mail& r = files_->mail;
+  r.Fill(' ');
+  r.SetCode(Mail::code, v.code);
+  r.Set(Mail::mailKey, v.mailKey);
+  for (std::size_t i = 0; i < v.addressLines.size(); ++i)
+    r.Set(Mail::AddressLine(i), v.addressLines[i]);
+  return Insert(4, r.Span());
+}
+
+}  // namespace zt::database

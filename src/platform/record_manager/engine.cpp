@@ -1,0 +1,566 @@
+// The record manager engine on SQLite. A file is a database holding its Create specification
+// and one table of records; each key is a column stored already mapped through its collating
+// sequence (so every comparison is plain byte order), NULL for a null-value key, with an
+// index on (key, pos) so that duplicates keep their insertion order.
+#include "platform/record_manager/engine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/record_manager/file_spec.h"
+#include "platform/record_manager/sqlite_handle.h"
+
+namespace zt::platform {
+
+namespace st = record_status;
+namespace op = record_op;
+
+namespace {
+
+constexpr int kApplicationId = 0x5A54524D;  // marks a file as ours
+constexpr int kFormatVersion = 1;
+constexpr int kBusyMillis = 200;  // a short wait for another process's write lock
+constexpr char kMagic[4] = {'Z', 'T', 'R', 'M'};
+
+// Layout of the position block (the engine's own): magic, slot, generation, current record
+// (0 = none), key path (-1 = none). Integers little-endian.
+constexpr std::size_t kSlotAt = 4, kGenerationAt = 8, kPosAt = 12, kPathAt = 20;
+
+void Put32(std::span<char> b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+}
+std::uint32_t Get32(std::span<const char> b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+void Put64(std::span<char> b, std::size_t at, std::int64_t v) {
+  const auto u = static_cast<std::uint64_t>(v);
+  Put32(b, at, static_cast<std::uint32_t>(u));
+  Put32(b, at + 4, static_cast<std::uint32_t>(u >> 32));
+}
+std::int64_t Get64(std::span<const char> b, std::size_t at) {
+  return static_cast<std::int64_t>(Get32(b, at) |
+                                   (static_cast<std::uint64_t>(Get32(b, at + 4)) << 32));
+}
+
+// The status of a failed SQLite call.
+int StatusOf(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return st::kFileLocked;
+    case SQLITE_FULL:
+      return st::kDiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return st::kAccessDenied;
+    case SQLITE_NOTADB:
+      return st::kNotADatabaseFile;
+    case SQLITE_CONSTRAINT:
+      return st::kDuplicateKey;
+    default:
+      return st::kIoError;
+  }
+}
+
+// The file name of an Open or Create: the key buffer up to its first blank or zero byte.
+std::string PathOf(const std::string& key_buffer) {
+  const std::size_t end = key_buffer.find_first_of(std::string_view(" \0", 2));
+  return key_buffer.substr(0, end);
+}
+
+std::string KeyColumn(std::size_t k) {
+  return "k" + std::to_string(k);
+}
+
+struct KeyStatements {
+  sqlite::Statement equal, greater_or_equal, next, last;
+};
+
+struct OpenFile {
+  sqlite::Connection db;
+  FileSpec spec;
+  bool read_only = false;
+  bool in_transaction = false;
+  std::vector<KeyStatements> keys;
+  sqlite::Statement direct, insert, update, erase, begin, commit, rollback;
+};
+
+int Exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// Prepares every statement of an open file once.
+int PrepareStatements(OpenFile& f) {
+  sqlite3* db = f.db.get();
+  const std::size_t n = f.spec.keys.size();
+  f.keys.resize(n);
+  auto prep = [&](const std::string& sql, sqlite::Statement& s) {
+    return sqlite::Prepare(db, sql, s) == SQLITE_OK;
+  };
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::string c = KeyColumn(k);
+    const bool dup = f.spec.keys[k].duplicates;
+    // A unique key orders by itself; duplicates by (key, pos), the insertion order.
+    const std::string order = dup ? " ORDER BY " + c + ", pos" : " ORDER BY " + c;
+    const std::string desc =
+        dup ? " ORDER BY " + c + " DESC, pos DESC" : " ORDER BY " + c + " DESC";
+    const std::string after =
+        dup ? "(" + c + ", pos) > ((SELECT " + c + " FROM records WHERE pos = ?1), ?1)"
+            : c + " > (SELECT " + c + " FROM records WHERE pos = ?1)";
+    KeyStatements& s = f.keys[k];
+    if (!prep("SELECT pos, data FROM records WHERE " + c + " = ?1" + order + " LIMIT 1", s.equal) ||
+        !prep("SELECT pos, data FROM records WHERE " + c + " >= ?1" + order + " LIMIT 1",
+              s.greater_or_equal) ||
+        !prep("SELECT pos, data FROM records WHERE " + after + order + " LIMIT 1", s.next) ||
+        !prep("SELECT pos, data FROM records WHERE " + c + " IS NOT NULL" + desc + " LIMIT 1",
+              s.last)) {
+      return st::kNotADatabaseFile;
+    }
+  }
+  std::string columns, values, sets;
+  for (std::size_t k = 0; k < n; ++k) {
+    columns += ", " + KeyColumn(k);
+    values += ", ?" + std::to_string(k + 2);
+    sets += ", " + KeyColumn(k) + " = ?" + std::to_string(k + 2);
+  }
+  if (!prep("SELECT data FROM records WHERE pos = ?1", f.direct) ||
+      !prep("INSERT INTO records(data" + columns + ") VALUES(?1" + values + ")", f.insert) ||
+      !prep("UPDATE records SET data = ?1" + sets + " WHERE pos = ?" + std::to_string(n + 2),
+            f.update) ||
+      !prep("DELETE FROM records WHERE pos = ?1", f.erase) || !prep("BEGIN IMMEDIATE", f.begin) ||
+      !prep("COMMIT", f.commit) || !prep("ROLLBACK", f.rollback)) {
+    return st::kNotADatabaseFile;
+  }
+  return st::kSuccess;
+}
+
+// Runs a one-shot statement that returns nothing.
+int StepOnce(sqlite3_stmt* s) {
+  sqlite::StatementUse use(s);
+  const int rc = sqlite3_step(s);
+  return rc == SQLITE_DONE ? st::kSuccess : StatusOf(rc);
+}
+
+}  // namespace
+
+struct RecordEngine::Impl {
+  explicit Impl(Dos& d) : dos(d) {}
+
+  struct Slot {
+    std::uint32_t generation = 1;
+    std::unique_ptr<OpenFile> file;
+  };
+
+  Dos& dos;
+  std::vector<Slot> slots;
+  bool in_transaction = false;
+  std::uint64_t temp_counter = 0;
+
+  // The open file a position block refers to, or null.
+  OpenFile* Resolve(std::span<const char> block) {
+    if (std::memcmp(block.data(), kMagic, 4) != 0) return nullptr;
+    const std::uint32_t slot = Get32(block, kSlotAt);
+    if (slot >= slots.size() || slots[slot].generation != Get32(block, kGenerationAt)) {
+      return nullptr;
+    }
+    return slots[slot].file.get();
+  }
+
+  void CloseSlot(std::uint32_t slot) {
+    Slot& s = slots[slot];
+    if (s.file && s.file->in_transaction) (void)StepOnce(s.file->commit.get());
+    s.file.reset();
+    ++s.generation;
+  }
+
+  void CloseAll() {
+    for (std::uint32_t i = 0; i < slots.size(); ++i) {
+      if (slots[i].file) CloseSlot(i);
+    }
+    in_transaction = false;
+  }
+
+  int Open(std::span<char> block, const std::string& key_buffer, int mode);
+  int Create(std::span<const char> data, std::uint16_t data_length, const std::string& key_buffer);
+  int Close(std::span<char> block);
+  int Read(int operation, OpenFile& f, std::span<char> block, std::span<char> data,
+           std::uint16_t& data_length, std::string& key_buffer, int key_number);
+  int Write(int operation, OpenFile& f, std::span<char> block, std::span<char> data,
+            std::uint16_t& data_length, std::string& key_buffer, int key_number);
+  int Transaction(int operation);
+
+  // Hands a found record to the caller and makes it the current one along key_number.
+  int Deliver(OpenFile& f, std::int64_t pos, const void* bytes, int size, std::span<char> block,
+              std::span<char> data, std::uint16_t& data_length, std::string& key_buffer,
+              int key_number);
+  int JoinTransaction(OpenFile& f) {
+    if (!in_transaction || f.in_transaction) return st::kSuccess;
+    const int status = StepOnce(f.begin.get());
+    if (status == st::kSuccess) f.in_transaction = true;
+    return status;
+  }
+};
+
+RecordEngine::RecordEngine(Dos& dos) : impl_(std::make_unique<Impl>(dos)) {}
+RecordEngine::~RecordEngine() = default;
+
+void RecordEngine::SetLoaded(bool loaded) {
+  loaded_ = loaded;
+}
+
+int RecordEngine::Call(int operation, std::span<char> block, std::span<char> data,
+                       std::uint16_t& data_length, std::string& key_buffer, int key_number) {
+  if (!loaded_) return st::kNotLoaded;
+  if (block.size() < kPositionBlockSize) return st::kPositionBlockTooShort;
+  Impl& m = *impl_;
+  switch (operation) {
+    case op::kOpen:
+      return m.Open(block, key_buffer, key_number);
+    case op::kCreate:
+      return m.Create(data, data_length, key_buffer);
+    case op::kStop:
+      m.CloseAll();
+      loaded_ = false;
+      return st::kSuccess;
+    case op::kReset:
+      m.CloseAll();
+      return st::kSuccess;
+    case op::kBeginTransaction:
+    case op::kEndTransaction:
+    case op::kAbortTransaction:
+      return m.Transaction(operation);
+    default:
+      break;
+  }
+  OpenFile* f = m.Resolve(block);
+  switch (operation) {
+    case op::kClose:
+      return f ? m.Close(block) : st::kFileNotOpen;
+    case op::kGetEqual:
+    case op::kGetNext:
+    case op::kGetGreaterOrEqual:
+    case op::kGetLast:
+    case op::kGetPosition:
+    case op::kGetDirect:
+      return f ? m.Read(operation, *f, block, data, data_length, key_buffer, key_number)
+               : st::kFileNotOpen;
+    case op::kInsert:
+    case op::kUpdate:
+    case op::kDelete:
+      return f ? m.Write(operation, *f, block, data, data_length, key_buffer, key_number)
+               : st::kFileNotOpen;
+    default:
+      return st::kInvalidOperation;
+  }
+}
+
+int RecordEngine::Impl::Open(std::span<char> block, const std::string& key_buffer, int mode) {
+  if (OpenFile* old = Resolve(block); old != nullptr) CloseSlot(Get32(block, kSlotAt));
+  const std::string name = PathOf(key_buffer);
+  if (name.empty()) return st::kInvalidFileName;
+  const std::string host = dos.HostPath(name);
+  if (host.empty()) return st::kInvalidFileName;
+  struct stat info {};
+  if (::stat(host.c_str(), &info) != 0) {
+    return errno == EACCES ? st::kAccessDenied : st::kFileNotFound;
+  }
+  if (!S_ISREG(info.st_mode)) return st::kNotADatabaseFile;
+  if (::access(host.c_str(), R_OK) != 0) return st::kAccessDenied;
+
+  auto f = std::make_unique<OpenFile>();
+  const bool read_only = mode == open_mode::kReadOnly;
+  sqlite3* raw = nullptr;
+  const int flags =
+      (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(host.c_str(), &raw, flags, nullptr);
+  f->db.reset(raw);
+  if (rc != SQLITE_OK) return StatusOf(rc);
+  sqlite3_busy_timeout(raw, kBusyMillis);
+  sqlite3_extended_result_codes(raw, 1);
+  f->read_only = read_only || sqlite3_db_readonly(raw, "main") == 1;
+
+  // Ours, whole, and with a specification: anything else is not a file of this engine.
+  {
+    sqlite::Statement s;
+    int prc = sqlite::Prepare(raw,
+                              "SELECT (SELECT application_id FROM pragma_application_id), "
+                              "(SELECT page_count FROM pragma_page_count), "
+                              "(SELECT page_size FROM pragma_page_size), "
+                              "(SELECT spec FROM file_spec)",
+                              s);
+    if (prc != SQLITE_OK) {
+      const int status = StatusOf(prc);
+      return status == st::kIoError ? st::kNotADatabaseFile : status;
+    }
+    sqlite::StatementUse use(s.get());
+    prc = sqlite3_step(s.get());
+    if (prc != SQLITE_ROW) {
+      const int status = StatusOf(prc);
+      return status == st::kIoError ? st::kNotADatabaseFile : status;
+    }
+    if (sqlite3_column_int(s.get(), 0) != kApplicationId) return st::kNotADatabaseFile;
+    const std::int64_t bytes = sqlite3_column_int64(s.get(), 1) * sqlite3_column_int64(s.get(), 2);
+    if (bytes > static_cast<std::int64_t>(info.st_size)) return st::kNotADatabaseFile;
+    const auto* spec = static_cast<const char*>(sqlite3_column_blob(s.get(), 3));
+    const int spec_len = sqlite3_column_bytes(s.get(), 3);
+    if (spec == nullptr || ParseFileSpec(std::string_view(spec, static_cast<std::size_t>(spec_len)),
+                                         f->spec) != st::kSuccess) {
+      return st::kNotADatabaseFile;
+    }
+  }
+  if (const int status = PrepareStatements(*f); status != st::kSuccess) return status;
+
+  std::uint32_t slot = 0;
+  while (slot < slots.size() && slots[slot].file) ++slot;
+  if (slot == slots.size()) slots.emplace_back();
+  slots[slot].file = std::move(f);
+  std::memcpy(block.data(), kMagic, 4);
+  Put32(block, kSlotAt, slot);
+  Put32(block, kGenerationAt, slots[slot].generation);
+  Put64(block, kPosAt, 0);
+  Put32(block, kPathAt, 0xFFFFFFFFu);
+  return st::kSuccess;
+}
+
+int RecordEngine::Impl::Create(std::span<const char> data, std::uint16_t data_length,
+                               const std::string& key_buffer) {
+  const std::string name = PathOf(key_buffer);
+  if (name.empty()) return st::kInvalidFileName;
+  const std::string host = dos.HostPath(name);
+  if (host.empty()) return st::kInvalidFileName;
+  struct stat info {};
+  // A file that exists is never overwritten: its records must not be lost.
+  if (::lstat(host.c_str(), &info) == 0) return st::kFileExists;
+  const std::size_t len = std::min<std::size_t>(data_length, data.size());
+  const std::string_view spec_bytes(data.data(), len);
+  FileSpec spec;
+  if (const int status = ParseFileSpec(spec_bytes, spec); status != st::kSuccess) return status;
+
+  // Built under a temporary name beside the target and then linked into place, which fails
+  // rather than replace a file that appeared meanwhile.
+  const std::string temp =
+      host + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++temp_counter);
+  int status = st::kSuccess;
+  {
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(temp.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite::Connection db(raw);
+    if (rc != SQLITE_OK) {
+      ::unlink(temp.c_str());
+      return st::kCreateIoError;
+    }
+    std::string sql =
+        "PRAGMA page_size = 4096; PRAGMA journal_mode = DELETE; PRAGMA application_id = " +
+        std::to_string(kApplicationId) +
+        "; PRAGMA user_version = " + std::to_string(kFormatVersion) +
+        "; BEGIN; CREATE TABLE file_spec(spec BLOB NOT NULL); "
+        "CREATE TABLE records(pos INTEGER PRIMARY KEY, data BLOB NOT NULL";
+    for (std::size_t k = 0; k < spec.keys.size(); ++k) sql += ", " + KeyColumn(k) + " BLOB";
+    sql += ");";
+    for (std::size_t k = 0; k < spec.keys.size(); ++k) {
+      const std::string c = KeyColumn(k);
+      sql += spec.keys[k].duplicates
+                 ? "CREATE INDEX key" + std::to_string(k) + " ON records(" + c + ", pos);"
+                 : "CREATE UNIQUE INDEX key" + std::to_string(k) + " ON records(" + c + ");";
+    }
+    if (Exec(raw, sql.c_str()) != SQLITE_OK) status = st::kCreateIoError;
+    sqlite::Statement put;
+    if (status == st::kSuccess &&
+        sqlite::Prepare(raw, "INSERT INTO file_spec(spec) VALUES(?1)", put) == SQLITE_OK) {
+      sqlite3_bind_blob(put.get(), 1, spec_bytes.data(), static_cast<int>(spec_bytes.size()),
+                        SQLITE_STATIC);
+      if (StepOnce(put.get()) != st::kSuccess) status = st::kCreateIoError;
+    } else {
+      status = st::kCreateIoError;
+    }
+    put.reset();
+    if (status == st::kSuccess && Exec(raw, "COMMIT") != SQLITE_OK) status = st::kCreateIoError;
+  }
+  if (status == st::kSuccess && ::link(temp.c_str(), host.c_str()) != 0) {
+    status = errno == EEXIST ? st::kFileExists : st::kCreateIoError;
+  }
+  ::unlink(temp.c_str());
+  return status;
+}
+
+int RecordEngine::Impl::Close(std::span<char> block) {
+  CloseSlot(Get32(block, kSlotAt));
+  std::memset(block.data(), ' ', kPositionBlockSize);
+  return st::kSuccess;
+}
+
+int RecordEngine::Impl::Deliver(OpenFile& f, std::int64_t pos, const void* bytes, int size,
+                                std::span<char> block, std::span<char> data,
+                                std::uint16_t& data_length, std::string& key_buffer,
+                                int key_number) {
+  const std::string_view record(bytes ? static_cast<const char*>(bytes) : "",
+                                static_cast<std::size_t>(size));
+  const std::size_t room = std::min<std::size_t>(data_length, data.size());
+  const std::size_t n = std::min(room, record.size());
+  if (n > 0) std::memcpy(data.data(), record.data(), n);
+  data_length = static_cast<std::uint16_t>(n);
+  Put64(block, kPosAt, pos);
+  Put32(block, kPathAt, static_cast<std::uint32_t>(key_number));
+  const std::string value = f.spec.RecordKey(static_cast<std::size_t>(key_number), record);
+  if (key_buffer.size() < value.size()) key_buffer.resize(value.size(), ' ');
+  key_buffer.replace(0, value.size(), value);
+  return n < record.size() ? st::kDataBufferTooShort : st::kSuccess;
+}
+
+int RecordEngine::Impl::Read(int operation, OpenFile& f, std::span<char> block,
+                             std::span<char> data, std::uint16_t& data_length,
+                             std::string& key_buffer, int key_number) {
+  const auto key_count = static_cast<int>(f.spec.keys.size());
+  const std::int64_t current = Get64(block, kPosAt);
+  const auto path = static_cast<std::int32_t>(Get32(block, kPathAt));
+  if (operation == op::kGetPosition) {
+    if (current <= 0) return st::kInvalidPositioning;
+    if (data_length < 4 || data.size() < 4) return st::kDataBufferTooShort;
+    if (current > 0xFFFFFFFFll) return st::kInvalidRecordAddress;
+    Put32(data, 0, static_cast<std::uint32_t>(current));
+    data_length = 4;
+    return st::kSuccess;
+  }
+  if (key_number < 0 || key_number >= key_count) return st::kInvalidKeyNumber;
+  const auto k = static_cast<std::size_t>(key_number);
+  sqlite3_stmt* s = nullptr;
+  std::string search;  // must outlive the step: bound without a copy
+  int not_found = st::kEndOfFile;
+  switch (operation) {
+    case op::kGetEqual:
+    case op::kGetGreaterOrEqual:
+      if (key_buffer.size() < f.spec.keys[k].length) return st::kKeyBufferTooShort;
+      search = f.spec.SearchKey(k, key_buffer);
+      s = operation == op::kGetEqual ? f.keys[k].equal.get() : f.keys[k].greater_or_equal.get();
+      sqlite3_bind_blob(s, 1, search.data(), static_cast<int>(search.size()), SQLITE_STATIC);
+      if (operation == op::kGetEqual) not_found = st::kKeyNotFound;
+      break;
+    case op::kGetNext:
+      if (current <= 0 || path < 0) return st::kInvalidPositioning;
+      if (path != key_number) return st::kDifferentKeyNumber;
+      s = f.keys[k].next.get();
+      sqlite3_bind_int64(s, 1, current);
+      break;
+    case op::kGetLast:
+      s = f.keys[k].last.get();
+      break;
+    case op::kGetDirect: {
+      if (data_length < 4 || data.size() < 4) return st::kDataBufferTooShort;
+      const std::int64_t pos = Get32(data, 0);
+      s = f.direct.get();
+      sqlite::StatementUse use(s);
+      sqlite3_bind_int64(s, 1, pos);
+      const int rc = sqlite3_step(s);
+      if (rc == SQLITE_DONE) return st::kInvalidRecordAddress;
+      if (rc != SQLITE_ROW) return StatusOf(rc);
+      return Deliver(f, pos, sqlite3_column_blob(s, 0), sqlite3_column_bytes(s, 0), block, data,
+                     data_length, key_buffer, key_number);
+    }
+    default:
+      return st::kInvalidOperation;
+  }
+  sqlite::StatementUse use(s);
+  const int rc = sqlite3_step(s);
+  if (rc == SQLITE_DONE) return not_found;
+  if (rc != SQLITE_ROW) return StatusOf(rc);
+  return Deliver(f, sqlite3_column_int64(s, 0), sqlite3_column_blob(s, 1),
+                 sqlite3_column_bytes(s, 1), block, data, data_length, key_buffer, key_number);
+}
+
+int RecordEngine::Impl::Write(int operation, OpenFile& f, std::span<char> block,
+                              std::span<char> data, std::uint16_t& data_length,
+                              std::string& key_buffer, int key_number) {
+  if (f.read_only) return st::kAccessDenied;
+  const std::int64_t current = Get64(block, kPosAt);
+  const std::size_t key_count = f.spec.keys.size();
+  if (operation == op::kDelete) {
+    if (current <= 0) return st::kInvalidPositioning;
+    if (const int status = JoinTransaction(f); status != st::kSuccess) return status;
+    sqlite3_bind_int64(f.erase.get(), 1, current);
+    const int status = StepOnce(f.erase.get());
+    if (status == st::kSuccess) Put64(block, kPosAt, 0);
+    return status;
+  }
+  const std::size_t len = std::min<std::size_t>(data_length, data.size());
+  if (len < f.spec.record_length) return st::kDataBufferTooShort;
+  const std::string_view record(data.data(), f.spec.VariableLength() ? len : f.spec.record_length);
+  if (key_number < 0 || static_cast<std::size_t>(key_number) >= key_count) {
+    return st::kInvalidKeyNumber;
+  }
+  if (operation == op::kUpdate) {
+    if (current <= 0) return st::kInvalidPositioning;
+    // A key that may not change keeps its value.
+    sqlite3_stmt* d = f.direct.get();
+    sqlite::StatementUse use(d);
+    sqlite3_bind_int64(d, 1, current);
+    const int rc = sqlite3_step(d);
+    if (rc == SQLITE_DONE) return st::kInvalidPositioning;
+    if (rc != SQLITE_ROW) return StatusOf(rc);
+    const std::string_view old(static_cast<const char*>(sqlite3_column_blob(d, 0)),
+                               static_cast<std::size_t>(sqlite3_column_bytes(d, 0)));
+    for (std::size_t k = 0; k < key_count; ++k) {
+      if (!f.spec.keys[k].modifiable && f.spec.RecordKey(k, old) != f.spec.RecordKey(k, record)) {
+        return st::kModifiableKey;
+      }
+    }
+  }
+  if (const int status = JoinTransaction(f); status != st::kSuccess) return status;
+  sqlite3_stmt* s = operation == op::kInsert ? f.insert.get() : f.update.get();
+  sqlite::StatementUse use(s);
+  std::vector<std::string> keys(key_count);
+  sqlite3_bind_blob(s, 1, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
+  for (std::size_t k = 0; k < key_count; ++k) {
+    const int index = static_cast<int>(k) + 2;
+    if (f.spec.IsNull(k, record)) {
+      sqlite3_bind_null(s, index);
+    } else {
+      keys[k] = f.spec.StoredKey(k, record);
+      sqlite3_bind_blob(s, index, keys[k].data(), static_cast<int>(keys[k].size()), SQLITE_STATIC);
+    }
+  }
+  if (operation == op::kUpdate) sqlite3_bind_int64(s, static_cast<int>(key_count) + 2, current);
+  const int rc = sqlite3_step(s);
+  if (rc != SQLITE_DONE) return StatusOf(rc);
+  if (operation == op::kInsert) {
+    Put64(block, kPosAt, sqlite3_last_insert_rowid(f.db.get()));
+    Put32(block, kPathAt, static_cast<std::uint32_t>(key_number));
+  }
+  const std::string value = f.spec.RecordKey(static_cast<std::size_t>(key_number), record);
+  if (key_buffer.size() < value.size()) key_buffer.resize(value.size(), ' ');
+  key_buffer.replace(0, value.size(), value);
+  return st::kSuccess;
+}
+
+int RecordEngine::Impl::Transaction(int operation) {
+  if (operation == op::kBeginTransaction) {
+    if (in_transaction) return st::kTransactionActive;
+    in_transaction = true;
+    return st::kSuccess;
+  }
+  if (!in_transaction) return st::kNoTransaction;
+  int result = st::kSuccess;
+  for (Slot& s : slots) {
+    if (!s.file || !s.file->in_transaction) continue;
+    int status =
+        StepOnce(operation == op::kEndTransaction ? s.file->commit.get() : s.file->rollback.get());
+    if (status != st::kSuccess) {
+      (void)StepOnce(s.file->rollback.get());  // a failed commit leaves nothing half done
+      if (result == st::kSuccess) result = status;
+    }
+    s.file->in_transaction = false;
+  }
+  in_transaction = false;
+  return result;
+}
+
+}  // namespace zt::platform
