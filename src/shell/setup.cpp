@@ -1,0 +1,456 @@
+// The setup command: a ready working folder from the data compiled into the program, and
+// listing or changing one option of a folder's options file.
+
+#include "shell/setup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "events_txt.inc"
+#include "language_txt.inc"
+#include "platform/cp437.h"
+#include "platform/text.h"
+#include "toolkit/option_table.h"
+
+namespace zt::setup {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: zt-setup [--force] DIR          make a working folder: LANGUAGE.ZTG, ZTOPTION.DT5,\n"
+    "                                       ZTEVENTS.TXT and its spare copy ZTEVENTS.ZTP\n"
+    "       zt-setup --options [DIR]        list the options of DIR/ZTOPTION.DT5\n"
+    "       zt-setup --set NAME=VALUE [DIR] change one option, keeping the file's layout\n"
+    "       zt-setup --import FILE.ged [DIR] build the database from a GEDCOM file\n"
+    "       zt-setup --help\n"
+    "DIR defaults to the current directory for --options, --set and --import.\n"
+    "Existing files are never replaced without --force.\n";
+
+template <std::size_t N>
+std::string_view Embedded(const unsigned char (&bytes)[N]) {
+  return {reinterpret_cast<const char*>(bytes), N};
+}
+
+// Owns a file descriptor.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now, so that a failing close is seen.
+  [[nodiscard]] bool Close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Removes the temporary file unless it was renamed into place.
+class TempFileGuard {
+ public:
+  explicit TempFileGuard(fs::path path) : path_(std::move(path)) {}
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+  ~TempFileGuard() {
+    if (!kept_) ::unlink(path_.c_str());
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  fs::path path_;
+  bool kept_ = false;
+};
+
+std::string ErrnoText() {
+  return std::strerror(errno);
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+// UTF-8 from the command line to CP437; nothing when a character has no CP437 form or the
+// bytes are not UTF-8.
+std::optional<std::string> Utf8ToCp437(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int extra = 0;
+    char32_t cp = 0;
+    if (lead < 0x80) {
+      cp = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = lead & 0x07;
+    } else {
+      return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(extra) >= text.size() && extra > 0) return std::nullopt;
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    i += extra + 1;
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    std::optional<unsigned char> byte = UnicodeToCp437(cp);
+    if (!byte) return std::nullopt;
+    out.push_back(static_cast<char>(*byte));
+  }
+  return out;
+}
+
+// The 5-byte label that starts every line: the record number in its own view, the longer
+// views marked with a letter so that a reader can tell the three numberings apart.
+std::string LineLabel(const OptionLine& line) {
+  char label[8];
+  switch (line.view) {
+    case OptionView::kShort:
+      std::snprintf(label, sizeof label, "%05d", line.record);
+      break;
+    case OptionView::kMedium:
+      std::snprintf(label, sizeof label, "M%04d", line.record);
+      break;
+    case OptionView::kLong:
+      std::snprintf(label, sizeof label, "L%04d", line.record);
+      break;
+  }
+  return label;
+}
+
+struct Command {
+  enum class Mode { kNone, kHelp, kMake, kList, kSet, kImport } mode = Mode::kNone;
+  bool force = false;
+  std::string argument;  // NAME=VALUE or the GEDCOM file
+  std::optional<std::string> dir;
+};
+
+// Parses the command line; nothing (after a message) when it is wrong.
+std::optional<Command> ParseCommand(const std::vector<std::string>& args, std::ostream& err) {
+  Command command;
+  auto set_mode = [&](Command::Mode mode) {
+    if (command.mode != Command::Mode::kNone && command.mode != mode) {
+      err << "zt-setup: choose one of --options, --set and --import\n";
+      return false;
+    }
+    command.mode = mode;
+    return true;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      command.mode = Command::Mode::kHelp;
+      return command;
+    }
+    if (arg == "--force") {
+      command.force = true;
+    } else if (arg == "--options") {
+      if (!set_mode(Command::Mode::kList)) return std::nullopt;
+    } else if (arg == "--set" || arg == "--import") {
+      if (!set_mode(arg == "--set" ? Command::Mode::kSet : Command::Mode::kImport)) {
+        return std::nullopt;
+      }
+      if (i + 1 >= args.size()) {
+        err << "zt-setup: " << arg << " needs a value\n";
+        return std::nullopt;
+      }
+      command.argument = args[++i];
+    } else if (arg.starts_with("-") && arg != "-") {
+      err << "zt-setup: unknown option " << arg << "\n";
+      return std::nullopt;
+    } else if (command.dir) {
+      err << "zt-setup: only one folder may be given\n";
+      return std::nullopt;
+    } else {
+      command.dir = arg;
+    }
+  }
+  if (command.mode == Command::Mode::kNone) {
+    if (!command.dir) {
+      err << "zt-setup: name the folder to set up\n";
+      return std::nullopt;
+    }
+    command.mode = Command::Mode::kMake;
+  }
+  if (command.force && command.mode != Command::Mode::kMake) {
+    err << "zt-setup: --force only applies to making a folder\n";
+    return std::nullopt;
+  }
+  return command;
+}
+
+int MakeFolder(const fs::path& dir, bool force, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+    err << "zt-setup: " << dir.string() << " is not a folder\n";
+    return 1;
+  }
+  fs::create_directories(dir, ec);
+  if (ec) {
+    err << "zt-setup: cannot make the folder " << dir.string() << ": " << ec.message() << "\n";
+    return 1;
+  }
+  const std::string events = EventsFileBytes();
+  const std::vector<std::pair<std::string_view, std::string>> files = {
+      {kLanguageFile, LanguageFileBytes()},
+      {kOptionsFile, DefaultOptionsImage()},
+      {kEventsFile, events},
+      {kEventsBackupFile, events},
+  };
+  std::string present;
+  for (const auto& [name, bytes] : files) {
+    const fs::path path = DosPath(dir, name);
+    if (fs::exists(fs::symlink_status(path, ec))) {
+      if (!force || fs::is_directory(path, ec)) {
+        present += present.empty() ? "" : ", ";
+        present += path.filename().string();
+      }
+    }
+  }
+  if (!present.empty()) {
+    err << "zt-setup: " << dir.string() << " already holds " << present << "; nothing was written"
+        << (force ? "" : " (--force replaces the files)") << "\n";
+    return 1;
+  }
+  for (const auto& [name, bytes] : files) {
+    const fs::path path = DosPath(dir, name);
+    std::string error;
+    if (!WriteFileAtomically(path, bytes, error)) {
+      err << "zt-setup: " << error << "\n";
+      return 1;
+    }
+    out << "wrote " << path.string() << "\n";
+  }
+  out << "The folder is ready. Set the data directory with zt-setup --set DataPathSetting=DIR,\n"
+         "or leave it blank to keep the database in this folder.\n";
+  return 0;
+}
+
+// Reads the options file of a folder, refusing one of the wrong size.
+std::optional<std::string> ReadOptionsFile(const fs::path& path, std::ostream& err) {
+  std::optional<std::string> image = ReadWholeFile(path);
+  if (!image) {
+    err << "zt-setup: cannot read " << path.string() << " (zt-setup DIR makes one)\n";
+    return std::nullopt;
+  }
+  if (image->size() != kOptionsImageSize) {
+    err << "zt-setup: " << path.string() << " is " << image->size() << " bytes long, not "
+        << kOptionsImageSize << "; it is not an options file\n";
+    return std::nullopt;
+  }
+  return image;
+}
+
+int ListOptions(const fs::path& dir, std::ostream& out, std::ostream& err) {
+  const fs::path path = DosPath(dir, kOptionsFile);
+  std::optional<std::string> image = ReadOptionsFile(path, err);
+  if (!image) return 1;
+  out << std::left << std::setw(22) << "name" << std::setw(7) << "view" << std::right
+      << std::setw(6) << "record"
+      << "  " << std::left << std::setw(14) << "value"
+      << "meaning\n";
+  for (const OptionInfo& option : OptionTable()) {
+    std::string value = ReadOptionValue(*image, option).value_or("");
+    if (option.kind != OptionKind::kNumber) value = "\"" + Cp437ToUtf8(value) + "\"";
+    out << std::left << std::setw(22) << option.name << std::setw(7) << ViewName(option.view)
+        << std::right << std::setw(6) << option.record << "  " << std::left << std::setw(14)
+        << value << option.description << "\n";
+  }
+  return 0;
+}
+
+int SetOption(const fs::path& dir, std::string_view assignment, std::ostream& out,
+              std::ostream& err) {
+  const std::size_t equals = assignment.find('=');
+  if (equals == std::string_view::npos) {
+    err << "zt-setup: --set takes NAME=VALUE\n";
+    return 2;
+  }
+  const std::string_view name = assignment.substr(0, equals);
+  const OptionInfo* option = FindOption(name);
+  if (option == nullptr) {
+    err << "zt-setup: there is no option named " << name
+        << " (zt-setup --options lists them); nothing was changed\n";
+    return 1;
+  }
+  std::optional<std::string> value = Utf8ToCp437(assignment.substr(equals + 1));
+  if (!value) {
+    err << "zt-setup: the value of " << option->name
+        << " has characters the code page cannot show; nothing was changed\n";
+    return 1;
+  }
+  const fs::path path = DosPath(dir, kOptionsFile);
+  std::optional<std::string> image = ReadOptionsFile(path, err);
+  if (!image) return 1;
+  OptionWriteStatus status = WriteOptionValue(*image, *option, *value);
+  if (status != OptionWriteStatus::kOk) {
+    err << "zt-setup: " << option->name << ": " << OptionWriteMessage(status);
+    if (status == OptionWriteStatus::kTooLong) err << " (at most " << option->width << ")";
+    err << "; nothing was changed\n";
+    return 1;
+  }
+  std::string error;
+  if (!WriteFileAtomically(path, *image, error)) {
+    err << "zt-setup: " << error << "\n";
+    return 1;
+  }
+  out << option->name << " = " << Cp437ToUtf8(ReadOptionValue(*image, *option).value_or(""))
+      << "\n";
+  return 0;
+}
+
+}  // namespace
+
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    out.append(line);
+    out.append("\r\n");
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string LanguageFileBytes() {
+  return WithCrLf(Embedded(kLanguageSource));
+}
+
+std::string EventsFileBytes() {
+  return WithCrLf(Embedded(kEventsSource));
+}
+
+std::string DefaultOptionsImage() {
+  std::string image;
+  image.reserve(kOptionsImageSize);
+  for (const OptionLine& line : OptionFileLines()) {
+    const auto length = static_cast<std::size_t>(RecordLength(line.view));
+    std::string text = LineLabel(line) + " ";
+    // Settings this program does not read keep the line's shape: 0 for a number, blanks for
+    // a text.
+    text += line.view == OptionView::kShort ? "  0" : std::string(FieldWidth(line.view), ' ');
+    text.resize(length - 2, ' ');
+    text += "\r\n";
+    image += text;
+  }
+  for (const OptionInfo& option : OptionTable()) {
+    if (WriteOptionValue(image, option, option.default_value) != OptionWriteStatus::kOk) {
+      throw std::logic_error("default of " + std::string(option.name) + " does not fit");
+    }
+  }
+  if (image.size() != kOptionsImageSize) throw std::logic_error("options layout is not 1980");
+  return image;
+}
+
+fs::path DosPath(const fs::path& dir, std::string_view dos_name) {
+  std::error_code ec;
+  const std::string wanted = Upper(dos_name);
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (Upper(it->path().filename().string()) == wanted) return it->path();
+  }
+  return dir / std::string(dos_name);
+}
+
+bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string& error) {
+  const fs::path temp = path.string() + ".tmp" + std::to_string(::getpid());
+  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.get() < 0) {
+    error = "cannot create " + temp.string() + ": " + ErrnoText();
+    return false;
+  }
+  TempFileGuard guard(temp);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = "cannot write " + temp.string() + ": " + ErrnoText();
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd.get()) != 0 || !fd.Close()) {
+    error = "cannot write " + temp.string() + ": " + ErrnoText();
+    return false;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    error = "cannot replace " + path.string() + ": " + ErrnoText();
+    return false;
+  }
+  guard.Keep();
+  return true;
+}
+
+int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::optional<Command> command = ParseCommand(args, err);
+  if (!command) {
+    err << kUsage;
+    return 2;
+  }
+  const fs::path dir = command->dir.value_or(".");
+  switch (command->mode) {
+    case Command::Mode::kHelp:
+      out << kUsage;
+      return 0;
+    case Command::Mode::kMake:
+      return MakeFolder(dir, command->force, out, err);
+    case Command::Mode::kList:
+      return ListOptions(dir, out, err);
+    case Command::Mode::kSet: {
+      int status = SetOption(dir, command->argument, out, err);
+      if (status == 2) err << kUsage;
+      return status;
+    }
+    case Command::Mode::kImport:
+      // GEDCOM import hook: call ImportGedcom (gedcom/import.h) with command->argument and
+      // dir here once the importer is part of the build.
+      err << "GEDCOM import is not available in this build\n";
+      return 1;
+    case Command::Mode::kNone:
+      break;
+  }
+  err << kUsage;
+  return 2;
+}
+
+}  // namespace zt::setup

@@ -1,0 +1,43 @@
+// The setup command: makes a ready working folder (word table, options, example events) from
+// the data compiled into the program, and lists or changes single options of a folder.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt::setup {
+
+// The files a working folder gets, under their DOS names.
+inline constexpr std::string_view kLanguageFile = "LANGUAGE.ZTG";
+inline constexpr std::string_view kOptionsFile = "ZTOPTION.DT5";
+inline constexpr std::string_view kEventsFile = "ZTEVENTS.TXT";
+inline constexpr std::string_view kEventsBackupFile = "ZTEVENTS.ZTP";
+
+// Text with every line ended by CR LF (a CR already before an LF is not doubled; a last line
+// without a line end gets one).
+std::string WithCrLf(std::string_view text);
+
+// The word table file as written: one word a line, CR LF line ends.
+std::string LanguageFileBytes();
+// The example events file as written, CR LF line ends.
+std::string EventsFileBytes();
+// A new options file: 1980 bytes, every line in its shape, every option at its default.
+std::string DefaultOptionsImage();
+
+// The entry of dir whose name equals the DOS name without regard to case, or dir/name when
+// there is none (so a folder filled on a case-blind system is found again).
+std::filesystem::path DosPath(const std::filesystem::path& dir, std::string_view dos_name);
+
+// Writes the bytes to a temporary file beside path and renames it into place, so a reader
+// sees the old file or the new one, never a part. False (with a reason) when it fails.
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                       std::string& error);
+
+// The whole command line (without the program name). Messages go to out and err; the result
+// is the exit status: 0 done, 1 refused or failed, 2 wrong usage.
+int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace zt::setup
