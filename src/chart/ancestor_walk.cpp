@@ -1,0 +1,132 @@
+// The ancestor walk.
+//
+// The bound: the layout reads the work file in order and stops at the entry that fills row
+// 199, and an entry's row cost depends only on its ancestor number and on whether its name
+// marks it unknown. The walk counts rows with the same rule (RowCounter) as it writes, so it
+// knows the entry after which no later one can reach the chart, and writes no record past it.
+//
+// What it must still do is gather earliestBirth, latestYear and longestName as the whole walk
+// would, since they set the scale of the rows that are shown. These are minima and maxima over
+// the persons written, so each person counts once however often it is reached; and the parents
+// of an entry depend only on its person code, so a person reached again brings only persons
+// already reached through its first occurrence, at smaller numbers (the numbers grow along
+// every path, so the first occurrence reaches everything within the number limit that a later
+// one reaches). Past the last charted entry the walk therefore expands each person only at its
+// first occurrence. That gathers exactly the values of the full walk, so no chart changes,
+// whether it fits or not; the only differences are the progress display and that a failed
+// read's message is shown once per person instead of once per path.
+//
+// A person whose stored dates are reused (a code the person file does not hold keeps the
+// previous person's dates) adds nothing: those dates belong to a person already counted.
+
+#include "chart/ancestor_walk.h"
+
+#include <deque>
+#include <unordered_set>
+#include <utility>
+
+#include "chart/family_reader.h"
+#include "chart/work_file.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+
+namespace zt::chart {
+namespace {
+constexpr std::int32_t kLastExpandedNumber = 1000000000;
+}
+
+std::string_view AncestorWalk::DateRule(std::int32_t code, int currentYear) {
+  if (code < 1) return {};
+  (void)family_.ReadPerson(code);
+  ++stats.personReads;
+  const database::Person& person = family_.PersonRecord();
+  const int b = WholeNumber(YearText(person.Get(database::Person::birthDate)));
+  const int d = WholeNumber(YearText(person.Get(database::Person::deathDate)));
+  if (b > 1200 && b < gathered.earliestBirth) gathered.earliestBirth = b;
+  if (d > gathered.latestYear && d < 3000) gathered.latestYear = d;
+  if (b > 1940 && d == 0 && currentYear > gathered.latestYear) gathered.latestYear = currentYear;
+  const std::string_view name = person.Get(database::Person::name);
+  const int length = static_cast<int>(TrimRight(name).size());
+  if (length > gathered.longestName) gathered.longestName = length;
+  return name;
+}
+
+int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bound) {
+  gathered = GatheredYears{};
+  stats = WalkStats{};
+  entryCount = 0;
+  if (const int error = work_.Write(1, rootPerson, 1); error != 0) return error;
+  std::int64_t writeIndex = 2;
+  std::int64_t readIndex = 1;
+  screen_.PrintAt(12, 1, "Please wait - reading ancestors");
+
+  RowCounter rows;      // the layout's row count over the records written so far
+  bool filling = true;  // still writing records the chart may show
+  std::unordered_set<std::int32_t> reached{rootPerson};     // persons written or queued
+  std::unordered_set<std::int32_t> expanded;                // persons whose parents were looked up
+  std::deque<std::pair<std::int32_t, std::int32_t>> later;  // queue past the last charted entry
+
+  std::int32_t code = rootPerson;
+  std::int32_t number = 1;
+  for (;;) {
+    if (number > kLastExpandedNumber) break;
+    if (filling || expanded.insert(code).second) {
+      if (filling) expanded.insert(code);
+      ++stats.expansions;
+      database::Marriage& marriage = family_.MarriageRecord();
+      marriage.SetCode(database::Marriage::husbandCode, 0);
+      marriage.SetCode(database::Marriage::wifeCode, 0);
+      const int stat = family_.ReadPerson(code);
+      ++stats.personReads;
+      screen_.PrintAt(screen_.Row(), 35, FormatNumber(code) + "   ");
+      // A person the file does not hold has no parents; the buffer still holds the parents
+      // of whoever was read before, and following them would chart somebody else.
+      const std::int32_t parents =
+          stat == kStatOk ? family_.PersonRecord().Code(database::Person::parentsMarriage) : 0;
+      if (code == rootPerson) {
+        const std::string_view name = DateRule(code, currentYear);
+        if (number == 1 && bound == WalkBound::kChartFull) {
+          filling = rows.Enter(1) && (IsUnknownName(name) || rows.FinishRow());
+        }
+      }
+      if (parents != 0) {
+        (void)family_.ReadMarriage(parents);
+        ++stats.marriageReads;
+      }
+      const std::int32_t father = marriage.Code(database::Marriage::husbandCode);
+      const std::int32_t mother = marriage.Code(database::Marriage::wifeCode);
+      const std::pair<std::int32_t, std::int32_t> found[] = {{father, 2 * number},
+                                                             {mother, 2 * number + 1}};
+      for (const auto& [parent, parent_number] : found) {
+        if (parent <= 0) continue;
+        if (filling) {
+          if (const int error = work_.Write(writeIndex, parent, parent_number); error != 0) {
+            return error;
+          }
+          ++writeIndex;
+          reached.insert(parent);
+          const std::string_view name = DateRule(parent, currentYear);
+          if (bound == WalkBound::kChartFull) {
+            filling = rows.Enter(parent_number) && (IsUnknownName(name) || rows.FinishRow());
+          }
+        } else if (reached.insert(parent).second) {
+          (void)DateRule(parent, currentYear);
+          later.emplace_back(parent, parent_number);
+        }
+      }
+    }
+    ++readIndex;
+    if (readIndex < writeIndex) {
+      if (const int error = work_.Read(readIndex, code, number); error != 0) return error;
+    } else if (!later.empty()) {
+      std::tie(code, number) = later.front();
+      later.pop_front();
+    } else {
+      break;
+    }
+  }
+  entryCount = writeIndex - 1;
+  return 0;
+}
+
+}  // namespace zt::chart

@@ -1,0 +1,54 @@
+// The ancestor walk: breadth-first up the family from the root person, writing each ancestor
+// with its ancestor number into the work file and gathering the years and name length that
+// the layout needs before it can place anything.
+#pragma once
+
+#include <cstdint>
+
+#include "chart/chart_layout.h"
+
+namespace zt::platform {
+class Screen;
+}
+
+namespace zt::chart {
+
+class FamilyReader;
+class WorkFile;
+
+// Where the walk stops writing the work file.
+enum class WalkBound {
+  kChartFull,  // once no further entry could reach the chart (the normal walk)
+  kNone,       // every entry up to the ancestor-number limit (for comparison in tests and benches)
+};
+
+struct WalkStats {
+  std::int64_t expansions = 0;  // entries whose parents were looked up
+  std::int64_t personReads = 0;
+  std::int64_t marriageReads = 0;
+};
+
+class AncestorWalk {
+ public:
+  AncestorWalk(FamilyReader& family, platform::Screen& screen, WorkFile& work)
+      : family_(family), screen_(screen), work_(work) {}
+
+  // Fills work-file records 1 to entryCount and the gathered values. Returns 0, or the DOS
+  // error of a failed work-file write or read.
+  [[nodiscard]] int Collect(std::int32_t rootPerson, int currentYear,
+                            WalkBound bound = WalkBound::kChartFull);
+
+  GatheredYears gathered;       // earliestBirth, latestYear, longestName
+  std::int64_t entryCount = 0;  // records written
+  WalkStats stats;
+
+ private:
+  // The date rule for one person; returns the name read (for the row count).
+  std::string_view DateRule(std::int32_t code, int currentYear);
+
+  FamilyReader& family_;
+  platform::Screen& screen_;
+  WorkFile& work_;
+};
+
+}  // namespace zt::chart

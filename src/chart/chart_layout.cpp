@@ -1,0 +1,154 @@
+// The chart layout.
+#include "chart/chart_layout.h"
+
+#include <algorithm>
+#include <string>
+
+#include "chart/family_reader.h"
+#include "chart/work_file.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "toolkit/options.h"
+
+namespace zt::chart {
+
+bool RowCounter::Step() {
+  if (full) return false;
+  ++rowIndex;
+  // Past a million the numbers no longer mark generations: every entry gets its blank row.
+  nextGeneration = nextGeneration < 1000000 ? nextGeneration * 2 : 2000000;
+  if (rowIndex > kLastChartRow) full = true;
+  return !full;
+}
+
+bool RowCounter::FinishRow() {
+  if (full) return false;
+  ++rowIndex;
+  if (rowIndex > kLastChartRow) full = true;
+  return !full;
+}
+
+bool RowCounter::Enter(std::int32_t number) {
+  if (full) return false;
+  if (number >= nextGeneration) return Step();
+  return true;
+}
+
+bool IsUnknownName(std::string_view name) {
+  return Upper(FitWidth(name.substr(0, std::min<std::size_t>(12, name.size())), 12)) ==
+         "*UNKNOWN    ";
+}
+
+std::string_view YearText(std::string_view date) {
+  std::size_t end = date.size();
+  while (end > 0 && date[end - 1] == ' ') --end;
+  const std::size_t start = end > 4 ? end - 4 : 0;
+  return date.substr(start, end - start);
+}
+
+ChartLayout::ChartLayout(ChartRows& rows, const ChartSettings& settings, const Options& options)
+    : axisStart(settings.axisStart),
+      yearsPerSpace(settings.yearsPerSpace),
+      rows_(rows),
+      settings_(settings),
+      options_(options) {}
+
+bool ChartLayout::FixYearRange(const GatheredYears& gathered) {
+  firstYear = gathered.earliestBirth == 2000 ? 0 : gathered.earliestBirth;
+  lastYear = gathered.latestYear;
+  if (firstYear == 0 && lastYear == 0) return false;
+  if (firstYear == 0) firstYear = lastYear - 100;
+  if (lastYear == 0) lastYear = firstYear + 100;
+  firstYear -= 5 * yearsPerSpace;
+  lastYear += 5 * yearsPerSpace;
+  if (lastYear > 2005) lastYear = 2005;
+  if (gathered.longestName < 40) axisStart += gathered.longestName - 40;
+  return true;
+}
+
+void ChartLayout::DrawScale() {
+  int t = firstYear;
+  while (t % 5 != 0) ++t;
+  int c = Col(t) - 2;
+  while (t <= lastYear && c < 598) {
+    rows_.Write(1, c, std::to_string(t));
+    rows_.Put(2, c + 2, '|');
+    if (settings_.showDots == 1) {
+      for (int r = 3; r <= kChartRowCount; ++r) rows_.Put(r, c + 2, '.');
+    }
+    t += 5 * yearsPerSpace;
+    c += 5;
+  }
+  L = c + 5;
+}
+
+void ChartLayout::RowRule(int r, std::string_view label, std::string_view start_text,
+                          std::string_view end_text) {
+  if (settings_.nameStyle == 1) rows_.Write(r, 1, label);
+  const int b = WholeNumber(start_text);
+  const int d = WholeNumber(end_text);
+  if (settings_.showYears == 1) {
+    std::string years = b < 1 ? std::string(4, ' ') : std::string(start_text);
+    years += '-';
+    years += d < 1 ? std::string(4, ' ') : std::string(end_text);
+    rows_.Write(r, settings_.nameStyle == 1 ? axisStart - 8 : 1, years);
+  }
+  int birth_column = 0;
+  int end_column = 0;
+  if (firstYear < b && b < lastYear) {
+    birth_column = Col(b);
+    rows_.Put(r, birth_column, static_cast<unsigned char>(options_.BirthMarkChar));
+  }
+  if (firstYear < d && d < lastYear) {
+    end_column = Col(d);
+    rows_.Put(r, end_column, options_.BirthMarkChar == 195 ? 180 : '+');
+  }
+  if (d == 0 && b > 1890) {
+    end_column = Col(1992);
+    rows_.Put(r, end_column, '>');
+  }
+  int label_column = birth_column != 0 ? birth_column : end_column;
+  if (label_column < 25) label_column = lastLabelColumn;
+  lastLabelColumn = label_column;
+  if (birth_column > 0 && end_column > 0) {
+    // A line past the row's end could not be seen: stop at column 600.
+    const int last = std::min(end_column - 1, kChartWidth);
+    for (int c = birth_column + 1; c <= last; ++c) {
+      rows_.Put(r, c, static_cast<unsigned char>(options_.LifeLineChar));
+    }
+  }
+  if (settings_.nameStyle == 2) {
+    int start = label_column - static_cast<int>(label.size()) - 1;
+    if (start < 1) start = 2;
+    rows_.Write(r, start, label);
+  }
+}
+
+int LayOutPersons(ChartLayout& layout, WorkFile& work, std::int64_t entry_count,
+                  FamilyReader& family, platform::Screen& screen) {
+  RowCounter& counter = layout.counter;
+  counter = RowCounter{};
+  for (std::int64_t k = 1; k <= entry_count && !counter.full; ++k) {
+    std::int32_t code = 0;
+    std::int32_t number = 0;
+    if (const int error = work.Read(k, code, number); error != 0) return error;
+    if (!counter.Enter(number)) break;
+    (void)family.ReadPerson(code);
+    const database::Person& person = family.PersonRecord();
+    const std::string_view name = person.Get(database::Person::name);
+    screen.PrintAt(screen.Row(), 3, name);
+    if (IsUnknownName(name)) continue;
+    layout.RowRule(counter.rowIndex, TrimRight(name),
+                   YearText(person.Get(database::Person::birthDate)),
+                   YearText(person.Get(database::Person::deathDate)));
+    counter.FinishRow();
+  }
+  if (counter.full) {
+    screen.LineEnd();
+    screen.Print("Reached the maximum of 200 lines");
+  }
+  screen.LineEnd();
+  return 0;
+}
+
+}  // namespace zt::chart

@@ -1,0 +1,87 @@
+// The chart layout: the year range and scale, the row rule that draws one life (a person or an
+// event line), and the person rows read back from the work file.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "chart/chart_rows.h"
+#include "chart/chart_settings.h"
+
+namespace zt {
+struct Options;
+namespace platform {
+class Screen;
+class Clock;
+}  // namespace platform
+}  // namespace zt
+
+namespace zt::chart {
+
+class FamilyReader;
+class WorkFile;
+
+// What the ancestor walk gathers for the layout.
+struct GatheredYears {
+  int earliestBirth = 2000;  // smallest birth year seen between 1201 and 1999
+  int latestYear = 0;        // largest end year seen (below 3000), or the current year
+  int longestName = 20;      // longest name seen, trailing blanks removed
+};
+
+// The row budget of the chart: a blank row before each generation, one row per shown entry,
+// nothing above row 199. The ancestor walk counts with the same rule so that it knows which
+// entries can still reach the chart.
+struct RowCounter {
+  int rowIndex = 3;                 // row to be written next
+  std::int32_t nextGeneration = 2;  // ancestor number at which the next generation begins
+  bool full = false;                // rowIndex went above 199: nothing more is added
+
+  // A generation step (a blank row). Returns false when the chart is full afterwards.
+  bool Step();
+  // A row was written at rowIndex. Returns false when the chart is full afterwards.
+  bool FinishRow();
+  // The step an entry of this ancestor number causes, if any. Returns false when full.
+  bool Enter(std::int32_t number);
+  int R() const { return full ? kLastChartRow : rowIndex - 1; }
+};
+
+// The first 12 characters of such a name mark a person who gets no row.
+bool IsUnknownName(std::string_view name);
+
+// The last four characters of a date with trailing blanks removed: the year text of a row.
+std::string_view YearText(std::string_view date);
+
+class ChartLayout {
+ public:
+  ChartLayout(ChartRows& rows, const ChartSettings& settings, const Options& options);
+
+  // Year range from the gathered values. False when there is no date at all.
+  bool FixYearRange(const GatheredYears& gathered);
+  // Year numbers on row 1, ticks on row 2, dots below when asked; sets L.
+  void DrawScale();
+  // Draws one life into row r.
+  void RowRule(int r, std::string_view label, std::string_view start_text,
+               std::string_view end_text);
+  // The column of year y.
+  int Col(int y) const { return (y - firstYear) / yearsPerSpace + axisStart; }
+
+  int firstYear = 0, lastYear = 0;  // the year range of the scale
+  int axisStart = 50;               // column of firstYear
+  int yearsPerSpace = 3;
+  int lastLabelColumn = 25;  // where the previous row's label column settled
+  int L = 0;                 // line length
+  RowCounter counter;        // rowIndex and the row limit
+
+ private:
+  ChartRows& rows_;
+  const ChartSettings& settings_;
+  const Options& options_;
+};
+
+// Reads the work file records 1 to entry_count back, one row per person, until the chart is
+// full, with the progress display and the full-chart message on the screen. Returns 0 or the
+// DOS error of a failed work-file read.
+[[nodiscard]] int LayOutPersons(ChartLayout& layout, WorkFile& work, std::int64_t entry_count,
+                                FamilyReader& family, platform::Screen& screen);
+
+}  // namespace zt::chart

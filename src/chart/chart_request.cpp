@@ -1,0 +1,218 @@
+// One chart request.
+#include "chart/chart_request.h"
+
+#include <cstdint>
+
+#include "chart/chart_layout.h"
+#include "chart/events_file.h"
+#include "chart/family_reader.h"
+#include "chart/fault_message.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/options.h"
+
+namespace zt::chart {
+namespace {
+
+// The common exit: however the request ends (an answer, a failure, an exception on its way
+// to main), the work file is closed and deleted.
+class WorkFileExit {
+ public:
+  explicit WorkFileExit(WorkFile& work) : work_(work) {}
+  ~WorkFileExit() { work_.CloseAndDelete(); }
+  WorkFileExit(const WorkFileExit&) = delete;
+  WorkFileExit& operator=(const WorkFileExit&) = delete;
+
+ private:
+  WorkFile& work_;
+};
+
+struct OptionPrompt {
+  int row;
+  std::string_view text;
+  std::string_view answer;
+};
+
+constexpr OptionPrompt kOptionPrompts[] = {
+    {7, "1=name in left column   2=name with line   ", "2"},
+    {8, "Print birth and death year for each person? ", "Y"},
+    {9, "Print dots in all columns? ", "Y"},
+    {10, "How many years per space?  1=wide chart  3=normal", "3"},
+    {11, "Include people and events from file ZTEVENTS.TXT?   Y or N ", "Y"},
+};
+
+}  // namespace
+
+ChartRequest::ChartRequest(platform::Platform& platform, const Options& options,
+                           FieldEditor& editor, FamilyReader& family, PersonChooser& chooser,
+                           ChartOutput& output)
+    : platform_(platform),
+      options_(options),
+      editor_(editor),
+      family_(family),
+      chooser_(chooser),
+      output_(output),
+      channel_(platform.dos),
+      work_(platform.dos) {}
+
+void ChartRequest::Run(ChartShellState& state) {
+  WorkFileExit exit(work_);
+  platform::Screen& screen = platform_.screen;
+  chart_.rows.Clear();
+  chart_.R = chart_.L = 0;
+  settings_ = ChartSettings{};
+  const std::string date = platform_.clock.Date();
+  settings_.currentYear =
+      WholeNumber(date.size() >= 10 ? std::string_view(date).substr(6, 4) : std::string_view{});
+  lineEnd_ = options_.LineEnd;
+
+  if (!OpenChannel(state)) return;
+  screen.Clear();
+  screen.PrintAt(2, 32, "Timeline Chart");
+  if (const int error = work_.Open(); error != 0) {
+    screen.Locate(4, 1);
+    ReportFault(screen, platform_.clock, "Cannot open the work file ZTTEMPAH.DAT", error);
+    return;
+  }
+  if (!AskPerson(state)) return;
+  if (!AskOptions()) return;
+  Draw(state);
+}
+
+bool ChartRequest::OpenChannel(ChartShellState& state) {
+  platform::Screen& screen = platform_.screen;
+  (void)channel_.Close();
+  const std::string& destination = state.OutputDestination;
+  if (destination == "D") {
+    lineEnd_ = "\r";
+    if (const int error = channel_.Open("SCRN:", platform::OpenMode::kOutput); error != 0) {
+      // Nothing is written to the screen channel; the viewer draws the chart itself.
+      (void)error;
+    }
+    return true;
+  }
+  if (destination == "A" || destination == "B") return FileDialogue(state);
+  const std::string_view port = options_.PrinterPort == 2 ? "LPT2:" : "LPT1:";
+  if (const int error = channel_.Open(port, platform::OpenMode::kOutput); error != 0) {
+    screen.Clear();
+    ReportFault(screen, platform_.clock,
+                std::string("Cannot open the printer ") + std::string(port), error);
+    return false;
+  }
+  return true;
+}
+
+bool ChartRequest::FileDialogue(ChartShellState& state) {
+  platform::Screen& screen = platform_.screen;
+  platform::Dos& dos = platform_.dos;
+  for (;;) {
+    screen.Clear();
+    screen.LineEnd();
+    screen.Print(" Output will go to file: ");
+    editor_.Edit(2, 26, FitWidth(state.OutputFileName, 21));
+    state.OutputFileName = editor_.EditText;
+    const std::string name = TrimRight(state.OutputFileName);
+    if (name.empty()) return false;
+    if (Upper(name) == "NUL") {
+      if (const int error = channel_.Open("NUL:", platform::OpenMode::kOutput); error != 0) {
+        screen.Locate(4, 1);
+        ReportFault(screen, platform_.clock, "Cannot open NUL:", error);
+        return false;
+      }
+      return true;
+    }
+    const int found = dos.FindFirst(name);
+    if (found == platform::find_result::kNoSuchPath) {
+      screen.Beep();
+      continue;
+    }
+    int error = 0;
+    if (found != platform::find_result::kFound) {
+      auto created = dos.Open(name, platform::OpenMode::kOutput, error);
+      if (created)
+        error = created->Close();
+      else if (error == 0)
+        error = platform::dos_error::kPathFileAccess;
+    }
+    if (error == 0) error = channel_.Open(name, platform::OpenMode::kAppend);
+    if (error == 0) return true;
+    // A folder that cannot be written: say so, and let the person give another name.
+    screen.Locate(4, 1);
+    ReportFault(screen, platform_.clock, "Cannot write to " + name, error);
+  }
+}
+
+bool ChartRequest::AskPerson(const ChartShellState& state) {
+  platform::Screen& screen = platform_.screen;
+  for (;;) {
+    screen.PrintAt(5, 2, state.ChartVerb + " ancestors of" + std::string(40, ' '));
+    editor_.Edit(5, 26, std::string(40, ' '));
+    const std::string answer = TrimRight(editor_.EditText);
+    if (answer.empty()) return false;
+    std::int32_t n = DecimalAnswer(std::string_view(answer).substr(0, 5));
+    if (n == 0 && answer.size() > 2) {
+      n = chooser_.ChoosePersonByName(answer);
+      if (n == 0) continue;
+    }
+    if (n < 1 ||
+        static_cast<std::int64_t>(n) > static_cast<std::int64_t>(state.NextPersonNumber) - 1) {
+      screen.Beep();
+      return false;
+    }
+    settings_.rootPerson = n;
+    return true;
+  }
+}
+
+bool ChartRequest::AskOptions() {
+  platform::Screen& screen = platform_.screen;
+  std::string answers[5];
+  for (int i = 0; i < 5; ++i) {
+    const OptionPrompt& prompt = kOptionPrompts[i];
+    screen.PrintAt(prompt.row, 3, prompt.text);
+    screen.LineEnd();
+    editor_.Edit(prompt.row, 70, std::string(prompt.answer));
+    if (editor_.EditResult == edit_result::kQuit) return false;
+    answers[i] = editor_.EditText;
+  }
+  settings_.nameStyle = answers[0] == "2" ? 2 : 1;
+  const bool no_years = Upper(answers[1]) == "N";
+  settings_.showYears = no_years ? 0 : 1;
+  settings_.axisStart = no_years ? 41 : 50;
+  settings_.showDots = Upper(answers[2]) == "Y" ? 1 : 0;
+  const std::int32_t per_space = DecimalAnswer(answers[3]);
+  settings_.yearsPerSpace = per_space < 1 || per_space > 3 ? 3 : per_space;
+  settings_.includeEvents = Upper(answers[4]) == "Y" ? 1 : 0;
+  return true;
+}
+
+void ChartRequest::Draw(const ChartShellState& state) {
+  platform::Screen& screen = platform_.screen;
+  AncestorWalk walk(family_, screen, work_);
+  if (const int error = walk.Collect(settings_.rootPerson, settings_.currentYear, bound_);
+      error != 0) {
+    screen.LineEnd();
+    ReportFault(screen, platform_.clock, "Cannot use the work file ZTTEMPAH.DAT", error);
+    return;
+  }
+  ChartLayout layout(chart_.rows, settings_, options_);
+  if (!layout.FixYearRange(walk.gathered)) {
+    screen.Beep();
+    screen.Print("NO DATES TO PLOT");
+    platform_.clock.Wait(5);
+    return;
+  }
+  layout.DrawScale();
+  if (const int error = LayOutPersons(layout, work_, walk.entryCount, family_, screen);
+      error != 0) {
+    ReportFault(screen, platform_.clock, "Cannot read the work file ZTTEMPAH.DAT", error);
+    return;
+  }
+  if (settings_.includeEvents == 1) AddEvents(layout, platform_.dos, screen, platform_.clock);
+  chart_.R = layout.counter.R();
+  chart_.L = layout.L;
+  output_.Run(ChartOutputContext{chart_, channel_, lineEnd_, state.OutputDestination});
+}
+
+}  // namespace zt::chart

@@ -1,0 +1,70 @@
+// One chart request: opens the output channel for the destination, asks for the person and
+// the chart options, collects the ancestors, lays out the chart and hands it to the output
+// stage. Built once by the shell and run once per pass of the main loop; it owns the output
+// channel, which stays open from one request to the next.
+#pragma once
+
+#include <string>
+
+#include "chart/ancestor_walk.h"
+#include "chart/chart_output.h"
+#include "chart/chart_rows.h"
+#include "chart/chart_settings.h"
+#include "chart/output_channel.h"
+#include "chart/person_chooser.h"
+#include "chart/work_file.h"
+
+namespace zt {
+class FieldEditor;
+struct Options;
+namespace platform {
+struct Platform;
+}
+}  // namespace zt
+
+namespace zt::chart {
+
+class FamilyReader;
+
+class ChartRequest {
+ public:
+  ChartRequest(platform::Platform& platform, const Options& options, FieldEditor& editor,
+               FamilyReader& family, PersonChooser& chooser, ChartOutput& output);
+
+  // Runs one request from its dialogue to its output; returns at the common exit.
+  void Run(ChartShellState& state);
+
+  // Closes the output channel: at the end of the program (the destructor does it as well).
+  void CloseOutput() { (void)channel_.Close(); }
+
+  // What the last request decided and drew (for the shell's tests and diagnostics).
+  const ChartSettings& Settings() const { return settings_; }
+  const Chart& LastChart() const { return chart_; }
+  const OutputChannel& Channel() const { return channel_; }
+
+  // The walk's bound; tests and benchmarks compare it with the unbounded walk.
+  void SetWalkBound(WalkBound bound) { bound_ = bound; }
+
+ private:
+  bool OpenChannel(ChartShellState& state);
+  bool FileDialogue(ChartShellState& state);
+  bool AskPerson(const ChartShellState& state);
+  bool AskOptions();
+  void Draw(const ChartShellState& state);
+
+  platform::Platform& platform_;
+  const Options& options_;
+  FieldEditor& editor_;
+  FamilyReader& family_;
+  PersonChooser& chooser_;
+  ChartOutput& output_;
+
+  OutputChannel channel_;
+  WorkFile work_;
+  Chart chart_;
+  ChartSettings settings_;
+  std::string lineEnd_;
+  WalkBound bound_ = WalkBound::kChartFull;
+};
+
+}  // namespace zt::chart

@@ -1,0 +1,162 @@
+// The output stage and regular print.
+#include "chart/output/printer_output.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "chart/fault_message.h"
+#include "chart/output/screen_viewer.h"
+#include "chart/output_channel.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/options.h"
+
+namespace zt::chart {
+namespace {
+
+// Answers are 16-bit numbers: a typed value beyond that range counts as its nearest end.
+int Clamp16(std::int32_t value) {
+  return std::clamp<std::int32_t>(value, -32768, 32767);
+}
+
+}  // namespace
+
+int SendPrinterCodes(OutputChannel& channel, const Options& options, int sequence) {
+  const std::array<int, 7>* codes = nullptr;
+  switch (sequence) {
+    case 1:
+      codes = &options.PrinterSequence1;
+      break;
+    case 2:
+      codes = &options.PrinterSequence2;
+      break;
+    case 3:
+      codes = &options.PrinterSequence3;
+      break;
+    case 4:
+      codes = &options.PrinterSequence4;
+      break;
+    default:
+      return 0;
+  }
+  if ((*codes)[0] <= 0) return 0;
+  std::string bytes;
+  for (const int value : *codes) {
+    // 256 and above stand for no code.
+    if (value >= 0 && value <= 255) bytes += static_cast<char>(value);
+  }
+  return channel.Write(bytes);
+}
+
+void SidewaysOutput::Print(const ChartOutputContext& /*context*/, int /*rowsPerPass*/) {}
+
+OutputStage::OutputStage(platform::Platform& platform, const Options& options, FieldEditor& editor,
+                         SidewaysOutput* sideways)
+    : platform_(platform),
+      options_(options),
+      editor_(editor),
+      sideways_(sideways ? *sideways : default_sideways_) {}
+
+void OutputStage::Run(const ChartOutputContext& context) {
+  platform::Screen& screen = platform_.screen;
+  for (int i = 0; i < 6; ++i) screen.LineEnd();
+  if (context.OutputDestination == "D") {
+    screen.Clear();
+    ScreenViewer viewer(screen, platform_.keyboard);
+    viewer.Run(context.chart);
+    return;
+  }
+  screen.PrintAt(16, 1,
+                 "1=regular print  2=sideways on Epson compatible  3 = sideways wide carriage");
+  editor_.Edit(16, 78, "1");
+  if (editor_.EditResult == edit_result::kQuit) return;
+  const std::string answer = Upper(editor_.EditText);
+  if (answer == "3" || answer == "2") {
+    if (&sideways_ == &default_sideways_) {
+      screen.Locate(18, 1);
+      screen.Beep();
+      screen.Print("Sideways printing is not available in this version.");
+      platform_.clock.Wait(3);
+      return;
+    }
+    sideways_.Print(context, answer == "3" ? 114 : 66);
+    return;
+  }
+  RegularPrint(context);
+}
+
+void OutputStage::RegularPrint(const ChartOutputContext& context) {
+  platform::Screen& screen = platform_.screen;
+  const int L = context.chart.L;
+  screen.PrintAt(18, 1, "line length is " + FormatNumber(L) + " characters.");
+  screen.PrintAt(20, 1, "(R)egular print or (C)ompressed print or (U)nchanged or (Q)uit  ");
+  editor_.Edit(20, 70, L > 80 ? "C" : "R");
+  if (editor_.EditResult == edit_result::kQuit) return;
+  const std::string choice = Upper(editor_.EditText);
+  int width = 132;
+  int error = 0;
+  if (choice == "R") {
+    if (options_.PrinterSequence1[0] > 0) error = SendPrinterCodes(context.channel, options_, 1);
+    width = 80;
+  } else if (choice == "C") {
+    if (options_.PrinterSequence2[0] > 0) error = SendPrinterCodes(context.channel, options_, 2);
+  } else if (choice == "Q") {
+    return;
+  }
+  if (error != 0) {
+    screen.Locate(23, 1);
+    ReportFault(screen, platform_.clock, "Cannot write to " + context.channel.Name(), error);
+    return;
+  }
+
+  screen.PrintAt(21, 1, "Left margin to be how many characters? ");
+  editor_.Edit(21, 45, "2 ");
+  if (editor_.EditResult == edit_result::kQuit) return;
+  int leftMargin = Clamp16(DecimalAnswer(editor_.EditText));
+  if (leftMargin < 0) leftMargin = 1;
+
+  screen.PrintAt(22, 1, "Print how many characters on each line? ");
+  editor_.Edit(22, 45, std::to_string(width - leftMargin) + "  ");
+  if (editor_.EditResult == edit_result::kQuit) return;
+  int lineWidth = Clamp16(DecimalAnswer(editor_.EditText));
+  if (lineWidth < 10) lineWidth = 75;
+
+  if (const int failed = PrintStrips(context, leftMargin, lineWidth); failed != 0) {
+    screen.Locate(23, 1);
+    ReportFault(screen, platform_.clock, "Cannot write to " + context.channel.Name(), failed);
+  }
+}
+
+int OutputStage::PrintStrips(const ChartOutputContext& context, int leftMargin, int lineWidth) {
+  const Chart& chart = context.chart;
+  OutputChannel& channel = context.channel;
+  const std::string margin(static_cast<std::size_t>(leftMargin), ' ');
+  std::string line;
+  int stripStart = 0;
+  for (;;) {
+    auto put_row = [&](int r) {
+      const std::string& row = chart.rows.Row(r);
+      line = margin;
+      if (static_cast<std::size_t>(stripStart) < row.size()) {
+        line.append(row, static_cast<std::size_t>(stripStart), static_cast<std::size_t>(lineWidth));
+      }
+      line += context.lineEnd;
+      (void)channel.Write(line);
+    };
+    line = " ";
+    line += context.lineEnd;
+    (void)channel.Write(line);
+    put_row(1);
+    put_row(2);
+    for (int r = chart.R; r >= 1; --r) put_row(r);
+    (void)channel.Write("\f");
+    // A failed write fails every later one: stop at the end of the strip.
+    if (channel.Error() != 0) return channel.Error();
+    if (stripStart + lineWidth >= chart.L) return 0;
+    stripStart += lineWidth;
+  }
+}
+
+}  // namespace zt::chart

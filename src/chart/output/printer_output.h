@@ -1,0 +1,52 @@
+// The output stage of a chart request: the screen viewer for destination "D", otherwise the
+// choice between regular print in vertical strips and sideways print; and SendPrinterCodes,
+// which sends the user's printer control codes.
+#pragma once
+
+#include "chart/chart_output.h"
+
+namespace zt {
+class FieldEditor;
+struct Options;
+namespace platform {
+struct Platform;
+}
+}  // namespace zt
+
+namespace zt::chart {
+
+class OutputChannel;
+
+// Sends printer sequence 1-4 of the options to the channel: each value 0-255 as one byte,
+// nothing when the first value is 0 or less. Returns the channel's DOS error.
+[[nodiscard]] int SendPrinterCodes(OutputChannel& channel, const Options& options, int sequence);
+
+// Sideways printing in bitmap letters, with the chart rows that fit across the carriage in one
+// pass (66 or 114). The default tells the person that this printer is not supported yet.
+class SidewaysOutput {
+ public:
+  virtual ~SidewaysOutput() = default;
+  virtual void Print(const ChartOutputContext& context, int rowsPerPass);
+};
+
+class OutputStage final : public ChartOutput {
+ public:
+  // sideways may be null: the built-in message is used.
+  OutputStage(platform::Platform& platform, const Options& options, FieldEditor& editor,
+              SidewaysOutput* sideways = nullptr);
+
+  void Run(const ChartOutputContext& context) override;
+
+ private:
+  void RegularPrint(const ChartOutputContext& context);
+  // The strips; returns the channel's DOS error.
+  [[nodiscard]] int PrintStrips(const ChartOutputContext& context, int leftMargin, int lineWidth);
+
+  platform::Platform& platform_;
+  const Options& options_;
+  FieldEditor& editor_;
+  SidewaysOutput default_sideways_;
+  SidewaysOutput& sideways_;
+};
+
+}  // namespace zt::chart

@@ -1,0 +1,47 @@
+// The work file of the ancestor walk.
+#include "chart/work_file.h"
+
+#include <string>
+
+#include "platform/text.h"
+
+namespace zt::chart {
+
+int WorkFile::Open() {
+  CloseAndDelete();
+  int error = 0;
+  file_ = dos_.Open(kWorkFileName, platform::OpenMode::kRandom, error);
+  if (!file_) return error != 0 ? error : platform::dos_error::kPathFileAccess;
+  return 0;
+}
+
+int WorkFile::Write(std::int64_t k, std::int32_t code, std::int32_t number) {
+  if (!file_) return platform::dos_error::kBadFileMode;
+  std::string record = FitWidth(std::to_string(code), kCodeWidth);
+  const std::string digits = std::to_string(number);
+  record += std::string(kNumberWidth - std::min<int>(kNumberWidth, digits.size()), ' ') + digits;
+  return file_->Write(platform::RecordOffset(kRecordLength, k), record);
+}
+
+int WorkFile::Read(std::int64_t k, std::int32_t& code, std::int32_t& number) {
+  code = number = 0;
+  if (!file_) return platform::dos_error::kBadFileMode;
+  std::string record;
+  const int error = file_->Read(platform::RecordOffset(kRecordLength, k), kRecordLength, record);
+  if (error != 0) return error;
+  code = WholeNumber(std::string_view(record).substr(0, kCodeWidth));
+  number = WholeNumber(std::string_view(record).substr(kCodeWidth, kNumberWidth));
+  return 0;
+}
+
+void WorkFile::CloseAndDelete() {
+  if (file_) {
+    (void)file_->Close();
+    file_.reset();
+  }
+  if (dos_.FindFirst(kWorkFileName) == platform::find_result::kFound) {
+    (void)dos_.Delete(kWorkFileName);
+  }
+}
+
+}  // namespace zt::chart
