@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "database/name_key.h"
+#include "fileutil/word_table.h"
 #include "platform/text.h"
 #include "toolkit/option_table.h"
 
@@ -192,6 +194,20 @@ TEST(SetupData, LanguageFileHasAWordForEveryUse) {
   }
   // Trimmed captions keep a separator before what follows them.
   EXPECT_EQ(TrimRight(word(42)).back(), ':');
+}
+
+TEST(SetupData, ShippedParticlesAndSuffixesGiveTheSurnameKey) {
+  // Suffix words are compared with three bytes of the blank-padded name, so a two-letter
+  // suffix needs its trailing blank in the word table.
+  const database::NameKeyRule rule =
+      database::NameKeyRule::FromWords(WordTable(CrLfLines(LanguageFileBytes())), "[", "]");
+  const std::vector<std::pair<std::string_view, std::string>> cases = {
+      {"John Smith Jr", "SMITHJOHN "},  {"John Smith Jr.", "SMITHJOHN "},
+      {"Henry Ford III", "FORD HENRY"}, {"Mary Jones PhD", "JONESMARY "},
+      {"Anna de Vries", "DE VRANNA "},  {"Karl von Habsburg", "VON HKARL "},
+      {"Mary St. Clair", "ST. CMARY "}, {"Peter Decker", "DECKEPETER"},
+      {"Jose Esquivel", "ESQUIJOSE "},  {"Maria [de la Cruz] Lopez", "DE LAMARIA"}};
+  for (const auto& [name, key] : cases) EXPECT_EQ(database::BuildNameKey(name, rule), key) << name;
 }
 
 TEST(SetupData, EventsFileLinesFollowTheColumns) {
