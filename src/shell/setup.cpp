@@ -320,7 +320,8 @@ int SetOption(const fs::path& dir, std::string_view assignment, std::ostream& ou
   OptionWriteStatus status = WriteOptionValue(*image, *option, *value);
   if (status != OptionWriteStatus::kOk) {
     err << "zt-setup: " << option->name << ": " << OptionWriteMessage(status);
-    if (status == OptionWriteStatus::kTooLong) err << " (at most " << option->width << ")";
+    if (status == OptionWriteStatus::kTooLong)
+      err << " (at most " << option->width << " characters)";
     err << "; nothing was changed\n";
     return 1;
   }
