@@ -1,0 +1,464 @@
+// The date normaliser. A date is read as tokens, then written again in the short form:
+// qualifier, day, month, year, shortened from the left side until it fits 15 characters.
+#include "gedcom/date.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace zt::gedcom {
+namespace {
+
+enum class Cal { kGregorian, kJulian, kHebrew, kFrench, kOther };
+
+struct Token {
+  enum Kind { kNumber, kWord, kDash, kSlash } kind;
+  std::string text;
+  int number = 0;
+  int dual = -1;  // second part of a dual year such as 1750/51, as written
+  int dual_digits = 0;
+};
+
+constexpr std::array<const char*, 12> kMonths = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+constexpr std::array<const char*, 13> kFrenchMonths = {"VEND", "BRUM", "FRIM", "NIVO", "PLUV",
+                                                       "VENT", "GERM", "FLOR", "PRAI", "MESS",
+                                                       "THER", "FRUC", "COMP"};
+constexpr std::array<const char*, 13> kHebrewMonths = {
+    "TSH", "CSH", "KSL", "TVT", "SHV", "ADR", "ADS", "NSN", "IYR", "SVN", "TMZ", "AAV", "ELL"};
+
+// One date of a possible pair (BET a AND b, FROM a TO b).
+struct Simple {
+  Cal cal = Cal::kGregorian;
+  std::string day, month;  // as written out: "12", "MAR"
+  int month_index = -1;    // within the calendar's month list
+  std::optional<int> year;
+  int dual_year = -1;  // the later year of a dual year
+  bool bc = false;
+  bool informal = false;
+  std::string why;  // first reason it was informal
+};
+
+std::optional<Cal> CalendarWord(std::string_view w) {
+  std::string s(w);
+  if (s.size() > 4 && s.rfind("@#D", 0) == 0) s = s.substr(3, s.size() - 4);
+  if (s == "GREGORIAN") return Cal::kGregorian;
+  if (s == "JULIAN") return Cal::kJulian;
+  if (s == "HEBREW") return Cal::kHebrew;
+  if (s == "FRENCH R" || s == "FRENCH_R") return Cal::kFrench;
+  if (w.rfind("@#", 0) == 0 || s == "ROMAN" || s == "UNKNOWN" || (!s.empty() && s[0] == '_')) {
+    return Cal::kOther;
+  }
+  return std::nullopt;
+}
+
+int MonthIndex(std::string_view w, Cal cal) {
+  if (cal == Cal::kFrench) {
+    for (std::size_t i = 0; i < kFrenchMonths.size(); ++i) {
+      if (w == kFrenchMonths[i]) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  if (cal == Cal::kHebrew) {
+    for (std::size_t i = 0; i < kHebrewMonths.size(); ++i) {
+      if (w == kHebrewMonths[i]) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  if (w.size() < 3) return -1;
+  for (std::size_t i = 0; i < kMonths.size(); ++i) {
+    std::string_view m = kMonths[i];
+    if (w.substr(0, 3) != m) continue;
+    // JAN, JANUARY and JAN. all name January; JANX does not.
+    static constexpr std::array<const char*, 12> kFull = {
+        "JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+        "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    std::string_view full = kFull[i];
+    if (w.size() == 3 || (w.size() <= full.size() && full.substr(0, w.size()) == w)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+// Splits the upper-cased value into tokens; phrases in parentheses are left out and calendar
+// escapes stay whole ("@#DFRENCH R@" has a blank inside).
+std::vector<Token> Tokenise(const std::string& s, bool& had_phrase, bool& odd, bool& stray) {
+  std::vector<Token> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char c = s[i];
+    if (c == '(') {
+      had_phrase = true;
+      std::size_t close = s.find(')', i);
+      i = close == std::string::npos ? s.size() : close + 1;
+      continue;
+    }
+    if (c == '@' && s.compare(i, 2, "@#") == 0) {
+      std::size_t close = s.find('@', i + 2);
+      std::size_t end = close == std::string::npos ? s.size() : close + 1;
+      out.push_back({Token::kWord, s.substr(i, end - i)});
+      i = end;
+      continue;
+    }
+    if (c >= '0' && c <= '9') {
+      Token t{Token::kNumber, ""};
+      std::size_t j = i;
+      long long v = 0;
+      while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+        if (v < 1000000) v = v * 10 + (s[j] - '0');
+        ++j;
+      }
+      t.number = static_cast<int>(v);
+      if (j + 1 < s.size() && s[j] == '/' && s[j + 1] >= '0' && s[j + 1] <= '9') {
+        std::size_t k = j + 1;
+        int d = 0, digits = 0;
+        while (k < s.size() && s[k] >= '0' && s[k] <= '9') {
+          if (digits < 6) d = d * 10 + (s[k] - '0');
+          ++digits;
+          ++k;
+        }
+        // A slash between one- or two-digit numbers is a day/month/year date, not a dual year.
+        if (j - i >= 3 && (digits <= 2 || digits == 4) && (k >= s.size() || s[k] != '/')) {
+          t.dual = d;
+          t.dual_digits = digits;
+          j = k;
+        }
+      }
+      t.text = s.substr(i, j - i);
+      out.push_back(t);
+      i = j;
+      continue;
+    }
+    if ((c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80) {
+      std::size_t j = i;
+      while (j < s.size() && ((s[j] >= 'A' && s[j] <= 'Z') || s[j] == '_' || s[j] == '.' ||
+                              static_cast<unsigned char>(s[j]) >= 0x80)) {
+        ++j;
+      }
+      std::string w = s.substr(i, j - i);
+      // Keep dots inside B.C. and A.D.; drop a final dot of an abbreviation (ABT., SEPT.).
+      if (w != "B.C." && w != "B.C.E." && w != "A.D." && !w.empty() && w.back() == '.') {
+        if (w.find('.') == w.size() - 1) w.pop_back();
+      }
+      out.push_back({Token::kWord, w});
+      i = j;
+      continue;
+    }
+    if (c == '-')
+      out.push_back({Token::kDash, "-"});
+    else if (c == '/')
+      out.push_back({Token::kSlash, "/"});
+    else if (c == '?')
+      odd = true;  // "1850?" reads as about 1850
+    else if (c != ' ' && c != ',' && c != '.')
+      stray = true;
+    ++i;
+  }
+  return out;
+}
+
+int FullDual(int first, int second, int digits) {
+  if (digits >= 4) return second;
+  int base = digits == 1 ? 10 : 100;
+  int y = first - first % base + second;
+  if (y <= first) y += base;
+  return y;
+}
+
+// Reads one date (no qualifier) from tokens [b, e).
+Simple ReadSimple(const std::vector<Token>& t, std::size_t b, std::size_t e) {
+  Simple d;
+  auto informal = [&](const char* why) {
+    if (!d.informal) d.why = why;
+    d.informal = true;
+  };
+  std::vector<const Token*> numbers;
+  for (std::size_t k = b; k < e; ++k) {
+    const Token& tok = t[k];
+    if (tok.kind == Token::kNumber) {
+      numbers.push_back(&tok);
+      continue;
+    }
+    if (tok.kind != Token::kWord) {
+      informal("separators in the date");
+      continue;
+    }
+    if (auto cal = CalendarWord(tok.text)) {
+      d.cal = *cal;
+      continue;
+    }
+    if (tok.text == "B.C." || tok.text == "BC" || tok.text == "BCE" || tok.text == "B.C.E.") {
+      d.bc = true;
+      continue;
+    }
+    if (tok.text == "AD" || tok.text == "A.D." || tok.text == "CE") continue;
+    int m = MonthIndex(tok.text, d.cal);
+    if (m < 0 && d.cal == Cal::kGregorian) {
+      // A Hebrew or French month without its escape still tells its calendar.
+      if (MonthIndex(tok.text, Cal::kHebrew) >= 0)
+        d.cal = Cal::kHebrew;
+      else if (MonthIndex(tok.text, Cal::kFrench) >= 0)
+        d.cal = Cal::kFrench;
+      if (d.cal != Cal::kGregorian) {
+        m = MonthIndex(tok.text, d.cal);
+        informal("month name without its calendar");
+      }
+    }
+    if (m >= 0 && d.month_index < 0) {
+      d.month_index = m;
+      d.month = d.cal == Cal::kFrench   ? kFrenchMonths[static_cast<std::size_t>(m)]
+                : d.cal == Cal::kHebrew ? kHebrewMonths[static_cast<std::size_t>(m)]
+                                        : kMonths[static_cast<std::size_t>(m)];
+      if (tok.text != d.month) informal("month written out");
+      // Month before the day ("MAR 12, 1850"): the number right after is the day.
+      continue;
+    }
+    informal("words the date does not know");
+  }
+  if (numbers.empty()) return d;
+  std::size_t month_pos = e;
+  for (std::size_t k = b; k < e; ++k) {
+    if (t[k].kind == Token::kWord && d.month_index >= 0 && MonthIndex(t[k].text, d.cal) >= 0) {
+      month_pos = k;
+      break;
+    }
+  }
+  const Token* year = nullptr;
+  const Token* day = nullptr;
+  if (d.month_index >= 0) {
+    year = numbers.back();
+    for (const Token* n : numbers) {
+      if (n != year) {
+        day = n;
+        if (n > &t[month_pos]) informal("day after the month");
+        break;
+      }
+    }
+    if (numbers.size() > 2) informal("more numbers than a date has");
+    if (numbers.size() == 1 && year->text.size() <= 2) {
+      // "12 MAR" or "MAR 12": a day and no year.
+      d.year.reset();
+      d.month.clear();
+      informal("no year");
+      return d;
+    }
+  } else if (numbers.size() == 1) {
+    year = numbers[0];
+  } else {
+    // 12/03/1850, 1850-03-12: only the year can be trusted.
+    informal("numeric date; only its year kept");
+    for (const Token* n : numbers) {
+      if (n->text.size() >= 3) year = n;
+    }
+    if (!year) year = numbers.back();
+  }
+  if (day && (day->number < 1 || day->number > 31 || day->text.size() > 2)) {
+    informal("day out of range");
+    day = nullptr;
+  }
+  if (day) d.day = std::to_string(day->number);
+  d.year = year->number;
+  if (year->dual >= 0) d.dual_year = FullDual(year->number, year->dual, year->dual_digits);
+  return d;
+}
+
+// Year a chart uses, and the year text: "1850", "1750/1751", "-44", "5610=1850".
+struct YearText {
+  std::optional<int> chart;
+  std::string full;   // the longest form
+  std::string brief;  // the form that gives up the dual year or the original calendar
+};
+
+YearText YearOf(const Simple& d, std::string& problem) {
+  YearText y;
+  if (!d.year) return y;
+  int year = *d.year;
+  if (d.cal == Cal::kOther) {
+    problem = "calendar not understood";
+    return y;
+  }
+  if (d.cal == Cal::kHebrew) {
+    int g = year - (d.month_index >= 0 && d.month_index <= 2 ? 3761 : 3760);
+    y.chart = g;
+    y.full = std::to_string(year) + "=" + std::to_string(g);
+    y.brief = std::to_string(g);
+    return y;
+  }
+  if (d.cal == Cal::kFrench) {
+    int g = year + (d.month_index >= 0 && d.month_index <= 2 ? 1791 : 1792);
+    y.chart = g;
+    y.full = std::to_string(year) + "=" + std::to_string(g);
+    y.brief = std::to_string(g);
+    return y;
+  }
+  if (d.bc) {
+    if (year > 999) {
+      problem = "year before 999 B.C. does not fit";
+      return y;
+    }
+    y.chart = -year;
+    y.full = y.brief = "-" + std::to_string(year);
+    return y;
+  }
+  if (year > 9999) {
+    problem = "year out of range";
+    return y;
+  }
+  if (d.dual_year >= 0 && d.dual_year <= 9999) {
+    y.chart = d.dual_year;
+    y.full = std::to_string(year) + "/" + std::to_string(d.dual_year);
+    y.brief = std::to_string(d.dual_year);
+    return y;
+  }
+  y.chart = year;
+  y.full = y.brief = std::to_string(year);
+  return y;
+}
+
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (auto p : parts) {
+    if (p.empty()) continue;
+    if (!out.empty()) out += ' ';
+    out += p;
+  }
+  return out;
+}
+
+}  // namespace
+
+NormalisedDate NormaliseDate(std::string_view value) {
+  NormalisedDate r;
+  std::string s = Upper(Trim(value));
+  if (s.empty()) return r;
+  bool had_phrase = false, odd = false, stray = false;
+  std::vector<Token> t = Tokenise(s, had_phrase, odd, stray);
+
+  std::string qualifier;  // written in lower case, as the database's own dates are
+  std::size_t b = 0;
+  auto word_at = [&](std::size_t k) -> std::string {
+    return k < t.size() && t[k].kind == Token::kWord ? t[k].text : std::string();
+  };
+  bool informal_qualifier = false;
+  std::size_t second_start = t.size();  // start of the second date of a pair
+  bool pair = false;
+  std::string w = word_at(0);
+  if (w == "ABT" || w == "ABOUT" || w == "CA" || w == "C" || w == "CIRCA" || w == "CIR") {
+    qualifier = "abt";
+    informal_qualifier = w != "ABT";
+    b = 1;
+  } else if (w == "CAL" || w == "EST" || w == "BEF" || w == "AFT" || w == "INT" || w == "TO") {
+    qualifier = Join({w});
+    for (char& c : qualifier) c = static_cast<char>(c - 'A' + 'a');
+    b = 1;
+  } else if (w == "BEFORE" || w == "AFTER") {
+    qualifier = w == "BEFORE" ? "bef" : "aft";
+    informal_qualifier = true;
+    b = 1;
+  } else if (w == "BET" || w == "BETWEEN" || w == "FROM") {
+    qualifier = w == "FROM" ? "from" : "bet";
+    informal_qualifier = w == "BETWEEN";
+    b = 1;
+    for (std::size_t k = 1; k < t.size(); ++k) {
+      std::string x = word_at(k);
+      if ((w != "FROM" && x == "AND") || (w == "FROM" && x == "TO")) {
+        second_start = k + 1;
+        pair = true;
+        break;
+      }
+    }
+  } else {
+    // "1840-1850": an informal range.
+    std::size_t dashes = 0;
+    for (const auto& tok : t) dashes += tok.kind == Token::kDash;
+    if (t.size() == 3 && t[0].kind == Token::kNumber && t[1].kind == Token::kDash &&
+        t[2].kind == Token::kNumber && t[0].text.size() == 4 && t[2].text.size() == 4) {
+      qualifier = "bet";
+      second_start = 2;
+      pair = true;
+      informal_qualifier = true;
+      (void)dashes;
+    }
+  }
+  if (odd && qualifier.empty()) {
+    qualifier = "abt";
+    informal_qualifier = true;
+  }
+  if (stray) informal_qualifier = true;
+
+  std::size_t first_end = pair ? second_start - 1 : t.size();
+  if (pair && t[first_end].kind == Token::kDash) first_end = second_start - 1;
+  Simple first = ReadSimple(t, b, first_end);
+  std::string problem;
+  YearText y1 = YearOf(first, problem);
+
+  auto fail = [&](std::string why) {
+    r.text.clear();
+    r.repaired = true;
+    r.note = "date \"" + std::string(Trim(value)).substr(0, 40) + "\" " + why + "; left blank";
+    return r;
+  };
+
+  if (pair) {
+    Simple second = ReadSimple(t, second_start, t.size());
+    YearText y2 = YearOf(second, problem);
+    if (!y1.chart && !y2.chart) return fail(problem.empty() ? "has no year" : problem);
+    if (first.informal || second.informal || informal_qualifier) {
+      r.repaired = true;
+      r.note = "date \"" + std::string(Trim(value)).substr(0, 40) + "\" read as ";
+    }
+    if (!y2.chart) {
+      // BET 1840 AND (nothing usable): what is left is a lower bound.
+      r.text = (qualifier == "from" ? "from " : "aft ") + y1.brief;
+    } else if (!y1.chart) {
+      r.text = (qualifier == "from" ? "to " : "bef ") + y2.brief;
+    } else if (*y1.chart == *y2.chart) {
+      r.text = qualifier + " " + y2.brief;
+    } else {
+      r.text = qualifier + " " + y1.brief + "-" + y2.brief;
+    }
+    if (r.text.size() > kDateWidth) r.text = y2.brief;
+    if (r.repaired) r.note += "\"" + r.text + "\"";
+    return r;
+  }
+
+  if (!y1.chart) return fail(problem.empty() ? "has no year" : problem);
+  if (first.informal || informal_qualifier) {
+    r.repaired = true;
+    r.note = "date \"" + std::string(Trim(value)).substr(0, 40) + "\" (" +
+             (first.informal ? first.why : std::string("informal qualifier")) + ") read as ";
+  }
+  // Longest first; each step gives up the least useful part. A converted calendar keeps its
+  // own year beside the chart year, and its day and month never stand beside the chart year.
+  const bool converted = first.cal == Cal::kHebrew || first.cal == Cal::kFrench;
+  const std::array<std::string, 6> candidates =
+      converted ? std::array<std::string, 6>{Join({qualifier, first.day, first.month, y1.full}),
+                                             Join({qualifier, first.month, y1.full}),
+                                             Join({qualifier, y1.full}),
+                                             Join({qualifier, y1.brief}),
+                                             Join({y1.full}),
+                                             Join({y1.brief})}
+                : std::array<std::string, 6>{Join({qualifier, first.day, first.month, y1.full}),
+                                             Join({qualifier, first.day, first.month, y1.brief}),
+                                             Join({qualifier, first.month, y1.brief}),
+                                             Join({qualifier, y1.brief}),
+                                             Join({first.day, first.month, y1.brief}),
+                                             Join({y1.brief})};
+  for (const auto& c : candidates) {
+    if (c.size() <= kDateWidth) {
+      r.text = c;
+      break;
+    }
+  }
+  if (r.text != candidates[0] && !r.repaired) {
+    r.repaired = true;
+    r.note = "date \"" + std::string(Trim(value)).substr(0, 40) + "\" shortened to ";
+  }
+  if (r.repaired) r.note += "\"" + r.text + "\"";
+  return r;
+}
+
+}  // namespace zt::gedcom

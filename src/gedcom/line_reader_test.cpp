@@ -1,0 +1,124 @@
+// The line reader and the record gatherer: line ends, malformed lines, level jumps, CONC/CONT.
+#include "gedcom/line_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace zt::gedcom {
+namespace {
+
+std::vector<GedcomLine> ReadAll(std::string_view bytes, Report& report) {
+  MemorySource src(bytes);
+  LineReader reader(src, report);
+  std::vector<GedcomLine> out;
+  GedcomLine line;
+  while (reader.Next(line)) out.push_back(line);
+  return out;
+}
+
+TEST(LineReader, ParsesFieldsAndEveryLineEnd) {
+  Report report;
+  auto lines = ReadAll(
+      "0 HEAD\r\n1 CHAR ANSEL\r0 @I1@ indi\n1 NAME John /Smith/\n\r"
+      "  2 GIVN  John\n0 TRLR",
+      report);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[1].number, 2);
+  EXPECT_EQ(lines[1].value, "ANSEL");
+  EXPECT_EQ(lines[2].xref, "I1");
+  EXPECT_EQ(lines[2].tag, "INDI");
+  EXPECT_EQ(lines[3].value, "John /Smith/");
+  // LF then CR: the CR ends an empty line, so the count goes on as an editor shows it.
+  EXPECT_EQ(lines[4].number, 6);
+  EXPECT_EQ(lines[4].level, 2);
+  EXPECT_EQ(lines[4].value, " John");  // one delimiter; the rest is the value
+  EXPECT_EQ(lines[5].tag, "TRLR");
+  EXPECT_EQ(report.total(), 0);
+}
+
+TEST(LineReader, SkipsMalformedLinesWithTheirNumbers) {
+  Report report;
+  auto lines = ReadAll(
+      "0 HEAD\nNAME John\n1\n1 @X1 NOTE\n1 N@ME x\n\x01\x02\xFF\n123 TAG\n1 DATE 1850\n", report);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].number, 8);
+  ASSERT_EQ(report.skipped(), 6);
+  std::vector<std::int64_t> numbers;
+  for (const auto& l : report.lines()) numbers.push_back(l.line);
+  EXPECT_EQ(numbers, (std::vector<std::int64_t>{2, 3, 4, 5, 6, 7}));
+}
+
+TEST(LineReader, CutsOverlongLines) {
+  Report report;
+  std::string big = "1 NOTE " + std::string(kMaxLineBytes * 2, 'x') + "\n1 DATE 1850\n";
+  auto lines = ReadAll(big, report);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].value.size(), kMaxLineBytes - 7);
+  EXPECT_EQ(lines[1].number, 2);
+  EXPECT_EQ(report.repaired(), 1);
+}
+
+TEST(LineReader, Utf16FileArrivesAsUtf8) {
+  std::string text = "0 HEAD\r\n1 NAME Zo\xC3\xAB\r\n";
+  std::string le = "\xFF\xFE";
+  // Only the ASCII and the one Latin-1 letter: each code unit is the byte and a zero.
+  for (unsigned char c : std::string("0 HEAD\r\n1 NAME Zo\xEB\r\n")) {
+    le += static_cast<char>(c);
+    le += '\0';
+  }
+  Report report;
+  auto lines = ReadAll(le, report);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].value, "Zo\xC3\xAB");
+}
+
+TEST(LineReader, TracksWhetherTheBytesAreUtf8) {
+  Report report;
+  MemorySource a("0 HEAD\n1 NAME Zo\xC3\xAB\n");
+  LineReader ra(a, report);
+  GedcomLine l;
+  while (ra.Next(l)) {
+  }
+  EXPECT_TRUE(ra.LooksUtf8());
+  MemorySource b("0 HEAD\n1 NAME Zo\xEB\n");
+  LineReader rb(b, report);
+  while (rb.Next(l)) {
+  }
+  EXPECT_FALSE(rb.LooksUtf8());
+}
+
+TEST(RecordReader, GathersRecordsJoinsTextAndRepairsLevels) {
+  Report report;
+  MemorySource src(
+      "1 NOTE stray\n"
+      "0 @I1@ INDI\n"
+      "1 NAME John /Smith/\n"
+      "1 BIRT\n"
+      "3 DATE 1850\n"  // jumps from 1 to 3
+      "1 NOTE first\n"
+      "2 CONC  half\n"
+      "2 CONT second\n"
+      "0 TRLR\n");
+  LineReader lines(src, report);
+  RecordReader records(lines, report);
+  Record r;
+  ASSERT_TRUE(records.Next(r));
+  EXPECT_EQ(r.xref, "I1");
+  EXPECT_EQ(r.tag(), "INDI");
+  int birt = r.Child(0, "BIRT");
+  ASSERT_GT(birt, 0);
+  EXPECT_EQ(r.ChildValue(birt, "DATE"), "1850");
+  EXPECT_EQ(r.ChildValue(0, "NOTE"), "first half\nsecond");
+  EXPECT_EQ(r.Child(0, "DATE"), -1);  // the date belongs to BIRT, not to the person
+  ASSERT_TRUE(records.Next(r));
+  EXPECT_EQ(r.tag(), "TRLR");
+  EXPECT_FALSE(records.Next(r));
+  EXPECT_TRUE(records.saw_trailer());
+  ASSERT_EQ(report.lines().size(), 2u);
+  EXPECT_EQ(report.lines()[0].line, 1);
+  EXPECT_TRUE(report.lines()[0].skipped);
+  EXPECT_EQ(report.lines()[1].line, 5);
+  EXPECT_FALSE(report.lines()[1].skipped);
+}
+
+}  // namespace
+}  // namespace zt::gedcom

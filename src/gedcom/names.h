@@ -1,0 +1,45 @@
+// Person names from GEDCOM NAME values to the database's 40-character name, keeping the
+// surname findable by the name key: surname marks are added where the key's last-word rule
+// would miss it (a suffix it does not know, a surname written first).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt::gedcom {
+
+inline constexpr std::size_t kNameWidth = 40;
+
+// A NAME value split at its slashes ("John /Smith/ Jr."); texts are CP437.
+struct NameParts {
+  std::vector<std::string> before;   // words before the surname (given names, a title)
+  std::vector<std::string> surname;  // words of the surname, particles included
+  std::vector<std::string> after;    // words after it (a suffix; given names when written last)
+  bool has_surname = false;          // the value had slashes with a surname between them
+};
+
+NameParts SplitName(std::string_view value);
+// The parts from the pieces GIVN, SURN, NSFX, for a NAME line without a value.
+NameParts NameFromPieces(std::string_view given, std::string_view surname, std::string_view suffix);
+
+// Cuts a text to `width` at a blank where one lies in it, else in the middle of a word.
+std::string CutAtWord(std::string_view text, std::size_t width);
+
+struct ChosenName {
+  std::string name;  // at most 40 characters
+  bool shortened = false;
+  bool marked = false;
+};
+
+// The name key rule: a name (at most 40 characters) to its 10-character key.
+using NameKeyFn = std::function<std::string(const std::string& name)>;
+
+// Writes the name in its written order, shortened when needed (middle given names first, then
+// the suffix, then cut at a word), and marks the surname with `open`/`close` when the key rule
+// would not take it from the unmarked name.
+ChosenName ChooseName(const NameParts& parts, const NameKeyFn& key_of, std::string_view open,
+                      std::string_view close);
+
+}  // namespace zt::gedcom

@@ -1,0 +1,29 @@
+// The import report.
+#include "gedcom/report.h"
+
+namespace zt::gedcom {
+
+void Report::Add(std::int64_t line, bool skipped, std::string_view text) {
+  (skipped ? skipped_ : repaired_) += 1;
+  if (lines_.size() < cap_) lines_.push_back({line, skipped, std::string(text)});
+}
+
+void Report::Print(std::ostream& out) const {
+  for (const auto& l : lines_) {
+    if (l.line > 0) out << "line " << l.line << ": ";
+    out << (l.skipped ? "skipped: " : "repaired: ") << l.text << '\n';
+  }
+  if (not_kept() > 0) out << "... and " << not_kept() << " more lines skipped or repaired\n";
+}
+
+std::string Quote(std::string_view raw) {
+  std::string out;
+  for (char c : raw.substr(0, 40)) {
+    auto b = static_cast<unsigned char>(c);
+    out += b >= 0x20 && b < 0x7F ? c : '?';
+  }
+  if (raw.size() > 40) out += "...";
+  return out;
+}
+
+}  // namespace zt::gedcom

@@ -1,0 +1,47 @@
+// The import's account of what it did with the file: every line it skipped or repaired, with
+// its line number, kept up to a cap and counted beyond it.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt::gedcom {
+
+struct ReportLine {
+  std::int64_t line = 0;  // line of the file, from 1; 0 for the file as a whole
+  bool skipped = false;   // skipped, else repaired
+  std::string text;       // ASCII: what was wrong and what was done
+};
+
+class Report {
+ public:
+  explicit Report(std::size_t cap = 200) : cap_(cap) {}
+
+  void Skipped(std::int64_t line, std::string_view text) { Add(line, true, text); }
+  void Repaired(std::int64_t line, std::string_view text) { Add(line, false, text); }
+
+  const std::vector<ReportLine>& lines() const { return lines_; }
+  std::int64_t skipped() const { return skipped_; }
+  std::int64_t repaired() const { return repaired_; }
+  std::int64_t total() const { return skipped_ + repaired_; }
+  std::int64_t not_kept() const { return total() - static_cast<std::int64_t>(lines_.size()); }
+
+  // One line each ("line 12: skipped: ..."), then the count of those beyond the cap.
+  void Print(std::ostream& out) const;
+
+ private:
+  void Add(std::int64_t line, bool skipped, std::string_view text);
+
+  std::size_t cap_;
+  std::vector<ReportLine> lines_;
+  std::int64_t skipped_ = 0;
+  std::int64_t repaired_ = 0;
+};
+
+// A piece of the file quoted in a report line: printable ASCII, other bytes as "?", cut to 40.
+std::string Quote(std::string_view raw);
+
+}  // namespace zt::gedcom
