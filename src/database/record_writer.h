@@ -20,11 +20,13 @@ namespace zt::database {
 
 struct PersonFields {
   std::int32_t code = 0;
-  std::string nameKey;  // empty: built from name with the writer's NameKeyRule
-  std::string name;     // given names first, at most 40 bytes kept
-  std::string reference;
+  std::string nameKey{};  // empty: built from name with the writer's NameKeyRule
+  std::string name{};     // given names first, at most 40 bytes kept
+  std::string reference{};
   std::array<std::int32_t, 5> placeCodes{};
-  std::string birthDate, secondDate, deathDate;
+  std::string birthDate{};
+  std::string secondDate{};
+  std::string deathDate{};
   std::int32_t parentsMarriage = 0;
 };
 
@@ -37,18 +39,18 @@ struct MarriageFields {
 
 struct LocationFields {
   std::int32_t code = 0;
-  std::string placeName;  // unique among locations (case-blind)
+  std::string placeName{};  // unique among locations (case-blind)
 };
 
 struct SourceFields {
   std::int32_t code = 0;
-  std::string sourceText;
+  std::string sourceText{};
 };
 
 struct MailFields {
   std::int32_t code = 0;
-  std::string mailKey;
-  std::array<std::string, 6> addressLines;
+  std::string mailKey{};
+  std::array<std::string, 6> addressLines{};
 };
 
 // Every call returns the record manager's status (record_manager/status.h): 0 success,
