@@ -86,7 +86,7 @@ class RecordWriter {
   std::string data_path_;
   NameKeyRule rule_;
   std::unique_ptr<Files> files_;
-  int batch_size_ = 20000;
+  int batch_size_ = 500000;  // large batches: each commit rewrites the touched index pages
   int pending_ = 0;
   bool in_batch_ = false;
 };

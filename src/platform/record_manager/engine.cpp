@@ -284,6 +284,9 @@ int RecordEngine::Impl::Open(std::span<char> block, const std::string& key_buffe
   f->db.reset(raw);
   if (rc != SQLITE_OK) return StatusOf(rc);
   sqlite3_busy_timeout(raw, kBusyMillis);
+  // A cache of this connection's own (nothing is written to the file by it): an import's
+  // inserts into the name indexes stay in memory.
+  (void)Exec(raw, "PRAGMA cache_size = -131072");
   sqlite3_extended_result_codes(raw, 1);
   f->read_only = read_only || sqlite3_db_readonly(raw, "main") == 1;
 
