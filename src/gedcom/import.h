@@ -1,0 +1,60 @@
+// The GEDCOM import: one call that reads a GEDCOM file and writes the five database files of a
+// data folder, built in a temporary folder beside them and moved into place only when whole.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "database/name_key.h"
+#include "gedcom/report.h"
+
+namespace zt::gedcom {
+
+struct ImportRequest {
+  std::string gedcom_path;  // host path of the GEDCOM file
+  std::string data_dir;     // host folder of the database; created when missing
+  bool replace = false;     // an existing database is replaced only when this is set
+  // The name-key rule (particles, suffixes, surname marks); empty: the shipped language file's.
+  std::optional<database::NameKeyRule> rule;
+  // Polled while the file is read; true stops the import and leaves the folder as it was.
+  std::function<bool()> cancelled;
+  std::size_t report_cap = 200;  // report lines kept; the rest are counted
+};
+
+enum class ImportStatus {
+  kOk,
+  kDatabaseExists,  // the folder holds a database and replace was not asked for
+  kCannotRead,      // the GEDCOM file cannot be opened or read
+  kNotGedcom,       // no GEDCOM record in the file
+  kWriteFailed,     // the folder or a database file could not be written
+  kCancelled,
+};
+
+struct ImportCounts {
+  std::int64_t people = 0;
+  std::int64_t families = 0;
+  std::int64_t places = 0;
+  std::int64_t sources = 0;
+  std::int64_t addresses = 0;
+  std::int64_t characters_replaced = 0;  // characters CP437 lacks, given their closest letter
+  std::int64_t invalid_bytes = 0;        // bytes not valid in the file's character set
+  std::int64_t lines = 0;
+};
+
+struct ImportResult {
+  ImportStatus status = ImportStatus::kOk;
+  std::string message;  // why it failed; empty on success
+  std::string charset;  // the character set the file was read in
+  ImportCounts counts;
+  Report report;
+};
+
+ImportResult ImportGedcom(const ImportRequest& request);
+
+// The closing summary: counts, then the report lines (for standard error).
+void PrintImportReport(const ImportResult& result, std::ostream& out);
+
+}  // namespace zt::gedcom

@@ -1,0 +1,336 @@
+// The import end to end: small GEDCOM files written here, imported into a folder, and read back
+// through the database module's own lookups; bad input; the folder left whole on failure.
+#include "gedcom/import.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "database/database.h"
+#include "fileutil/word_table.h"
+#include "platform/testing/test_platform.h"
+#include "platform/text.h"
+
+namespace zt::gedcom {
+namespace {
+
+namespace fs = std::filesystem;
+using database::Person;
+
+struct PersonView {
+  std::string name, key, reference, birth, second, death;
+  std::int32_t parents = 0;
+  std::array<std::int32_t, 5> places{};
+};
+
+class Import : public ::testing::Test {
+ protected:
+  platform::TestPlatform tp_;
+  WordTable words_{std::vector<std::string>(70, "")};
+  std::unique_ptr<database::Database> db_;
+
+  fs::path Dir() const { return tp_.dir() / "DB"; }
+
+  ImportResult Run(std::string_view ged, bool replace = false) {
+    tp_.WriteFile("in.ged", ged);
+    ImportRequest r;
+    r.gedcom_path = (tp_.dir() / "in.ged").string();
+    r.data_dir = Dir().string();
+    r.replace = replace;
+    return ImportGedcom(r);
+  }
+
+  database::Database& Db() {
+    if (!db_) {
+      db_ = std::make_unique<database::Database>(tp_.platform(), words_);
+      db_->DataPath = "DB\\";
+      db_->OpenDatabase();
+    }
+    return *db_;
+  }
+
+  PersonView Read(std::int32_t code) {
+    auto& db = Db();
+    db.XCODE = code;
+    db.ReadPerson();
+    EXPECT_EQ(db.STAT, 0) << "person " << code;
+    const Person& p = db.PersonRecord;
+    PersonView v{TrimRight(p.Get(Person::name)),       std::string(p.Get(Person::nameKey)),
+                 TrimRight(p.Get(Person::reference)),  TrimRight(p.Get(Person::birthDate)),
+                 TrimRight(p.Get(Person::secondDate)), TrimRight(p.Get(Person::deathDate)),
+                 p.Code(Person::parentsMarriage)};
+    for (std::size_t i = 0; i < 5; ++i) v.places[i] = p.Code(Person::placeCodes, i);
+    return v;
+  }
+
+  std::pair<std::int32_t, std::int32_t> Couple(std::int32_t code) {
+    auto& db = Db();
+    db.XCODE = code;
+    db.ReadMarriage();
+    EXPECT_EQ(db.STAT, 0) << "marriage " << code;
+    return {db.MarriageRecord.Code(database::Marriage::husbandCode),
+            db.MarriageRecord.Code(database::Marriage::wifeCode)};
+  }
+
+  std::string Bytes(const fs::path& p) const {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  bool ReportHas(const ImportResult& r, std::int64_t line, std::string_view text) const {
+    for (const auto& l : r.report.lines()) {
+      if (l.line == line && l.text.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+// One person "José Müller", born 1850, in each character set.
+TEST_F(Import, EveryCharacterSetReadsBackTheSameName) {
+  auto file = [](std::string_view head, std::string_view name) {
+    return std::string(head) + "0 @I1@ INDI\r\n1 NAME " + std::string(name) +
+           "\r\n1 BIRT\r\n2 DATE 1850\r\n0 TRLR\r\n";
+  };
+  auto utf16 = [](const std::string& ascii_or_latin1, bool big, bool bom) {
+    std::string out = bom ? (big ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (unsigned char c : ascii_or_latin1) {
+      out +=
+          big ? std::string{'\0', static_cast<char>(c)} : std::string{static_cast<char>(c), '\0'};
+    }
+    return out;
+  };
+  const std::string latin1 = file("0 HEAD\r\n1 CHAR UNICODE\r\n", "Jos\xE9 /M\xFCller/");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* charset;
+  } cases[] = {
+      {"UTF-8", file("0 HEAD\r\n1 CHAR UTF-8\r\n", "Jos\xC3\xA9 /M\xC3\xBCller/"), "UTF-8"},
+      {"UTF-8 with BOM",
+       "\xEF\xBB\xBF" + file("0 HEAD\r\n1 CHAR UTF-8\r\n", "Jos\xC3\xA9 /M\xC3\xBCller/"), "UTF-8"},
+      {"UTF-8, 7.0 without CHAR",
+       file("0 HEAD\r\n1 GEDC\r\n2 VERS 7.0\r\n", "Jos\xC3\xA9 /M\xC3\xBCller/"), "UTF-8"},
+      {"UTF-16LE with BOM", utf16(latin1, false, true), "UTF-16LE"},
+      {"UTF-16BE without BOM", utf16(latin1, true, false), "UTF-16BE"},
+      {"ANSEL",
+       file("0 HEAD\r\n1 CHAR ANSEL\r\n",
+            "Jos\xE2"
+            "e /M\xE8"
+            "uller/"),
+       "ANSEL"},
+      {"ANSEL by default",
+       file("0 HEAD\r\n",
+            "Jos\xE2"
+            "e /M\xE8"
+            "uller/"),
+       "ANSEL"},
+      {"ANSI", file("0 HEAD\r\n1 CHAR ANSI\r\n", "Jos\xE9 /M\xFCller/"), "ANSI"},
+      {"ASCII with stray CP1252", file("0 HEAD\r\n1 CHAR ASCII\r\n", "Jos\xE9 /M\xFCller/"),
+       "ASCII"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_.reset();
+    fs::remove_all(Dir());
+    ImportResult r = Run(c.bytes);
+    ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+    EXPECT_EQ(r.charset, c.charset);
+    PersonView p = Read(1);
+    EXPECT_EQ(p.name, "Jos\x82 M\x81ller");
+    EXPECT_EQ(p.key, "M\x81LLEJOS\x82 ");
+    EXPECT_EQ(p.birth, "1850");
+    EXPECT_EQ(p.reference, "I1");
+    db_->CloseDatabase();
+  }
+}
+
+TEST_F(Import, CharactersCp437LacksAreReplacedAndCounted) {
+  ImportResult r =
+      Run("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Lech /Wa\xC5\x82\xC4\x99sa/\n"
+          "0 @I2@ INDI\n1 NAME Pál /Erd\xC5\x91s/\n0 TRLR\n");
+  ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+  EXPECT_EQ(Read(1).name, "Lech Walesa");
+  EXPECT_EQ(Read(2).name, "P\xA0l Erd\x94s");
+  EXPECT_EQ(r.counts.characters_replaced, 3);
+}
+
+TEST_F(Import, DatesOfEveryFormReadBackWithTheirYearLast) {
+  const std::vector<std::pair<std::string, std::string>> dates = {
+      {"12 MAR 1850", "12 MAR 1850"},
+      {"abt 1850", "abt 1850"},
+      {"CAL 1850", "cal 1850"},
+      {"EST 1850", "est 1850"},
+      {"BEF 1850", "bef 1850"},
+      {"AFT 1850", "aft 1850"},
+      {"BET 1840 AND 1850", "bet 1840-1850"},
+      {"FROM 1840 TO 1850", "from 1840-1850"},
+      {"12 FEB 1750/51", "12 FEB 1751"},
+      {"44 B.C.", "-44"},
+      {"@#DJULIAN@ 12 MAR 1750", "12 MAR 1750"},
+      {"@#DHEBREW@ 5 TSH 5610", "5 TSH 5610=1849"},
+      {"INT 1850 (age 30)", "int 1850"},
+      {"(unknown)", ""},
+      {"12 MAR", ""}};
+  std::string ged = "0 HEAD\n1 CHAR ASCII\n";
+  for (std::size_t i = 0; i < dates.size(); ++i) {
+    ged += "0 @I" + std::to_string(i + 1) + "@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE " +
+           dates[i].first + "\n";
+  }
+  ged += "0 TRLR\n";
+  ImportResult r = Run(ged);
+  ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+  for (std::size_t i = 0; i < dates.size(); ++i) {
+    EXPECT_EQ(Read(static_cast<std::int32_t>(i + 1)).birth, dates[i].second) << dates[i].first;
+  }
+  // The two dates without a year are reported with their lines.
+  EXPECT_TRUE(ReportHas(r, 3 + 4 * 13 + 3, "left blank"));
+  EXPECT_TRUE(ReportHas(r, 3 + 4 * 14 + 3, "left blank"));
+}
+
+TEST_F(Import, FamiliesPlacesReferencesAndSecondDates) {
+  ImportResult r =
+      Run("0 HEAD\n1 CHAR UTF-8\n"
+          "0 @SUB@ SUBM\n1 NAME Ann /Writer/\n1 ADDR 1 High Street\n2 CONT Oldtown\n"
+          "0 @I1@ INDI\n1 NAME Carl /Child/\n1 REFN C-17\n"
+          "1 FAMC @F2@\n2 PEDI adopted\n1 FAMC @F1@\n2 PEDI birth\n"
+          "1 BIRT\n2 PLAC Oldtown\n1 CHR\n2 DATE 3 APR 1880\n2 PLAC oldtown\n"
+          "1 BURI\n2 DATE 1950\n2 PLAC Hill\n"
+          "0 @I2@ INDI\n1 NAME Frank /Father/\n1 FAMS @F1@\n1 BAPM\n2 DATE 1850\n"
+          "1 DEAT\n2 DATE 1900\n1 BURI\n2 DATE 1901\n"
+          "0 @I3@ INDI\n1 NAME Mary /Mother/\n"
+          "0 @I4@ INDI\n1 NAME Sam /Sibling/\n"  // no FAMC: parents from the family's CHIL
+          "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I3@\n1 CHIL @I1@\n1 CHIL @I4@\n1 MARR\n2 PLAC Church\n"
+          "0 @F2@ FAM\n1 WIFE @I3@\n"
+          "0 @S1@ SOUR\n1 TITL Parish register\n1 AUTH The Vicar\n"
+          "0 TRLR\n");
+  ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+  EXPECT_EQ(r.counts.people, 4);
+  EXPECT_EQ(r.counts.families, 2);
+  EXPECT_EQ(r.counts.places, 3);  // Oldtown (either case), Hill, Church
+  EXPECT_EQ(r.counts.sources, 1);
+  EXPECT_EQ(r.counts.addresses, 1);
+  PersonView carl = Read(1);
+  EXPECT_EQ(carl.reference, "C-17");
+  EXPECT_EQ(carl.parents, 1);  // the birth family, not the adoptive one listed first
+  EXPECT_EQ(carl.birth, "");
+  EXPECT_EQ(carl.second, "3 APR 1880");
+  EXPECT_EQ(carl.death, "1950");  // burial stands in for the missing death
+  EXPECT_EQ(carl.places[0], carl.places[1]);
+  EXPECT_NE(carl.places[3], 0);
+  PersonView frank = Read(2);
+  EXPECT_EQ(frank.second, "1850");
+  EXPECT_EQ(frank.death, "1900");
+  EXPECT_EQ(Read(4).parents, 1);
+  EXPECT_EQ(Couple(1), std::make_pair(2, 3));
+  EXPECT_EQ(Couple(2), std::make_pair(0, 3));
+  auto& db = Db();
+  db.XCODE = 1;
+  db.ReadLastPerson();
+  EXPECT_EQ(db.XCODE, 4);
+}
+
+TEST_F(Import, BadLinesAndPointersAreReportedWithTheirLines) {
+  ImportResult r =
+      Run("0 HEAD\n"              // 1
+          "0 @I1@ INDI\n"         // 2
+          "NAME no level\n"       // 3
+          "1 NAME Ann /Alpha/\n"  // 4
+          "1 BIRT\n"              // 5
+          "3 DATE 1850\n"         // 6: level jumps
+          "1 FAMC @F9@\n"         // 7: no such family
+          "0 @I1@ INDI\n"         // 8: duplicate xref
+          "1 NAME Bob /Beta/\n"   // 9
+          "0 @F1@ FAM\n"          // 10
+          "1 HUSB @I7@\n"         // 11: no such person
+          "1 WIFE @I1@\n"         // 12
+          "0 TRLR\n");
+  ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+  EXPECT_TRUE(ReportHas(r, 3, "no level"));
+  EXPECT_TRUE(ReportHas(r, 6, "level 3 after level 1"));
+  EXPECT_TRUE(ReportHas(r, 7, "@F9@ points to no family"));
+  EXPECT_TRUE(ReportHas(r, 8, "already used on line 2"));
+  EXPECT_TRUE(ReportHas(r, 11, "@I7@ points to no person"));
+  EXPECT_EQ(Read(1).birth, "1850");
+  EXPECT_EQ(Read(1).parents, 0);
+  EXPECT_EQ(Read(2).name, "Bob Beta");
+  EXPECT_EQ(Couple(1), std::make_pair(0, 1));  // the pointer leads to the first @I1@
+}
+
+TEST_F(Import, OwnAncestorLoopIsBroken) {
+  // I1's father is I2, whose father is I1 again.
+  ImportResult r =
+      Run("0 HEAD\n0 @I1@ INDI\n1 NAME A /Loop/\n1 FAMC @F1@\n"
+          "0 @I2@ INDI\n1 NAME B /Loop/\n1 FAMC @F2@\n"
+          "0 @F1@ FAM\n1 HUSB @I2@\n0 @F2@ FAM\n1 HUSB @I1@\n0 TRLR\n");
+  ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+  PersonView a = Read(1), b = Read(2);
+  EXPECT_EQ((a.parents == 0) + (b.parents == 0), 1);  // exactly one link goes
+  EXPECT_TRUE(ReportHas(r, a.parents == 0 ? 4 : 7, "own ancestor"));
+}
+
+TEST_F(Import, TruncatedFileKeepsWhatWasWhole) {
+  ImportResult r = Run("0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Alpha/\n0 @I2@ INDI\n1 NAME Bo");
+  ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+  EXPECT_EQ(r.counts.people, 2);
+  EXPECT_EQ(Read(2).name, "Bo");
+  EXPECT_TRUE(ReportHas(r, 5, "TRLR"));
+}
+
+TEST_F(Import, GarbageLeavesTheExistingDatabaseAsItWas) {
+  ASSERT_EQ(Run("0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Alpha/\n0 TRLR\n").status, ImportStatus::kOk);
+  const std::string before = Bytes(Dir() / "ZTPERSON.DT5");
+  std::string garbage;
+  for (int i = 0; i < 100000; ++i) garbage += static_cast<char>((i * 7919 + 13) % 251);
+  ImportResult bad = Run(garbage, true);
+  EXPECT_EQ(bad.status, ImportStatus::kNotGedcom);
+  EXPECT_GT(bad.report.skipped(), 0);
+  EXPECT_EQ(Bytes(Dir() / "ZTPERSON.DT5"), before);
+  // Without --replace a good file is refused too; with it the database is replaced.
+  const std::string two =
+      "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Alpha/\n0 @I2@ INDI\n1 NAME B /C/\n0 TRLR\n";
+  EXPECT_EQ(Run(two).status, ImportStatus::kDatabaseExists);
+  EXPECT_EQ(Bytes(Dir() / "ZTPERSON.DT5"), before);
+  EXPECT_EQ(Run(two, true).status, ImportStatus::kOk);
+  EXPECT_EQ(Read(2).name, "B C");
+  // No work folder is left behind.
+  for (const auto& e : fs::directory_iterator(Dir())) {
+    EXPECT_EQ(e.path().filename().string().rfind(".zt-import", 0), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(Import, CancelledImportChangesNothing) {
+  ASSERT_EQ(Run("0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Alpha/\n0 TRLR\n").status, ImportStatus::kOk);
+  const std::string before = Bytes(Dir() / "ZTPERSON.DT5");
+  std::string big = "0 HEAD\n";
+  for (int i = 1; i <= 5000; ++i) big += "0 @I" + std::to_string(i) + "@ INDI\n1 NAME P /Q/\n";
+  big += "0 TRLR\n";
+  tp_.WriteFile("in.ged", big);
+  ImportRequest req;
+  req.gedcom_path = (tp_.dir() / "in.ged").string();
+  req.data_dir = Dir().string();
+  req.replace = true;
+  int polls = 0;
+  req.cancelled = [&] { return ++polls > 25; };  // during the second pass
+  ImportResult r = ImportGedcom(req);
+  EXPECT_EQ(r.status, ImportStatus::kCancelled);
+  EXPECT_EQ(Bytes(Dir() / "ZTPERSON.DT5"), before);
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(Dir()))
+    entries += e.is_regular_file() || e.is_directory();
+  EXPECT_EQ(entries, 5u);
+}
+
+TEST_F(Import, UnreadableFileMakesNoFolder) {
+  ImportRequest req;
+  req.gedcom_path = (tp_.dir() / "missing.ged").string();
+  req.data_dir = Dir().string();
+  EXPECT_EQ(ImportGedcom(req).status, ImportStatus::kCannotRead);
+  EXPECT_FALSE(fs::exists(Dir()));
+}
+
+}  // namespace
+}  // namespace zt::gedcom

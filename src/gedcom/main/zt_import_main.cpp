@@ -1,0 +1,96 @@
+// zt-import: builds the five database files of a data folder from a GEDCOM file.
+//   zt-import [--replace] [--language FILE] FILE.ged [DATADIR]
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "gedcom/import.h"
+#include "gedcom/name_rule.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zt-import [--replace] [--language FILE] FILE.ged [DATADIR]\n"
+    "  Reads a GEDCOM 5.5.1 (or 7.0) file and writes the database files into DATADIR\n"
+    "  (default: the current folder). An existing database is replaced only with --replace.\n"
+    "  Names are keyed with the particles and suffixes of the language file: FILE, else\n"
+    "  LANGUAGE.ZTG of the current folder when there is one, else the built-in words.\n";
+
+// Ctrl+C and termination stay pending instead of ending the program; the import polls for
+// them and stops cleanly, leaving the folder as it was.
+bool Interrupted() {
+  sigset_t pending;
+  sigpending(&pending);
+  return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
+         sigismember(&pending, SIGHUP) == 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zt::gedcom::ImportRequest request;
+  std::string language;
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--replace") {
+      request.replace = true;
+    } else if (a == "--language" && i + 1 < argc) {
+      language = argv[++i];
+    } else if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      std::cerr << "zt-import: unknown option " << a << "\n" << kUsage;
+      return 2;
+    } else {
+      paths.push_back(a);
+    }
+  }
+  if (paths.empty() || paths.size() > 2) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  request.gedcom_path = paths[0];
+  request.data_dir = paths.size() > 1 ? paths[1] : ".";
+  if (language.empty() && std::filesystem::exists("LANGUAGE.ZTG")) language = "LANGUAGE.ZTG";
+  if (!language.empty()) {
+    std::ifstream in(language, std::ios::binary);
+    if (!in) {
+      std::cerr << "zt-import: cannot read the language file " << language << "\n";
+      return 2;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    request.rule = zt::gedcom::NameKeyRuleFromLanguage(bytes.str());
+  }
+
+  sigset_t block;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  sigaddset(&block, SIGTERM);
+  sigaddset(&block, SIGHUP);
+  sigprocmask(SIG_BLOCK, &block, nullptr);
+  request.cancelled = Interrupted;
+
+  zt::gedcom::ImportResult result = zt::gedcom::ImportGedcom(request);
+  zt::gedcom::PrintImportReport(result, std::cerr);
+  switch (result.status) {
+    case zt::gedcom::ImportStatus::kOk:
+      std::cerr << "database written to " << request.data_dir << "\n";
+      return 0;
+    case zt::gedcom::ImportStatus::kCancelled:
+      std::cerr << "zt-import: " << result.message << "\n";
+      return 130;
+    case zt::gedcom::ImportStatus::kDatabaseExists:
+      std::cerr << "zt-import: " << result.message << " (--replace)\n";
+      return 3;
+    default:
+      std::cerr << "zt-import: " << result.message << "\n";
+      return 1;
+  }
+}
