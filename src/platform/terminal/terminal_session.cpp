@@ -1,0 +1,318 @@
+// Entering and leaving the terminal mode: curses, raw keys with the interrupt key kept,
+// mouse tracking, and a restore that also works from a signal handler.
+#include "platform/terminal/terminal_session.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iterator>
+#include <mutex>
+#include <string_view>
+
+#include "platform/terminal/curses_screen.h"
+#include "platform/terminal/terminal_clock.h"
+#include "platform/terminal/terminal_input.h"
+
+namespace zt::platform::terminal {
+namespace {
+
+constexpr int kIn = STDIN_FILENO, kOut = STDOUT_FILENO;
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
+constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t kFatalCount = std::size(kFatalSignals);
+
+// What a signal handler needs to give the terminal back. Signal handlers can reach no
+// object, so this is the one piece of process-wide state; it is filled before `armed` is
+// set and only read while it is.
+struct Emergency {
+  std::atomic<bool> armed{false};
+  termios saved{};         // the terminal settings found at start
+  char restore[512] = {};  // control strings that undo the screen modes
+  std::atomic<std::size_t> restore_length{0};
+  std::atomic<int> wake_fd{-1};  // written on a resize, to wake the idle wait
+};
+Emergency g_emergency;  // NOLINT: reachable from signal handlers by necessity
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// Async-signal-safe: write(2) and tcsetattr(3) only.
+void EmergencyRestore() {
+  if (!g_emergency.armed.exchange(false)) return;
+  WriteAll(kOut, g_emergency.restore, g_emergency.restore_length.load());
+  tcsetattr(kIn, TCSANOW, &g_emergency.saved);
+}
+
+void OnFatalSignal(int signal_number) {
+  EmergencyRestore();
+  _exit(128 + signal_number);
+}
+
+void OnResizeSignal(int) {
+  int saved_errno = errno;
+  int fd = g_emergency.wake_fd.load();
+  if (fd >= 0) {
+    char byte = 1;
+    (void)!write(fd, &byte, 1);  // a full pipe already says "resized"
+  }
+  errno = saved_errno;
+}
+
+// A terminfo string, or empty when the terminal has none.
+std::string Capability(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  // Padding marks ($<5>) are for tputs; written raw they would show.
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+bool TermStartsWith(std::initializer_list<std::string_view> prefixes) {
+  const char* term = std::getenv("TERM");
+  if (!term) return false;
+  std::string_view t = term;
+  for (std::string_view p : prefixes) {
+    if (t.substr(0, p.size()) == p) return true;
+  }
+  return false;
+}
+
+bool SeemsToHaveMouse() {
+  return !Capability("kmous").empty() || !Capability("XM").empty() ||
+         TermStartsWith({"xterm", "tmux", "screen", "rxvt", "alacritty", "foot", "kitty"});
+}
+
+bool SeemsToHaveCursorShapes() {
+  return !Capability("Ss").empty() || TermStartsWith({"xterm", "tmux"});
+}
+
+ColourDepth DepthOfTerminal() {
+  if (!has_colors() || start_color() == ERR) return ColourDepth::kNone;
+  if (COLORS >= 16 && COLOR_PAIRS >= PairsNeeded(ColourDepth::kSixteen))
+    return ColourDepth::kSixteen;
+  if (COLORS >= 8 && COLOR_PAIRS >= PairsNeeded(ColourDepth::kEight)) return ColourDepth::kEight;
+  return ColourDepth::kNone;
+}
+
+// Keys as the PC keyboard gives them: no line editing, no echo, no flow control, no CR to
+// LF; the interrupt key stays a signal so Ctrl+C ends the program, but suspend and quit
+// are switched off (a suspended program would leave the mouse tracking on).
+void SetKeyMode() {
+  termios t{};
+  if (tcgetattr(kIn, &t) != 0) return;
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK |
+                                      PARMRK | BRKINT);
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  t.c_lflag |= ISIG;
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+  t.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+  tcsetattr(kIn, TCSANOW, &t);
+  def_prog_mode();  // curses must restore this mode, not its own, if it ever resets
+}
+
+void OnTerminate() {
+  EmergencyRestore();
+  std::abort();
+}
+
+}  // namespace
+
+struct TerminalSession::Parts {
+  bool curses_up = false;
+  bool mouse_on = false;
+  bool cursor_shapes = false;
+  SCREEN* curses = nullptr;
+  int wake_read = -1, wake_write = -1;
+  struct sigaction old_actions[kFatalCount + 1] = {};  // the fatal signals, then SIGWINCH
+  bool handlers_installed = false;
+  std::unique_ptr<CursesScreen> backend;
+  std::unique_ptr<TerminalInput> input;
+  std::unique_ptr<TerminalKeyboard> keyboard;
+  std::unique_ptr<TerminalMouse> mouse;
+  std::unique_ptr<Screen> screen;
+  std::unique_ptr<TerminalClock> clock;
+};
+
+TerminalSession::TerminalSession() : parts_(std::make_unique<Parts>()) {}
+
+TerminalSession::~TerminalSession() {
+  Restore();
+}
+
+Screen& TerminalSession::screen() {
+  return *parts_->screen;
+}
+ScreenBackend& TerminalSession::backend() {
+  return *parts_->backend;
+}
+Keyboard& TerminalSession::keyboard() {
+  return *parts_->keyboard;
+}
+Mouse& TerminalSession::mouse() {
+  return *parts_->mouse;
+}
+Clock& TerminalSession::clock() {
+  return *parts_->clock;
+}
+
+std::unique_ptr<TerminalSession> TerminalSession::Start(std::string& error) {
+  if (!isatty(kIn) || !isatty(kOut)) {
+    error = "This program needs a terminal: standard input and output must be a terminal.";
+    return nullptr;
+  }
+  if (g_emergency.armed.load()) {
+    error = "The terminal is already in use by this program.";
+    return nullptr;
+  }
+  std::setlocale(LC_ALL, "");
+  std::unique_ptr<TerminalSession> session(new TerminalSession());
+  Parts& p = *session->parts_;
+
+  if (tcgetattr(kIn, &g_emergency.saved) != 0) {
+    error = std::string("Cannot read the terminal settings: ") + std::strerror(errno);
+    return nullptr;
+  }
+  int wake[2];
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = std::string("Cannot set up the terminal: ") + std::strerror(errno);
+    return nullptr;
+  }
+  p.wake_read = wake[0];
+  p.wake_write = wake[1];
+  g_emergency.wake_fd = p.wake_write;
+  g_emergency.restore_length = 0;
+  g_emergency.armed = true;  // from here a signal at least puts the settings back
+
+  // Installed before curses starts, so that curses leaves these signals to us.
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  for (int s : kFatalSignals) sigaddset(&fatal.sa_mask, s);
+  struct sigaction resize {};
+  resize.sa_handler = OnResizeSignal;
+  sigemptyset(&resize.sa_mask);
+  resize.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < kFatalCount; ++i)
+    sigaction(kFatalSignals[i], &fatal, &p.old_actions[i]);
+  sigaction(SIGWINCH, &resize, &p.old_actions[kFatalCount]);
+  p.handlers_installed = true;
+  static std::once_flag exit_hooks;  // registered once per process; they check `armed`
+  std::call_once(exit_hooks, [] {
+    std::atexit(EmergencyRestore);
+    std::set_terminate(OnTerminate);
+  });
+
+  p.curses = newterm(nullptr, stdout, stdin);
+  if (p.curses == nullptr) {
+    const char* term = std::getenv("TERM");
+    error = std::string("Cannot use this terminal (TERM=") + (term ? term : "") + ").";
+    return nullptr;  // the destructor puts everything back
+  }
+  set_term(p.curses);
+  p.curses_up = true;
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);  // the keys are decoded by our own reader
+  typeahead(-1);          // never cut a refresh short to look at the keyboard
+  SetKeyMode();
+
+  TerminalFeatures features;
+  features.depth = DepthOfTerminal();
+  const char* codeset = nl_langinfo(CODESET);
+  features.unicode = codeset && std::strcmp(codeset, "UTF-8") == 0;
+  features.cursor_shapes = SeemsToHaveCursorShapes();
+  p.cursor_shapes = features.cursor_shapes;
+  p.mouse_on = SeemsToHaveMouse();
+
+  // What a signal handler writes to leave the screen modes: cancel any half-sent control
+  // string, mouse and cursor shape off, plain colours, cursor shown, main screen back.
+  std::string restore = "\x18";
+  if (p.mouse_on) restore += kMouseOff;
+  if (p.cursor_shapes) restore += kCursorShapeDefault;
+  restore += Capability("sgr0") + Capability("op") + Capability("cnorm") + Capability("rmcup");
+  restore.resize(std::min(restore.size(), sizeof g_emergency.restore));
+  g_emergency.restore_length = 0;
+  std::memcpy(g_emergency.restore, restore.data(), restore.size());
+  g_emergency.restore_length = restore.size();
+
+  p.backend = std::make_unique<CursesScreen>(features, kOut);
+  p.input = std::make_unique<TerminalInput>(kIn, p.wake_read, *p.backend, p.mouse_on);
+  p.keyboard = std::make_unique<TerminalKeyboard>(*p.input);
+  p.mouse = std::make_unique<TerminalMouse>(*p.input);
+  p.screen = std::make_unique<Screen>(p.backend.get());
+  p.clock = std::make_unique<TerminalClock>(*p.screen, *p.keyboard);
+  if (p.mouse_on) WriteAll(kOut, kMouseOn.data(), kMouseOn.size());
+  return session;
+}
+
+void TerminalSession::Restore() {
+  if (!parts_) return;
+  Parts& p = *parts_;
+  // The services stay (the program may still hold them) but no longer touch the terminal.
+  if (p.backend) p.backend->Detach();
+  if (p.input) p.input->Detach();
+  if (p.curses_up) {
+    std::string modes_off;
+    if (p.mouse_on) modes_off += kMouseOff;
+    if (p.cursor_shapes) modes_off += kCursorShapeDefault;
+    WriteAll(kOut, modes_off.data(), modes_off.size());
+    curs_set(1);
+    endwin();
+    p.curses_up = false;
+  }
+  if (p.curses) {
+    delscreen(p.curses);
+    p.curses = nullptr;
+  }
+  if (g_emergency.armed.exchange(false)) tcsetattr(kIn, TCSADRAIN, &g_emergency.saved);
+  if (p.handlers_installed) {
+    for (std::size_t i = 0; i < kFatalCount; ++i)
+      sigaction(kFatalSignals[i], &p.old_actions[i], nullptr);
+    sigaction(SIGWINCH, &p.old_actions[kFatalCount], nullptr);
+    p.handlers_installed = false;
+  }
+  g_emergency.wake_fd = -1;
+  if (p.wake_read >= 0) close(p.wake_read);
+  if (p.wake_write >= 0) close(p.wake_write);
+  p.wake_read = p.wake_write = -1;
+}
+
+}  // namespace zt::platform::terminal

@@ -1,0 +1,43 @@
+// The program's hold on the real terminal: entered by Start, given back exactly as it was
+// by Restore, by the destructor, on SIGINT, SIGTERM and SIGHUP, and at exit. While it
+// lasts it offers the screen, keyboard, mouse and clock of the platform.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/screen.h"
+
+namespace zt::platform::terminal {
+
+class TerminalSession {
+ public:
+  // Takes over the terminal on standard input and output. Returns null, with the reason in
+  // error and the terminal untouched, when they are not a terminal or curses cannot run.
+  static std::unique_ptr<TerminalSession> Start(std::string& error);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // The cell screen, already showing itself through backend().
+  Screen& screen();
+  ScreenBackend& backend();
+  Keyboard& keyboard();
+  Mouse& mouse();
+  Clock& clock();
+
+  // Gives the terminal back now (before handing over to another program, say). Safe to call
+  // twice; the services must not be used afterwards.
+  void Restore();
+
+  struct Parts;  // the curses state and the services, private to the implementation
+
+ private:
+  TerminalSession();
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace zt::platform::terminal
