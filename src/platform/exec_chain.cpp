@@ -1,0 +1,91 @@
+// Hand-back to the main program by exec.
+#include "platform/exec_chain.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace zt::platform {
+namespace {
+
+constexpr const char* kNames[] = {"ZT5MAIN", "ZT5MAIN.EXE", "ZT5MAIN.SH"};
+
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+
+bool SameBlind(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+bool Executable(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The main program in one folder, names matched without regard to case.
+std::string FindIn(const std::string& folder) {
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+  if (!dir) return {};
+  std::string found[std::size(kNames)];
+  while (const dirent* e = ::readdir(dir.get())) {
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      const std::string path = folder + (folder.back() == '/' ? "" : "/") + e->d_name;
+      // Of several spellings the first in byte order, so the choice does not hang on the folder.
+      if (SameBlind(e->d_name, kNames[i]) && (found[i].empty() || path < found[i]) &&
+          Executable(path)) {
+        found[i] = path;
+      }
+    }
+  }
+  for (const std::string& f : found) {
+    if (!f.empty()) return f;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string FindMainProgram(const std::string& folder, std::string_view path_list) {
+  if (!folder.empty()) {
+    if (std::string here = FindIn(folder); !here.empty()) return here;
+  }
+  while (true) {
+    const std::size_t colon = path_list.find(':');
+    const std::string_view entry = path_list.substr(0, colon);
+    // Only absolute folders: a relative entry would make the choice depend on the folder.
+    if (!entry.empty() && entry[0] == '/') {
+      if (std::string there = FindIn(std::string(entry)); !there.empty()) return there;
+    }
+    if (colon == std::string_view::npos) return {};
+    path_list.remove_prefix(colon + 1);
+  }
+}
+
+std::string ExecChain::HandBack() {
+  const char* path = std::getenv("PATH");
+  const std::string program = FindMainProgram(current_dir_, path ? path : "");
+  if (program.empty()) return "ZT5MAIN was not found; the program ends.";
+  if (!current_dir_.empty() && ::chdir(current_dir_.c_str()) != 0) {
+    return "ZT5MAIN could not be started in the working folder (" +
+           std::string(std::strerror(errno)) + "); the program ends.";
+  }
+  std::fflush(nullptr);
+  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  ::execv(program.c_str(), argv);
+  return "ZT5MAIN could not be started (" + std::string(std::strerror(errno)) +
+         "); the program ends.";
+}
+
+}  // namespace zt::platform

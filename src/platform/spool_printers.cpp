@@ -1,0 +1,161 @@
+// Print jobs to the spooler or to a port file.
+#include "platform/spool_printers.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+extern char** environ;
+
+namespace zt::platform {
+namespace {
+
+// Sends the whole job to the spooler's standard input and waits for it. A socket stands in
+// for the pipe so that a spooler that quits early gives an error instead of SIGPIPE.
+bool RunSpooler(const SpoolerCommand& command, std::string_view bytes) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+  // The spooler's own chatter would land on the text screen.
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : command.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc =
+      ::posix_spawn(&pid, command.program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[1]);
+  if (rc != 0) {
+    ::close(ends[0]);
+    return false;
+  }
+  bool sent = true;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::send(ends[0], bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      sent = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(ends[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Appends the job to the port file; false when it cannot be written whole.
+bool AppendToFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return false;
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+class SpoolJob final : public PrinterJob {
+ public:
+  SpoolJob(const std::optional<SpoolerCommand>& spooler, std::string folder, int port)
+      : spooler_(spooler),
+        file_name_("LPT" + std::to_string(port) + ".PRN"),
+        file_path_(folder.empty() ? file_name_ : folder + "/" + file_name_) {}
+  ~SpoolJob() override {
+    if (!finished_) (void)Finish();
+  }
+  SpoolJob(const SpoolJob&) = delete;
+  SpoolJob& operator=(const SpoolJob&) = delete;
+
+  // The job is held until it is finished, so that a spooler that refuses it still leaves
+  // the whole job in the port file.
+  bool Write(std::string_view bytes) override {
+    if (finished_) return false;
+    bytes_.append(bytes);
+    return true;
+  }
+
+  std::string Finish() override {
+    if (std::exchange(finished_, true)) return "The print job was already finished.";
+    if (bytes_.empty()) return "Nothing was printed.";
+    std::string note;
+    if (spooler_) {
+      if (RunSpooler(*spooler_, bytes_))
+        return "Sent to the printer spooler (" + spooler_->name + ").";
+      note = "The printer spooler refused the job; ";
+    }
+    if (AppendToFile(file_path_, bytes_)) {
+      return note + (note.empty() ? "Printed into the file " : "it is in the file ") + file_name_ +
+             ".";
+    }
+    return note + "The print job is lost: " + file_name_ + " cannot be written.";
+  }
+
+ private:
+  std::optional<SpoolerCommand> spooler_;  // a copy: a job may outlive its ports
+  std::string file_name_;
+  std::string file_path_;
+  std::string bytes_;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+std::string FindOnPath(std::string_view name, std::string_view path_list) {
+  while (true) {
+    const std::size_t colon = path_list.find(':');
+    const std::string_view folder = path_list.substr(0, colon);
+    if (!folder.empty() && folder[0] == '/') {
+      std::string candidate(folder);
+      if (candidate.back() != '/') candidate += '/';
+      candidate += name;
+      struct stat st {};
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          ::access(candidate.c_str(), X_OK) == 0) {
+        return candidate;
+      }
+    }
+    if (colon == std::string_view::npos) return {};
+    path_list.remove_prefix(colon + 1);
+  }
+}
+
+std::optional<SpoolerCommand> FindSpooler(std::string_view path_list) {
+  if (std::string lp = FindOnPath("lp", path_list); !lp.empty()) {
+    return SpoolerCommand{lp, {"lp", "-s", "-o", "raw"}, "lp"};
+  }
+  if (std::string lpr = FindOnPath("lpr", path_list); !lpr.empty()) {
+    return SpoolerCommand{lpr, {"lpr", "-o", "raw"}, "lpr"};
+  }
+  return std::nullopt;
+}
+
+SpoolPrinters SpoolPrinters::ForThisMachine(std::string folder) {
+  const char* path = std::getenv("PATH");
+  return SpoolPrinters(FindSpooler(path ? path : ""), std::move(folder));
+}
+
+std::unique_ptr<PrinterJob> SpoolPrinters::Open(int port) {
+  return std::make_unique<SpoolJob>(spooler_, folder_, port == 2 ? 2 : 1);
+}
+
+}  // namespace zt::platform

@@ -1,0 +1,43 @@
+// The printer ports on this machine: each job goes raw to the system print spooler when there
+// is one, else into a file named after the port in the current folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/printer.h"
+
+namespace zt::platform {
+
+// A spooler program and its arguments (argv[0] included), run without a shell.
+struct SpoolerCommand {
+  std::string program;            // absolute path of the program
+  std::vector<std::string> args;  // argv, argv[0] first
+  std::string name;               // how the user is told of it ("lp")
+};
+
+// The first executable file called name in the absolute folders of a PATH-style list;
+// empty when there is none. Relative entries are skipped: they would depend on the folder.
+std::string FindOnPath(std::string_view name, std::string_view path_list);
+
+// "lp -s -o raw" (the spooler's default printer), else "lpr -o raw", else none.
+std::optional<SpoolerCommand> FindSpooler(std::string_view path_list);
+
+class SpoolPrinters final : public Printers {
+ public:
+  // folder: where LPT1.PRN and LPT2.PRN are written when there is no spooler or it refuses.
+  SpoolPrinters(std::optional<SpoolerCommand> spooler, std::string folder)
+      : spooler_(std::move(spooler)), folder_(std::move(folder)) {}
+  // The spooler found on this process's PATH.
+  static SpoolPrinters ForThisMachine(std::string folder);
+
+  std::unique_ptr<PrinterJob> Open(int port) override;
+
+ private:
+  std::optional<SpoolerCommand> spooler_;
+  std::string folder_;
+};
+
+}  // namespace zt::platform

@@ -1,0 +1,92 @@
+// Print jobs: the spooler's discovery on PATH, a job through a stand-in spooler, and the port
+// file when there is no spooler or it refuses.
+#include "platform/spool_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/testing/test_platform.h"
+
+namespace zt::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+void MakeExecutable(const TestPlatform& t, const std::string& name) {
+  t.WriteFile(name, "#!/bin/sh\nexit 0\n");
+  fs::permissions(t.dir() / name, fs::perms::owner_all);
+}
+
+std::string HostProgram(const char* name) {
+  const char* path = std::getenv("PATH");
+  return FindOnPath(name, path ? path : "/usr/bin:/bin");
+}
+
+TEST(SpoolPrinters, FindsLpBeforeLprOnAbsolutePathFoldersOnly) {
+  TestPlatform t;
+  MakeExecutable(t, "a/lpr");
+  MakeExecutable(t, "b/lp");
+  t.WriteFile("c/lp", "not executable");
+  const std::string a = (t.dir() / "a").string(), b = (t.dir() / "b").string(),
+                    c = (t.dir() / "c").string();
+  auto lpr_only = FindSpooler(c + ":" + a);
+  ASSERT_TRUE(lpr_only);
+  EXPECT_EQ(lpr_only->program, a + "/lpr");
+  EXPECT_EQ(lpr_only->args, (std::vector<std::string>{"lpr", "-o", "raw"}));
+  auto both = FindSpooler(a + ":" + b);
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->program, b + "/lp");
+  EXPECT_EQ(both->args, (std::vector<std::string>{"lp", "-s", "-o", "raw"}));
+  EXPECT_FALSE(FindSpooler(c + "::relative/b"));
+  EXPECT_FALSE(FindSpooler(""));
+}
+
+TEST(SpoolPrinters, JobGoesRawThroughTheSpooler) {
+  TestPlatform t;
+  const std::string tee = HostProgram("tee");
+  if (tee.empty()) GTEST_SKIP() << "no tee on PATH";
+  const std::string out = (t.dir() / "spooled").string();
+  SpoolPrinters printers(SpoolerCommand{tee, {"tee", out}, "tee"}, t.dir().string());
+  auto job = printers.Open(1);
+  const std::string bytes("\x1b@\x1bK\x02\x00\xff\xfe\r\n", 10);
+  EXPECT_TRUE(job->Write(bytes.substr(0, 4)));
+  EXPECT_TRUE(job->Write(bytes.substr(4)));
+  EXPECT_EQ(job->Finish(), "Sent to the printer spooler (tee).");
+  EXPECT_EQ(t.ReadFile("spooled"), bytes);
+  EXPECT_FALSE(t.Exists("LPT1.PRN"));
+  EXPECT_FALSE(job->Write("late"));
+}
+
+TEST(SpoolPrinters, RefusedOrMissingSpoolerLeavesTheJobInThePortFile) {
+  TestPlatform t;
+  const std::string no = HostProgram("false"), yes = HostProgram("true");
+  if (no.empty() || yes.empty()) GTEST_SKIP() << "no true/false on PATH";
+  // One that fails, and one that quits without reading a large job (no SIGPIPE may kill us).
+  for (const std::string& program : {no, yes}) {
+    SpoolPrinters printers(SpoolerCommand{program, {"x"}, "x"}, t.dir().string());
+    auto job = printers.Open(2);
+    const std::string big(4 << 20, 'p');
+    ASSERT_TRUE(job->Write(big));
+    const std::string note = job->Finish();
+    if (note.rfind("Sent", 0) == 0) continue;  // `true` may have been quick enough to drain
+    EXPECT_EQ(note, "The printer spooler refused the job; it is in the file LPT2.PRN.");
+    EXPECT_EQ(fs::file_size(t.dir() / "LPT2.PRN") % big.size(), 0u);
+  }
+  EXPECT_TRUE(t.Exists("LPT2.PRN"));
+
+  SpoolPrinters no_spooler(std::nullopt, t.dir().string());
+  for (const char* text : {"first ", "second"}) {
+    auto job = no_spooler.Open(1);
+    ASSERT_TRUE(job->Write(text));
+    EXPECT_EQ(job->Finish(), "Printed into the file LPT1.PRN.");
+  }
+  EXPECT_EQ(t.ReadFile("LPT1.PRN"), "first second");  // appended to
+  EXPECT_EQ(no_spooler.Open(1)->Finish(), "Nothing was printed.");
+  { ASSERT_TRUE(no_spooler.Open(1)->Write("!")); }  // an unfinished job is finished on release
+  EXPECT_EQ(t.ReadFile("LPT1.PRN"), "first second!");
+}
+
+}  // namespace
+}  // namespace zt::platform
