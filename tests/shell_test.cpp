@@ -20,6 +20,16 @@ std::string Row(platform::TestPlatform& m, int row, int col, std::size_t len) {
   return m.screen.RowText(row).substr(static_cast<std::size_t>(col - 1), len);
 }
 
+// The text stands at (row, col) of the screen.
+#define EXPECT_AT(m, row, col, text) \
+  EXPECT_EQ(Row(m, row, col, std::string_view(text).size()), text) << (m).screen.Snapshot()
+
+// The chart request that opens every pass: an empty answer at the person prompt ends it.
+void SkipChart(platform::TestPlatform& m) {
+  m.keyboard.PushCheck([&m] { EXPECT_AT(m, 2, 32, "Timeline Chart"); });
+  m.keyboard.PushKeys("{Enter}");
+}
+
 // Runs the program and expects it to end from inside start-up.
 int RunExpectingEnd(platform::TestPlatform& m) {
   Program program(m.platform());
@@ -35,11 +45,12 @@ int RunExpectingEnd(platform::TestPlatform& m) {
 TEST(StartUp, ShowsTheClosingPromptAndStopsOnS) {
   platform::TestPlatform m;
   WriteWorkingFolder(m);
+  SkipChart(m);
   m.keyboard.PushCheck([&] {
-    EXPECT_EQ(Row(m, 2, 1, 66), "Press enter to run ZT.EXE or T for another Timeline or S to stop ");
-    EXPECT_EQ(Row(m, 22, 53, 15), "Change with F9:");
-    EXPECT_EQ(Row(m, 23, 50, 30), "     SCREEN                   ");
-    EXPECT_EQ(Row(m, 24, 51, 23), "Destination shown above");
+    EXPECT_AT(m, 2, 1, "Press enter to run ZT.EXE or T for another Timeline or S to stop ");
+    EXPECT_AT(m, 22, 53, "Change with F9:");
+    EXPECT_AT(m, 23, 50, "     SCREEN                   ");
+    EXPECT_AT(m, 24, 51, "Destination shown above");
     EXPECT_EQ(m.screen.At(22, 53).attr, 0x1F);  // highlight on background
     EXPECT_TRUE(m.screen.Cursor().visible);
     EXPECT_EQ(m.screen.Row(), 2);
@@ -59,14 +70,13 @@ TEST(StartUp, ShowsTheClosingPromptAndStopsOnS) {
 TEST(StartUp, StepsInOrderAndShowsTheDataFolder) {
   platform::TestPlatform m;
   WriteWorkingFolder(m, StandardOptions().Long(13, "c:\\zt"));
-  m.keyboard.PushCheck([&] {
-    // The status texts of steps 5 and 9 stay on row 25 until the first clear.
-    EXPECT_EQ(Row(m, 25, 2, 16), "Data in:C:\\ZT\\ ");
-    EXPECT_EQ(Row(m, 25, 34, 16), "Loading Alt keys");
-  });
-  m.keyboard.PushKeys("S{Enter}");
+  std::filesystem::create_directory(m.dir() / "zt");
+  testing_support::WriteEmptyDatabase(m, "C:\\ZT\\");
   Program program(m.platform());
   program.StartUp();
+  // The status texts of steps 5 and 9 stay on row 25 until the first clear.
+  EXPECT_AT(m, 25, 2, "Data in:C:\\ZT\\ ");
+  EXPECT_AT(m, 25, 34, "Loading Alt keys" + std::string(15, ' '));
   EXPECT_EQ(program.DataPath, "C:\\ZT\\");
   EXPECT_EQ(program.ChartVerb, "Show");
   EXPECT_EQ(program.Settings.OutputDestination, "D");
@@ -74,8 +84,9 @@ TEST(StartUp, StepsInOrderAndShowsTheDataFolder) {
   EXPECT_EQ(program.Words.Word(51), "");
   EXPECT_EQ(program.OutputFileName, "15Jun26.TXT          ");
   EXPECT_EQ(program.ColourTable[0], MakeAttribute(15, 1));
-  m.keyboard.PushCheck([&] {});
-  program.MainLoop();
+  SkipChart(m);
+  m.keyboard.PushKeys("S{Enter}");
+  EXPECT_EQ(program.MainLoop(), 0);
 }
 
 TEST(StartUp, DataPathCompletion) {
@@ -83,14 +94,8 @@ TEST(StartUp, DataPathCompletion) {
     const char* setting;
     const char* want;
   } cases[] = {{"c", "C:"}, {"C:", "C:"}, {"c:\\zt", "C:\\ZT\\"}, {"D:\\DATA\\", "D:\\DATA\\"},
-               {"", ""},    {"  ", ""}, {"data", "DATA\\"}};
-  for (auto& c : cases) {
-    platform::TestPlatform m;
-    WriteWorkingFolder(m, StandardOptions().Long(13, c.setting));
-    Program program(m.platform());
-    program.StartUp();
-    EXPECT_EQ(program.DataPath, c.want) << c.setting;
-  }
+               {"", ""},    {"  ", ""},   {"data", "DATA\\"},     {"c:\\zt   ", "C:\\ZT\\"}};
+  for (auto& c : cases) EXPECT_EQ(CompleteDataPath(c.setting), c.want) << c.setting;
 }
 
 TEST(StartUp, DefaultDestinationAndFileName) {
@@ -142,21 +147,23 @@ TEST(StartUp, MonochromeCursorShapes) {
 // Language file problems end the program, or warn and go on.
 TEST(WordTableLoad, MissingTwiceEndsAfterTheDiskettePrompt) {
   platform::TestPlatform m;
-  m.keyboard.PushCheck([&] {
-    EXPECT_EQ(Row(m, 18, 13, 56), "Insert diskette with LANGUAGE.ZTG file and press Enter ");
-  });
+  m.keyboard.PushCheck(
+      [&] { EXPECT_AT(m, 18, 13, "Insert diskette with LANGUAGE.ZTG file and press Enter "); });
   m.keyboard.PushKeys("x{Enter}");
   EXPECT_EQ(RunExpectingEnd(m), 1);
-  EXPECT_EQ(Row(m, 18, 1, 78), std::string(78, ' '));
-  EXPECT_EQ(Row(m, 19, 1, 31), "Can not find LANGUAGE.ZTG  file");
+  EXPECT_AT(m, 18, 1, std::string(78, ' '));
+  EXPECT_AT(m, 19, 1, "Can not find LANGUAGE.ZTG  file");
   EXPECT_EQ(m.clock.waits, std::vector<int>{3});
 }
 
 TEST(WordTableLoad, FoundAtTheSecondLookGoesOn) {
   platform::TestPlatform m;
-  m.WriteFile("ZTOPTION.DT5", StandardOptions().bytes());
-  m.keyboard.PushCheck([&] { m.WriteFile("LANGUAGE.ZTG", LanguageFile(160, ShellWords())); });
+  WriteWorkingFolder(m);
+  std::filesystem::rename(m.dir() / "LANGUAGE.ZTG", m.dir() / "elsewhere");
+  m.keyboard.PushCheck(
+      [&] { std::filesystem::rename(m.dir() / "elsewhere", m.dir() / "LANGUAGE.ZTG"); });
   m.keyboard.PushKeys("{Enter}");
+  SkipChart(m);
   m.keyboard.PushKeys("S{Enter}");
   Program program(m.platform());
   EXPECT_EQ(program.Run(), 0);
@@ -176,23 +183,20 @@ TEST(WordTableLoad, SizeAndCountLimits) {
   }
   {
     platform::TestPlatform m;  // 200 bytes of one word: accepted with the warning
+    WriteWorkingFolder(m);
     m.WriteFile("LANGUAGE.ZTG", std::string(198, 'a') + "\r\n");
-    m.WriteFile("ZTOPTION.DT5", StandardOptions().bytes());
     Program program(m.platform());
-    m.keyboard.PushCheck([&] {});
     program.StartUp();
     EXPECT_EQ(program.Words.Count(), 1);
     EXPECT_EQ(m.clock.waits, std::vector<int>{3});
   }
   {
     platform::TestPlatform m;  // 149 words: the warning on row 16, then a normal run
+    WriteWorkingFolder(m);
     m.WriteFile("LANGUAGE.ZTG", words149);
-    m.WriteFile("ZTOPTION.DT5", StandardOptions().bytes());
-    m.keyboard.PushCheck([&] {
-      EXPECT_EQ(Row(m, 16, 1, 35), "You need the new LANGUAGE.ZTG file ");
-    });
     Program program(m.platform());
     program.StartUp();
+    EXPECT_EQ(m.clock.waits, std::vector<int>{3});
     EXPECT_EQ(program.Words.Count(), 149);
     EXPECT_EQ(program.Words.Word(68), "Options file has the wrong size");
   }
@@ -204,7 +208,10 @@ TEST(WordTableLoad, LastLineWithoutLineEndIsTheSame) {
   platform::TestPlatform a, b;
   a.WriteFile("LANGUAGE.ZTG", with);
   b.WriteFile("LANGUAGE.ZTG", without + "  ");  // the last word keeps its trailing blanks
-  for (auto* m : {&a, &b}) m->WriteFile("ZTOPTION.DT5", StandardOptions().bytes());
+  for (auto* m : {&a, &b}) {
+    m->WriteFile("ZTOPTION.DT5", StandardOptions().bytes());
+    testing_support::WriteEmptyDatabase(*m);
+  }
   Program pa(a.platform()), pb(b.platform());
   pa.StartUp();
   pb.StartUp();
@@ -232,7 +239,7 @@ TEST(WordTableLoad, UnusableFilesGetAClearMessage) {
 TEST(OptionsFile, MissingIsAnnouncedThenFailsTheSizeCheck) {
   platform::TestPlatform m;
   m.WriteFile("LANGUAGE.ZTG", LanguageFile(160, ShellWords()));
-  m.keyboard.PushCheck([&] { EXPECT_EQ(Row(m, 24, 1, 25), "Options file is missing  "); });
+  m.keyboard.PushCheck([&] { EXPECT_AT(m, 24, 1, "Options file is missing  "); });
   m.keyboard.PushKeys("{Enter}");
   EXPECT_EQ(RunExpectingEnd(m), 1);
   EXPECT_TRUE(m.Exists("ZTOPTION.DT5"));
@@ -255,10 +262,11 @@ TEST(OptionsFile, WrongSizeEnds) {
 TEST(ClosingPrompt, StepsTheDestinationWithF9AndPgDn) {
   platform::TestPlatform m;
   WriteWorkingFolder(m, StandardOptions().Short(180, " P "));
+  SkipChart(m);
   const char* names[] = {"SCREEN", "FILE A", "FILE B", "PRINTER", "SCREEN"};
   for (const char* name : names) {
     m.keyboard.PushKeys("{F9}");
-    m.keyboard.PushCheck([&m, name] { EXPECT_EQ(Row(m, 23, 55, 7), FitWidth(name, 7)); });
+    m.keyboard.PushCheck([&m, name] { EXPECT_AT(m, 23, 55, FitWidth(name, 7)); });
   }
   m.keyboard.PushKeys("{PgDn}{PgDn}{PgDn}s{Enter}");  // back to P: four steps in all
   Program program(m.platform());
@@ -270,6 +278,7 @@ TEST(ClosingPrompt, StepsTheDestinationWithF9AndPgDn) {
 TEST(ClosingPrompt, AnOtherLetterStepsToPrinter) {
   platform::TestPlatform m;
   WriteWorkingFolder(m, StandardOptions().Short(180, " X "));
+  SkipChart(m);
   m.keyboard.PushKeys("{F9}S{Enter}");
   Program program(m.platform());
   program.Run();
@@ -283,12 +292,11 @@ TEST(ClosingPrompt, TRunsAnotherChartInEitherCase) {
   auto count = [&] {
     if (Row(m, 2, 1, 14) == "Press enter to") ++prompts;
   };
-  m.keyboard.PushCheck(count);
-  m.keyboard.PushKeys("T{Enter}");
-  m.keyboard.PushCheck(count);
-  m.keyboard.PushKeys("t{Enter}");
-  m.keyboard.PushCheck(count);
-  m.keyboard.PushKeys("S{Enter}");
+  for (const char* answer : {"T{Enter}", "t{Enter}", "S{Enter}"}) {
+    SkipChart(m);
+    m.keyboard.PushCheck(count);
+    m.keyboard.PushKeys(answer);
+  }
   Program program(m.platform());
   EXPECT_EQ(program.Run(), 0);
   EXPECT_EQ(prompts, 3);
@@ -298,12 +306,16 @@ TEST(ClosingPrompt, HandBackWritesTheDestinationOnlyWhenChanged) {
   struct {
     const char* keys;
     char want_byte;
-  } cases[] = {{"{Enter}", 'D'}, {"{F9}{Enter}", 'A'}, {"x{Enter}", 'D'}, {"{F7}", 'D'},
+  } cases[] = {{"{Enter}", 'D'},
+               {"{F9}{Enter}", 'A'},
+               {"x{Enter}", 'D'},
+               {"{F7}", 'D'},
                {"{F9}{F9}{Enter}", 'B'}};
   for (auto& c : cases) {
     platform::TestPlatform m;
     WriteWorkingFolder(m, StandardOptions().Short(180, "D  "));
     std::string before = m.ReadFile("ZTOPTION.DT5");
+    SkipChart(m);
     m.keyboard.PushKeys(c.keys);
     Program program(m.platform());
     EXPECT_EQ(program.Run(), 0) << c.keys;

@@ -129,10 +129,14 @@ TEST_F(DatabaseTest, EmptyFolderCreatesOnAnyCaseOfWord63AndGoesOn) {
   EXPECT_EQ(dos_.ReadFile("ZTAUDIT.TXT"), "");
   ASSERT_NE(db_.AuditFile, nullptr);
   EXPECT_EQ(words_.Word(36), "Opening ");  // trailing blanks cut to one, in the table itself
-  // The dialogue ran on row 25, where the cursor stands; the last file opened is shown over
-  // the longer name before it.
-  EXPECT_EQ(TrimRight(screen_.RowText(25)),
-            "Creating ZTMAIL.DT5 5            Opening ZTMAIL.DT5 5");
+  // The dialogue starts from row 25, where the cursor stands, and scrolls up above it; the
+  // last file opened is shown over the longer name before it.
+  EXPECT_NE(screen_.Snapshot().find("Create a new one? y\n\nCreating ZTPERSON.DT5\nCreating "
+                                    "ZTMARR.DT5\nCreating ZTLOCATE.DT5\nCreating ZTSOURCE.DT5\n"
+                                    "Creating ZTMAIL.DT5\n"),
+            std::string::npos)
+      << screen_.Snapshot();
+  EXPECT_EQ(TrimRight(screen_.RowText(25)).substr(33), "Opening ZTMAIL.DT5 5");
   EXPECT_EQ(screen_.Beeps(), 1);
 
   db_.ReadLastPerson();
@@ -146,7 +150,9 @@ TEST_F(DatabaseTest, EmptyFolderCreatesOnAnyCaseOfWord63AndGoesOn) {
 TEST_F(DatabaseTest, DecliningCreationStopsAndEnds) {
   keyboard_.Type("no");
   EXPECT_THROW(db_.OpenDatabase(), platform::ProgramEnd);
-  EXPECT_EQ(TrimRight(screen_.RowText(25)).substr(0, 18), "Program ends.one? ");
+  EXPECT_NE(screen_.Snapshot().find("Create a new one? no\n\n\nNo database.\n\nProgram ends."),
+            std::string::npos)
+      << screen_.Snapshot();
   EXPECT_FALSE(engine_.Loaded());
   for (const char* f : kFiles) EXPECT_FALSE(std::filesystem::exists(dos_.Path(f))) << f;
 }
@@ -240,7 +246,6 @@ TEST_F(DatabaseTest, RecordManagerNotLoaded) {
   EXPECT_THROW(db_.OpenDatabase(), platform::ProgramEnd);
   EXPECT_NE(screen_.Snapshot().find("Record manager is not loaded"), std::string::npos);
   EXPECT_EQ(clock_.waits, std::vector<int>{4});
-  EXPECT_EQ(TrimRight(screen_.RowText(25)), "Record manager is not loaded");
 }
 
 TEST_F(DatabaseTest, DamagedPersonFileIsReportedAndStartUpGoesOn) {
@@ -248,9 +253,8 @@ TEST_F(DatabaseTest, DamagedPersonFileIsReportedAndStartUpGoesOn) {
   dos_.WriteFile("ZTPERSON.DT5", std::string(3000, 'x'));
   db_.OpenDatabase();
   EXPECT_EQ(clock_.waits, std::vector<int>{8});
-  // Printed where the cursor stood: after the file name on row 25, wrapping on that row.
-  EXPECT_NE(clock_.screens[0].find(" file.   STAT= 30                Opening ZTPERSON.DT5 ERROR "
-                                   "opening ZTPERSON.DT5"),
+  // Printed where the cursor stood: after the file name on row 25, so on the next line.
+  EXPECT_NE(clock_.screens[0].find("ERROR opening ZTPERSON.DT5 file.   STAT= 30\n"),
             std::string::npos)
       << clock_.screens[0];
   db_.XCODE = 7;

@@ -34,15 +34,23 @@ void Screen::ScrollUp() {
 
 void Screen::LineEnd() {
   cursor_.col = 1;
-  if (cursor_.row == 24) {
+  if (cursor_.row >= 24) {
+    // Rows 1-24 scroll. A line ended on row 25 (a status line) continues on row 24, so text
+    // printed after a status message stays readable instead of overwriting it.
     ScrollUp();
-  } else if (cursor_.row < kScreenRows) {
+    cursor_.row = 24;
+  } else {
     ++cursor_.row;
   }
-  // On row 25 a line end stays on row 25 (nothing below to go to).
 }
 
 void Screen::Print(std::string_view text) {
+  // A text that fits on a line but not in what is left of this one starts on the next line,
+  // as the system's PRINT does; a longer one simply wraps.
+  if (text.size() <= static_cast<std::size_t>(kScreenCols) &&
+      text.size() > static_cast<std::size_t>(kScreenCols - cursor_.col + 1)) {
+    LineEnd();
+  }
   for (char c : text) {
     cells_[Index(cursor_.row, cursor_.col)] = Cell{static_cast<unsigned char>(c), attr_};
     if (cursor_.col < kScreenCols) {

@@ -57,7 +57,8 @@ class Screen {
   void SetColour(int ink) { SetColour(ink, paper_); }
   unsigned char Attribute() const { return attr_; }
 
-  // Prints CP437 bytes at the cursor in the current attribute. A text reaching column 80
+  // Prints CP437 bytes at the cursor in the current attribute. A text of at most 80 bytes that
+  // does not fit in the rest of the row starts on the next one; a text reaching column 80
   // continues on the next row; past row 24 the rows 1-24 scroll up and row 25 keeps its text.
   void Print(std::string_view text);
   // The line end of printed output: cursor to column 1 of the next row, scrolling on row 24.

@@ -1,6 +1,10 @@
 // Start-up and the main loop.
 #include "shell/program.h"
 
+#include "chart/chart_request.h"
+#include "chart/database_family.h"
+#include "chart/output/printer_output.h"
+#include "database/database.h"
 #include "fileutil/file_utilities.h"
 #include "platform/line_input.h"
 #include "platform/text.h"
@@ -12,9 +16,23 @@ namespace {
 constexpr const char* kClosingPrompt =
     "Press enter to run ZT.EXE or T for another Timeline or S to stop ";
 
-[[noreturn]] void End(int status) { throw platform::ProgramEnd{status}; }
+[[noreturn]] void End(int status) {
+  throw platform::ProgramEnd{status};
+}
 
 }  // namespace
+
+struct Program::Charting {
+  Charting(platform::Platform& platform, const Options& options, FieldEditor& editor,
+           database::Database& database)
+      : family(database),
+        output(platform, options, editor),
+        request(platform, options, editor, family, chooser, output) {}
+  chart::DatabaseFamily family;
+  chart::PersonChooser chooser;  // choosing by name: not in this build, a name finds nobody
+  chart::OutputStage output;
+  chart::ChartRequest request;
+};
 
 Program::Program(platform::Platform& platform) : platform_(platform), painter_(platform.screen) {}
 
@@ -55,7 +73,12 @@ void Program::StartUp() {
   SetDefaultFileName();
 
   // 8. The database and the highest person code.
-  // (the database module is wired here)
+  database_ = std::make_unique<database::Database>(platform_, Words);
+  database_->DataPath = DataPath;
+  database_->OpenDatabase();
+  database_->ReadLastPerson();
+  NextPersonNumber = database_->XCODE + 1;
+  chart_ = std::make_unique<Charting>(platform_, Settings, *editor_, *database_);
 
   // 9. Alt-key macros.
   screen.PrintAt(25, 34, Words.Word(43) + std::string(15, ' '));
@@ -88,12 +111,16 @@ void Program::CheckOptionsFile() {
   screen.Clear();
 }
 
+std::string CompleteDataPath(std::string_view setting) {
+  std::string path = Upper(TrimRight(setting));
+  if (path.size() == 1) path += ':';
+  if (path.size() > 2 && path.back() != '\\') path += '\\';
+  return path;
+}
+
 void Program::SetDataPath() {
-  DataPath = Upper(TrimRight(Settings.DataPathSetting));
-  if (DataPath.empty()) return;
-  if (DataPath.size() == 1) DataPath += ':';
-  if (DataPath.size() > 2 && DataPath.back() != '\\') DataPath += '\\';
-  platform_.screen.PrintAt(25, 2, TrimRight(Words.Word(42)) + DataPath);
+  DataPath = CompleteDataPath(Settings.DataPathSetting);
+  if (!DataPath.empty()) platform_.screen.PrintAt(25, 2, TrimRight(Words.Word(42)) + DataPath);
 }
 
 void Program::SetDestination() {
@@ -138,10 +165,21 @@ void Program::WriteDestinationByte(char letter) {
   if (file) file->Close();
 }
 
+void Program::RunChartRequest() {
+  chart::ChartShellState state;
+  state.OutputDestination = Settings.OutputDestination;
+  state.OutputFileName = OutputFileName;
+  state.ChartVerb = ChartVerb;
+  state.NextPersonNumber = NextPersonNumber;
+  chart_->request.Run(state);
+  OutputFileName = state.OutputFileName;  // the next file request offers it again
+}
+
 int Program::MainLoop() {
   auto& screen = platform_.screen;
   for (;;) {
     // 1. One chart request.
+    RunChartRequest();
 
     // 2-3. The closing prompt and the destination.
     screen.Clear();
@@ -158,8 +196,12 @@ int Program::MainLoop() {
     if (answer == "T") continue;
 
     // Leaving: the database and every file are closed.
+    chart_->request.CloseOutput();
+    database_->CloseDatabase();
+    database_->AuditFile.reset();
     screen.LineEnd();
     if (answer == "S") {
+      database_->StopRecordManager();
       for (int row = 22; row <= 24; ++row) screen.PrintAt(row, 1, BlankLine);
       WriteDestinationByte(' ');
       screen.Locate(5, 1);

@@ -14,10 +14,15 @@
 
 namespace zt {
 
+namespace database {
 class Database;
-class ChartSession;
+}
 
 inline constexpr const char* kOptionsFile = "ZTOPTION.DT5";
+
+// The data folder prefix from the options' setting: trimmed, upper case, a drive letter gets
+// its colon, and a longer path its closing backslash.
+std::string CompleteDataPath(std::string_view setting);
 
 class Program {
  public:
@@ -33,18 +38,20 @@ class Program {
   void StartUp();
   int MainLoop();
 
+  database::Database& Db() { return *database_; }
+
   // Program-wide state of the shell; public so that tests can look at it.
-  CursorShapes Cursor;             // cursor scan lines, set in step 1
-  bool MousePresent = false;       // from the mouse driver reset
-  WordTable Words;                 // the word table, loaded in step 3
-  std::string MonthNames;          // word 51, moved out of the table
-  Options Settings;                // the options file, step 4
-  std::string DataPath;            // the data folder prefix, "" = current folder
-  std::string SavedDestination;    // OutputDestination as it was at start-up
-  std::string ChartVerb;           // word 66, or 67 for the screen
-  std::string OutputFileName;      // 21 characters; the last file name entered
+  CursorShapes Cursor;                // cursor scan lines, set in step 1
+  bool MousePresent = false;          // from the mouse driver reset
+  WordTable Words;                    // the word table, loaded in step 3
+  std::string MonthNames;             // word 51, moved out of the table
+  Options Settings;                   // the options file, step 4
+  std::string DataPath;               // the data folder prefix, "" = current folder
+  std::string SavedDestination;       // OutputDestination as it was at start-up
+  std::string ChartVerb;              // word 66, or 67 for the screen
+  std::string OutputFileName;         // 21 characters; the last file name entered
   std::int32_t NextPersonNumber = 1;  // highest person code + 1
-  ColourSlots ColourTable{};       // the painter's colour slots
+  ColourSlots ColourTable{};          // the painter's colour slots
   const std::string BlankLine = std::string(78, ' ');
 
  private:
@@ -54,13 +61,15 @@ class Program {
   void SetDefaultFileName();
   void ShowDestination();
   void WriteDestinationByte(char letter);
+  void RunChartRequest();
 
   platform::Platform& platform_;
   Painter painter_;
   FieldServices services_;  // macros and the character chart: not in this build
   std::unique_ptr<FieldEditor> editor_;
-  std::unique_ptr<Database> database_;
-  std::unique_ptr<ChartSession> chart_;
+  std::unique_ptr<database::Database> database_;
+  struct Charting;  // the chart request and what it is built on
+  std::unique_ptr<Charting> chart_;
 };
 
 }  // namespace zt

@@ -13,7 +13,8 @@ namespace {
 class OptionsImage {
  public:
   OptionsImage() {
-    for (int r = 0; r < 180; ++r) image_.replace(static_cast<std::size_t>(r) * 11, 11, "00000 000\r\n");
+    for (int r = 0; r < 180; ++r)
+      image_.replace(static_cast<std::size_t>(r) * 11, 11, "00000 000\r\n");
   }
   OptionsImage& Short(int record, std::string_view value3) {
     image_.replace(static_cast<std::size_t>(record - 1) * 11 + 6, 3, FitTo(value3, 3));
@@ -42,19 +43,36 @@ TEST(OptionValue, ReadsSignedNumbersWithBlanks) {
   struct {
     const char* field;
     int want;
-  } cases[] = {{"  7", 7}, {"-1 ", -1}, {" 12", 12}, {"1 2", 12}, {"abc", 0},
-               {"   ", 0},  {"+5x", 5},  {"- 3", -3}};
+  } cases[] = {{"  7", 7}, {"-1 ", -1}, {" 12", 12}, {"1 2", 12},
+               {"abc", 0}, {"   ", 0},  {"+5x", 5},  {"- 3", -3}};
   for (auto& c : cases) EXPECT_EQ(OptionValue(c.field), c.want) << '"' << c.field << '"';
 }
 
 TEST(LoadOptions, ReadsEveryViewAndRewordsTheHelpKey) {
   platform::TestPlatform machine;
   OptionsImage image;
-  image.Short(1, " 14").Short(2, "  1").Short(3, "  7").Short(6, " 15").Short(13, " 27")
-      .Short(19, " 64").Short(34, " 24").Short(40, "  2").Short(41, "196").Short(44, "195")
-      .Short(47, "  2").Short(51, "  2").Short(53, "  0").Short(103, " {").Short(104, "   ")
-      .Short(130, "  1").Short(132, "  0").Short(133, "  1").Short(134, "  1")
-      .Short(180, " B ").Medium(28, " Christened").Long(13, "c:\\zt");
+  image.Short(1, " 14")
+      .Short(2, "  1")
+      .Short(3, "  7")
+      .Short(6, " 15")
+      .Short(13, " 27")
+      .Short(19, " 64")
+      .Short(34, " 24")
+      .Short(40, "  2")
+      .Short(41, "196")
+      .Short(44, "195")
+      .Short(47, "  2")
+      .Short(51, "  2")
+      .Short(53, "  0")
+      .Short(103, " {")
+      .Short(104, "   ")
+      .Short(130, "  1")
+      .Short(132, "  0")
+      .Short(133, "  1")
+      .Short(134, "  1")
+      .Short(180, " B ")
+      .Medium(28, " Christened")
+      .Long(13, "c:\\zt");
   machine.WriteFile("ZTOPTION.DT5", image.bytes());
   ASSERT_EQ(image.bytes().size(), 1980u);
   WordTable words({"Press F1 for help", "F1 F1 at start", "a F1 b F1 c", "no key here"});
@@ -74,7 +92,7 @@ TEST(LoadOptions, ReadsEveryViewAndRewordsTheHelpKey) {
   EXPECT_EQ(o.PrinterPort, 2);
   EXPECT_EQ(o.DefaultOutput, 2);
   EXPECT_EQ(o.RequireEnter, 0);
-  EXPECT_EQ(o.SurnameOpen, "{");   // leading blank dropped
+  EXPECT_EQ(o.SurnameOpen, "{ ");  // leading blank dropped, trailing kept
   EXPECT_EQ(o.SurnameClose, "]");  // a blank mark falls back
   EXPECT_EQ(o.ExactNameFirst, 1);
   EXPECT_EQ(o.EscapeQuits, 0);
@@ -85,7 +103,7 @@ TEST(LoadOptions, ReadsEveryViewAndRewordsTheHelpKey) {
   EXPECT_EQ(o.DataPathSetting, "c:\\zt" + std::string(37, ' '));
   // Only the first " F1 " of a word changes, and no word changes its length.
   EXPECT_EQ(words.Word(1), "Press F10for help");
-  EXPECT_EQ(words.Word(2), "F1 F1 at start");
+  EXPECT_EQ(words.Word(2), "F1 F10at start");  // a word-initial F1 has no blank before it
   EXPECT_EQ(words.Word(3), "a F10b F1 c");
   EXPECT_EQ(words.Word(4), "no key here");
 }

@@ -1,6 +1,7 @@
 // Files a whole-program test starts from.
 #include "support/fixtures.h"
 
+#include "database/record_writer.h"
 #include "platform/text.h"
 
 namespace zt::testing_support {
@@ -26,17 +27,36 @@ OptionsImage& OptionsImage::Long(int record, std::string_view text42) {
 
 OptionsImage StandardOptions() {
   OptionsImage o;
-  o.Short(1, " 15").Short(2, "  1").Short(3, "  7").Short(41, "196").Short(44, "195")
-      .Short(51, "  2").Short(53, "  1").Short(103, "  [").Short(104, "  ]").Short(132, "  1")
-      .Short(180, "   ").Medium(28, "Baptized").Long(13, "");
+  o.Short(1, " 15")
+      .Short(2, "  1")
+      .Short(3, "  7")
+      .Short(41, "196")
+      .Short(44, "195")
+      .Short(51, "  2")
+      .Short(53, "  1")
+      .Short(103, "  [")
+      .Short(104, "  ]")
+      .Short(132, "  1")
+      .Short(180, "   ")
+      .Medium(28, "Baptized")
+      .Long(13, "");
   return o;
 }
 
 std::map<int, std::string> ShellWords() {
-  return {{2, "Change with F9:"}, {3, "Destination shown above"}, {4, "PRINTER"},
-          {5, "SCREEN"}, {6, "FILE A"}, {7, "FILE B"}, {41, "Options file is missing   "},
-          {42, "Data in:  "}, {43, "Loading Alt keys"}, {51, "JanFebMarAprMayJunJulAugSepOctNovDec"},
-          {52, "Back to the main program"}, {66, "Print"}, {67, "Show"},
+  return {{2, "Change with F9:"},
+          {3, "Destination shown above"},
+          {4, "PRINTER"},
+          {5, "SCREEN"},
+          {6, "FILE A"},
+          {7, "FILE B"},
+          {41, "Options file is missing   "},
+          {42, "Data in:  "},
+          {43, "Loading Alt keys"},
+          {51, "JanFebMarAprMayJunJulAugSepOctNovDec"},
+          {52, "Back to the main program"},
+          {66, "Print"},
+          {67, "Show"},
           {68, "Options file has the wrong size"}};
 }
 
@@ -50,9 +70,15 @@ std::string LanguageFile(int count, const std::map<int, std::string>& words) {
   return out;
 }
 
+void WriteEmptyDatabase(platform::TestPlatform& machine, const std::string& data_path) {
+  database::RecordWriter writer(*machine.records, data_path);
+  if (writer.Open() != 0 || writer.Close() != 0) throw std::runtime_error("no test database");
+}
+
 void WriteWorkingFolder(platform::TestPlatform& machine, const OptionsImage& options) {
   machine.WriteFile("LANGUAGE.ZTG", LanguageFile(160, ShellWords()));
   machine.WriteFile("ZTOPTION.DT5", options.bytes());
+  WriteEmptyDatabase(machine);
 }
 
 }  // namespace zt::testing_support

@@ -31,7 +31,11 @@ std::string LanguageFile(int count, const std::map<int, std::string>& words = {}
 // The words the shell reads, with texts a test can look for.
 std::map<int, std::string> ShellWords();
 
-// Writes LANGUAGE.ZTG and ZTOPTION.DT5 into the test machine's folder.
-void WriteWorkingFolder(platform::TestPlatform& machine, const OptionsImage& options = StandardOptions());
+// Creates the five database files, empty, under the DOS path prefix.
+void WriteEmptyDatabase(platform::TestPlatform& machine, const std::string& data_path = "");
+
+// Writes LANGUAGE.ZTG, ZTOPTION.DT5 and an empty database into the test machine's folder.
+void WriteWorkingFolder(platform::TestPlatform& machine,
+                        const OptionsImage& options = StandardOptions());
 
 }  // namespace zt::testing_support

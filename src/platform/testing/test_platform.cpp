@@ -16,20 +16,34 @@ void TestKeyboard::PushText(std::string_view text) {
 
 void TestKeyboard::PushKeys(std::string_view keys) {
   static const std::map<std::string, Key, std::less<>> kNamed = {
-      {"Enter", Key::Char(13)},          {"Esc", Key::Char(27)},
-      {"Bs", Key::Char(8)},              {"Tab", Key::Char(9)},
-      {"CtrlA", Key::Char(1)},           {"ShiftTab", Key::Ext(scan::kShiftTab)},
-      {"Up", Key::Ext(scan::kUp)},       {"Down", Key::Ext(scan::kDown)},
-      {"Left", Key::Ext(scan::kLeft)},   {"Right", Key::Ext(scan::kRight)},
-      {"Home", Key::Ext(scan::kHome)},   {"End", Key::Ext(scan::kEnd)},
-      {"PgUp", Key::Ext(scan::kPgUp)},   {"PgDn", Key::Ext(scan::kPgDn)},
-      {"Ins", Key::Ext(scan::kIns)},     {"Del", Key::Ext(scan::kDel)},
-      {"F1", Key::Ext(scan::kF1)},       {"F2", Key::Ext(scan::kF2)},
-      {"F3", Key::Ext(scan::kF3)},       {"F4", Key::Ext(scan::kF4)},
-      {"F5", Key::Ext(scan::kF5)},       {"F6", Key::Ext(scan::kF6)},
-      {"F7", Key::Ext(scan::kF7)},       {"F8", Key::Ext(scan::kF8)},
-      {"F9", Key::Ext(scan::kF9)},       {"F10", Key::Ext(scan::kF10)},
-      {"CtrlF3", Key::Ext(scan::kCtrlF3)}, {"AltF2", Key::Ext(scan::kAltF2)},
+      {"Enter", Key::Char(13)},
+      {"Esc", Key::Char(27)},
+      {"Bs", Key::Char(8)},
+      {"Tab", Key::Char(9)},
+      {"CtrlA", Key::Char(1)},
+      {"ShiftTab", Key::Ext(scan::kShiftTab)},
+      {"Up", Key::Ext(scan::kUp)},
+      {"Down", Key::Ext(scan::kDown)},
+      {"Left", Key::Ext(scan::kLeft)},
+      {"Right", Key::Ext(scan::kRight)},
+      {"Home", Key::Ext(scan::kHome)},
+      {"End", Key::Ext(scan::kEnd)},
+      {"PgUp", Key::Ext(scan::kPgUp)},
+      {"PgDn", Key::Ext(scan::kPgDn)},
+      {"Ins", Key::Ext(scan::kIns)},
+      {"Del", Key::Ext(scan::kDel)},
+      {"F1", Key::Ext(scan::kF1)},
+      {"F2", Key::Ext(scan::kF2)},
+      {"F3", Key::Ext(scan::kF3)},
+      {"F4", Key::Ext(scan::kF4)},
+      {"F5", Key::Ext(scan::kF5)},
+      {"F6", Key::Ext(scan::kF6)},
+      {"F7", Key::Ext(scan::kF7)},
+      {"F8", Key::Ext(scan::kF8)},
+      {"F9", Key::Ext(scan::kF9)},
+      {"F10", Key::Ext(scan::kF10)},
+      {"CtrlF3", Key::Ext(scan::kCtrlF3)},
+      {"AltF2", Key::Ext(scan::kAltF2)},
       {"AltF10", Key::Ext(scan::kAltF10)},
   };
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -58,8 +72,8 @@ void TestKeyboard::PushKeys(std::string_view keys) {
 
 void TestKeyboard::Idle(int) {
   if (++idles_in_a_row_ < 2) return;
-  if (!script_.empty() && std::holds_alternative<MouseState>(script_.front())) {
-    mouse_.state = std::get<MouseState>(script_.front());
+  if (!script_.empty() && script_.front().kind == Step::kMouse) {
+    mouse_.state = script_.front().mouse;
     script_.pop_front();
     return;
   }
@@ -76,12 +90,17 @@ std::optional<Key> TestKeyboard::Poll() {
     }
     Step step = std::move(script_.front());
     script_.pop_front();
-    if (auto* key = std::get_if<Key>(&step)) return *key;
-    if (auto* state = std::get_if<MouseState>(&step)) {
-      mouse_.state = *state;
-      return std::nullopt;  // the program reads the mouse in the same pass
+    switch (step.kind) {
+      case Step::kKey:
+        return step.key;
+      case Step::kMouse:
+        mouse_.state = step.mouse;
+        return std::nullopt;  // the program reads the mouse in the same pass
+      case Step::kCheck:
+        break;
     }
-    std::get<std::function<void()>>(step)();
+    std::function<void()> check = std::move(step.check);
+    check();
   }
 }
 

@@ -11,7 +11,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/platform.h"
@@ -43,7 +42,7 @@ class TestKeyboard final : public Keyboard {
  public:
   TestKeyboard(Screen& screen, TestMouse& mouse) : screen_(screen), mouse_(mouse) {}
 
-  void Push(Key key) { script_.push_back(key); }
+  void Push(Key key) { script_.push_back(Step{Step::kKey, key, {}, {}}); }
   void PushChar(unsigned char c) { Push(Key::Char(c)); }
   void PushExt(unsigned char scan) { Push(Key::Ext(scan)); }
   // Each byte of text as a typed character (CP437 bytes).
@@ -54,9 +53,11 @@ class TestKeyboard final : public Keyboard {
   // AltF2, AltF10, Alt+<letter or digit>, and #nnn for the character with code nnn.
   void PushKeys(std::string_view keys);
   // Moves the mouse (virtual pixels) and sets its buttons when the program next polls.
-  void PushMouse(MouseState state) { script_.push_back(state); }
+  void PushMouse(MouseState state) { script_.push_back(Step{Step::kMouse, {}, state, {}}); }
   // Runs a check against the program's state when the program reaches this point.
-  void PushCheck(std::function<void()> check) { script_.push_back(std::move(check)); }
+  void PushCheck(std::function<void()> check) {
+    script_.push_back(Step{Step::kCheck, {}, {}, std::move(check)});
+  }
 
   std::optional<Key> Poll() override;
   // A program that idles twice without polling waits for something other than a key (a mouse
@@ -66,7 +67,12 @@ class TestKeyboard final : public Keyboard {
   std::size_t Remaining() const { return script_.size(); }
 
  private:
-  using Step = std::variant<Key, MouseState, std::function<void()>>;
+  struct Step {
+    enum Kind { kKey, kMouse, kCheck } kind;
+    Key key;
+    MouseState mouse;
+    std::function<void()> check;
+  };
   Screen& screen_;
   TestMouse& mouse_;
   std::deque<Step> script_;

@@ -1,2 +1,95 @@
-// zt-timeline: the interactive timeline-chart program.
-int main() { return 0; }
+// zt-timeline: the interactive timeline-chart program on a real terminal.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/exec_chain.h"
+#include "platform/posix_dos.h"
+#include "platform/record_manager/engine.h"
+#include "platform/spool_printers.h"
+#include "platform/terminal/terminal_session.h"
+#include "shell/program.h"
+
+namespace {
+
+using zt::platform::terminal::TerminalSession;
+
+// The hand-back gives the terminal back before the main program takes it over; when there
+// is no main program, the reason is kept to be told once the screen is gone.
+class TerminalChain final : public zt::platform::Chain {
+ public:
+  TerminalChain(TerminalSession& session, std::string folder) : session_(session), exec_(folder) {}
+  std::string HandBack() override {
+    session_.Restore();
+    why_ = exec_.HandBack();
+    return why_;
+  }
+  const std::string& Why() const { return why_; }
+
+ private:
+  TerminalSession& session_;
+  zt::platform::ExecChain exec_;
+  std::string why_;
+};
+
+// Drive C: is the root of the host's file system, so "C:\HOME\ANN\ZT" names /home/ann/zt;
+// the letters D: to Z: are the folders /mnt/d to /mnt/z where they exist. A: and B: (and
+// any other letter) are drives that are not ready.
+std::map<char, std::string> DriveMap() {
+  std::map<char, std::string> drives{{'C', "/"}};
+  for (char letter = 'D'; letter <= 'Z'; ++letter) {
+    std::string folder = std::string("/mnt/") + static_cast<char>(letter - 'A' + 'a');
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) drives[letter] = folder;
+  }
+  return drives;
+}
+
+}  // namespace
+
+int main(int argc, char**) {
+  if (argc > 1) {
+    std::fprintf(stderr,
+                 "zt-timeline takes no arguments: start it in a folder made by zt-setup.\n");
+    return 2;
+  }
+  std::error_code ec;
+  std::string folder = std::filesystem::current_path(ec).string();
+  if (ec) {
+    std::fprintf(stderr, "zt-timeline: the current folder cannot be read: %s\n",
+                 ec.message().c_str());
+    return 2;
+  }
+
+  std::string error;
+  auto session = TerminalSession::Start(error);
+  if (!session) {
+    std::fprintf(stderr, "zt-timeline: %s\n", error.c_str());
+    return 2;
+  }
+
+  zt::platform::PosixDos::Config config{folder, DriveMap()};
+  zt::platform::SpoolPrinters printers = zt::platform::SpoolPrinters::ForThisMachine(folder);
+  zt::platform::PosixDos dos(config, session->screen(), printers);
+  zt::platform::RecordEngine records(dos);
+  TerminalChain chain(*session, folder);
+  zt::platform::Platform platform{session->screen(),
+                                  session->keyboard(),
+                                  session->mouse(),
+                                  session->clock(),
+                                  dos,
+                                  printers,
+                                  chain,
+                                  records};
+  int status = 0;
+  try {
+    zt::Program program(platform);
+    status = program.Run();
+  } catch (const zt::platform::ProgramEnd& end) {
+    status = end.status;
+  }
+  session->Restore();
+  if (!chain.Why().empty()) std::fprintf(stderr, "%s\n", chain.Why().c_str());
+  return status;
+}
