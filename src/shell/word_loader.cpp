@@ -13,7 +13,9 @@ namespace {
 constexpr const char* kLanguageFile = "LANGUAGE.ZTG";
 const std::string kBlankLine(78, ' ');
 
-[[noreturn]] void End(int status) { throw platform::ProgramEnd{status}; }
+[[noreturn]] void End(int status) {
+  throw platform::ProgramEnd{status};
+}
 
 }  // namespace
 
