@@ -86,10 +86,9 @@ bool ChartRequest::OpenChannel(ChartShellState& state) {
   const std::string& destination = state.OutputDestination;
   if (destination == "D") {
     lineEnd_ = "\r";
-    if (const int error = channel_.Open("SCRN:", platform::OpenMode::kOutput); error != 0) {
-      // Nothing is written to the screen channel; the viewer draws the chart itself.
-      (void)error;
-    }
+    // Nothing is written to the screen channel (the viewer draws the chart itself), so a
+    // screen device that cannot be opened costs nothing.
+    (void)channel_.Open("SCRN:", platform::OpenMode::kOutput);
     return true;
   }
   if (destination == "A" || destination == "B") return FileDialogue(state);
@@ -106,14 +105,17 @@ bool ChartRequest::OpenChannel(ChartShellState& state) {
 bool ChartRequest::FileDialogue(ChartShellState& state) {
   platform::Screen& screen = platform_.screen;
   platform::Dos& dos = platform_.dos;
+  std::string problem;  // why the last name could not be used, shown under the field
   for (;;) {
     screen.Clear();
     screen.LineEnd();
     screen.Print(" Output will go to file: ");
+    if (!problem.empty()) screen.PrintAt(4, 1, problem);
     editor_.Edit(2, 26, FitWidth(state.OutputFileName, 21));
     state.OutputFileName = editor_.EditText;
     const std::string name = TrimRight(state.OutputFileName);
     if (name.empty()) return false;
+    problem.clear();
     if (Upper(name) == "NUL") {
       if (const int error = channel_.Open("NUL:", platform::OpenMode::kOutput); error != 0) {
         screen.Locate(4, 1);
@@ -130,16 +132,18 @@ bool ChartRequest::FileDialogue(ChartShellState& state) {
     int error = 0;
     if (found != platform::find_result::kFound) {
       auto created = dos.Open(name, platform::OpenMode::kOutput, error);
-      if (created)
+      if (created) {
         error = created->Close();
-      else if (error == 0)
+      } else if (error == 0) {
         error = platform::dos_error::kPathFileAccess;
+      }
     }
     if (error == 0) error = channel_.Open(name, platform::OpenMode::kAppend);
     if (error == 0) return true;
-    // A folder that cannot be written: say so, and let the person give another name.
-    screen.Locate(4, 1);
-    ReportFault(screen, platform_.clock, "Cannot write to " + name, error);
+    // A folder that may not be written, a full disk: say so, and let the person give
+    // another name (or none, to leave).
+    screen.Beep();
+    problem = FaultText("Cannot write to " + name, error);
   }
 }
 
