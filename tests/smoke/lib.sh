@@ -25,8 +25,9 @@ fail() {
 start() {
   local cmd="$1"
   tm -f /dev/null new-session -d -s zt -x 80 -y 25 \
-    "cd '$work' && stty -g > stty.before; $cmd; echo \"EXIT=\$?\"; stty -g > stty.after; sleep 600"
+    "trap : INT; cd '$work' && stty -g > stty.before; $cmd; echo \"EXIT=\$?\"; stty -g > stty.after; sleep 600"
   tm set-option -t zt status off >/dev/null
+  tm set-option -t zt remain-on-exit on >/dev/null
 }
 
 # Waits until the pane shows the text (up to about 10 seconds).

@@ -12,7 +12,9 @@ run_to_prompt() {
   for _ in $(seq 1 100); do
     p="$(pane)"
     if grep -qF "Press enter to run ZT.EXE" <<<"$p"; then return 0; fi
-    if grep -qiE "create" <<<"$p" && ! grep -qF "Press enter" <<<"$p"; then keys Y Enter; sleep 0.3; fi
+    if grep -qiE "create" <<<"$p" && ! grep -qF "Timeline Chart" <<<"$p"; then keys Y Enter; sleep 0.3; fi
+    # The chart request comes first: an empty answer at the person prompt ends it.
+    if grep -qF "ancestors of" <<<"$p"; then keys Enter; sleep 0.3; fi
     sleep 0.1
   done
   fail "no closing prompt"
@@ -30,6 +32,7 @@ keys s Enter
 wait_for "EXIT=0"
 terminal_restored
 tm kill-server
+echo "stop with S: ok"
 
 # 2. Ctrl+C ends the program and restores the terminal.
 rm -f "$work"/stty.*
@@ -38,14 +41,17 @@ keys C-c
 wait_for "EXIT="
 terminal_restored
 tm kill-server
+echo "Ctrl+C: ok"
 
 # 3. A hang-up signal: the program ends at once and restores what it can.
 rm -f "$work"/stty.*
 run_to_prompt
-pkill -HUP -f "$ZT_BIN/zt-timeline" || fail "no process to hang up"
+shell_pid="$(tm display-message -p -t zt '#{pane_pid}')"
+pid="$(pgrep -P "$shell_pid" -x zt-timeline)" || fail "no process to hang up"
+kill -HUP "$pid"
 wait_for "EXIT="
 terminal_restored
-pgrep -f "$ZT_BIN/zt-timeline" >/dev/null && fail "the program is still running after SIGHUP"
+kill -0 "$pid" 2>/dev/null && fail "the program is still running after SIGHUP"
 
 # 4. Standard input that is not a terminal: a clear error, status not 0.
 set +e
