@@ -403,7 +403,7 @@ class Writer {
     if (d < 0) return {};
     NormalisedDate nd = NormaliseDate(Text(r.nodes[static_cast<std::size_t>(d)].value));
     if (!nd.note.empty())
-      report_.Repaired(r.nodes[static_cast<std::size_t>(d)].line, Quote(nd.note));
+      report_.Repaired(r.nodes[static_cast<std::size_t>(d)].line, Quote(nd.note, 200));
     return nd.text;
   }
 
@@ -456,7 +456,7 @@ class Writer {
           rule_.surname_close);
       if (chosen.shortened) {
         report_.Repaired(r.nodes[static_cast<std::size_t>(n)].line,
-                         "name shortened to \"" + Quote(chosen.name) + "\"");
+                         "name shortened to \"" + Quote(chosen.name, 200) + "\"");
       }
       f.name = chosen.name;
     }

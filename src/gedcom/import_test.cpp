@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "database/database.h"
@@ -322,6 +323,48 @@ TEST_F(Import, CancelledImportChangesNothing) {
   for (const auto& e : fs::directory_iterator(Dir()))
     entries += e.is_regular_file() || e.is_directory();
   EXPECT_EQ(entries, 5u);
+}
+
+// The project's demo family: clean, and person 1 has a deep ancestor chart in which one
+// couple is reached along two lines.
+TEST_F(Import, DemoFamilyGivesARichChartForPersonOne) {
+  std::ifstream in(std::string(ZT_DATA_DIR) + "/demo-family.ged", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  ImportResult r = Run(bytes.str());
+  ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+  EXPECT_EQ(r.report.skipped(), 0);
+  EXPECT_GE(r.counts.people, 250);
+  PersonView root = Read(1);
+  EXPECT_EQ(root.name, "Emma Zo\x89 van der Berg");
+  EXPECT_EQ(root.key, "DER BEMMA ");
+  EXPECT_EQ(root.reference, "ROOT");
+  EXPECT_EQ(root.birth, "14 FEB 2001");
+  // The chart's walk: breadth first through the parents' marriages.
+  std::vector<std::pair<std::int32_t, int>> queue = {{1, 0}};
+  std::map<std::int32_t, int> seen;
+  int deepest = 0, earliest = 3000;
+  bool placeholder = false;
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    auto [code, gen] = queue[i];
+    ++seen[code];
+    deepest = std::max(deepest, gen);
+    PersonView p = Read(code);
+    placeholder = placeholder || p.name == "*UNKNOWN";
+    if (p.birth.size() >= 4) {
+      int y = WholeNumber(std::string_view(p.birth).substr(p.birth.size() - 4));
+      if (y > 1200) earliest = std::min(earliest, y);
+    }
+    if (p.parents == 0) continue;
+    auto [father, mother] = Couple(p.parents);
+    if (father > 0) queue.emplace_back(father, gen + 1);
+    if (mother > 0) queue.emplace_back(mother, gen + 1);
+  }
+  EXPECT_GE(queue.size(), 100u);
+  EXPECT_GE(deepest, 12);
+  EXPECT_LE(earliest, 1620);
+  EXPECT_TRUE(placeholder);
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](auto& e) { return e.second > 1; }));
 }
 
 TEST_F(Import, UnreadableFileMakesNoFolder) {

@@ -37,8 +37,19 @@ LineReader::LineReader(ByteSource& source, Report& report) : source_(source), re
 }
 
 void LineReader::TrackUtf8(std::string_view bytes) {
-  for (char ch : bytes) {
-    auto c = static_cast<unsigned char>(ch);
+  if (utf8_broken_) return;  // decided
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    // Eight ASCII bytes at a time while nothing is pending.
+    if (utf8_need_ == 0) {
+      while (i + 8 <= bytes.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) break;
+        i += 8;
+      }
+      if (i >= bytes.size()) break;
+    }
+    auto c = static_cast<unsigned char>(bytes[i]);
     if (utf8_need_ > 0) {
       if ((c & 0xC0) == 0x80) {
         --utf8_need_;
@@ -112,7 +123,11 @@ bool LineReader::NextRaw(std::string& raw) {
     any = true;
     const char* begin = buf_.data() + pos_;
     const char* end = buf_.data() + buf_.size();
-    const char* stop = std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r'; });
+    // LF ends most lines; a CR before it (or alone, in old files) ends the line there.
+    const char* nl = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+    const char* line_end = nl ? nl : end;
+    const char* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(line_end - begin)));
+    const char* stop = cr ? cr : line_end;
     std::size_t room = kMaxLineBytes - raw.size();
     std::size_t take = static_cast<std::size_t>(stop - begin);
     if (take > room) {

@@ -16,13 +16,13 @@ void Report::Print(std::ostream& out) const {
   if (not_kept() > 0) out << "... and " << not_kept() << " more lines skipped or repaired\n";
 }
 
-std::string Quote(std::string_view raw) {
+std::string Quote(std::string_view raw, std::size_t width) {
   std::string out;
-  for (char c : raw.substr(0, 40)) {
+  for (char c : raw.substr(0, width)) {
     auto b = static_cast<unsigned char>(c);
     out += b >= 0x20 && b < 0x7F ? c : '?';
   }
-  if (raw.size() > 40) out += "...";
+  if (raw.size() > width) out += "...";
   return out;
 }
 

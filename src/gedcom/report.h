@@ -41,7 +41,8 @@ class Report {
   std::int64_t repaired_ = 0;
 };
 
-// A piece of the file quoted in a report line: printable ASCII, other bytes as "?", cut to 40.
-std::string Quote(std::string_view raw);
+// A piece of the file quoted in a report line: printable ASCII, other bytes as "?", cut to
+// `width` characters.
+std::string Quote(std::string_view raw, std::size_t width = 40);
 
 }  // namespace zt::gedcom

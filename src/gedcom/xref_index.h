@@ -22,12 +22,13 @@ class XrefIndex {
   std::string_view Text(std::uint32_t id) const;
 
  private:
-  std::size_t Slot(std::string_view xref) const;
+  std::size_t Slot(std::string_view xref, std::uint64_t hash) const;
   void Grow();
 
   std::string arena_;                   // the texts, back to back
   std::vector<std::uint64_t> offsets_;  // per id: offset << 16 | length
   std::vector<std::uint32_t> table_;    // id + 1 per slot; 0 = empty
+  std::vector<std::uint32_t> hashes_;   // per slot: the low bits of its text's hash
 };
 
 }  // namespace zt::gedcom
