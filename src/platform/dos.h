@@ -73,6 +73,9 @@ class Dos {
   // The host path a DOS path resolves to (existing components matched without regard to case);
   // empty for devices and for a path that cannot be mapped.
   virtual std::string HostPath(std::string_view dos_path) = 0;
+  // Where the last finished printer job went, for the person ("Sent to the printer spooler");
+  // empty before the first.
+  virtual std::string LastPrinterNote() const { return {}; }
 };
 
 // Record k (from 1) of a file of fixed-length records lies at offset len * (k - 1).

@@ -41,7 +41,7 @@ class PosixDos final : public Dos {
 
   const Config& config() const { return config_; }
   // What the last finished printer job said about where it went (empty before the first).
-  const std::string& LastPrinterNote() const { return *printer_note_; }
+  std::string LastPrinterNote() const override { return *printer_note_; }
 
   // What the resolution of a DOS path found.
   struct Resolved {
