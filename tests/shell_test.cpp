@@ -188,6 +188,7 @@ TEST(WordTableLoad, SizeAndCountLimits) {
     Program program(m.platform());
     program.StartUp();
     EXPECT_EQ(program.Words.Count(), 1);
+    EXPECT_EQ(program.Words.Word(68), "");  // words beyond the file read as empty texts
     EXPECT_EQ(m.clock.waits, std::vector<int>{3});
   }
   {
