@@ -246,6 +246,12 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(std::string& error) {
   }
   set_term(p.curses);
   p.curses_up = true;
+  if (Capability("cup").empty()) {
+    const char* term = std::getenv("TERM");
+    error = std::string("This terminal cannot place the cursor (TERM=") + (term ? term : "") +
+            "); a full-screen terminal is needed.";
+    return nullptr;
+  }
   cbreak();
   noecho();
   nonl();
