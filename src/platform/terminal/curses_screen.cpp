@@ -44,6 +44,8 @@ void CursesScreen::Refit() {
   werase(stdscr);
   clearok(curscr, TRUE);
   full_redraw_ = true;
+  shown_visible_ = -1;  // the terminal's cursor state is unknown after a resize or a pause
+  shown_shape_ = -1;
   Draw();
 }
 

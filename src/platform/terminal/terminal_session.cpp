@@ -155,6 +155,7 @@ void OnTerminate() {
 
 struct TerminalSession::Parts {
   bool curses_up = false;
+  bool suspended = false;  // lent to another program by Suspend
   bool mouse_on = false;
   bool cursor_shapes = false;
   SCREEN* curses = nullptr;
@@ -289,26 +290,53 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(std::string& error) {
   return session;
 }
 
+void TerminalSession::Suspend() {
+  Parts& p = *parts_;
+  if (!p.curses_up || p.suspended) return;
+  g_emergency.armed = false;  // the settings are put back here; a signal just ends us
+  std::string modes_off;
+  if (p.mouse_on) modes_off += kMouseOff;
+  if (p.cursor_shapes) modes_off += kCursorShapeDefault;
+  WriteAll(kOut, modes_off.data(), modes_off.size());
+  curs_set(1);
+  endwin();
+  tcsetattr(kIn, TCSADRAIN, &g_emergency.saved);
+  p.suspended = true;
+}
+
+void TerminalSession::Resume() {
+  Parts& p = *parts_;
+  if (!p.curses_up || !p.suspended) return;
+  p.suspended = false;
+  reset_prog_mode();  // the key mode set at start
+  g_emergency.armed = true;
+  p.backend->Refit();  // the first refresh after endwin also brings the screen modes back
+  if (p.mouse_on) WriteAll(kOut, kMouseOn.data(), kMouseOn.size());
+}
+
 void TerminalSession::Restore() {
   if (!parts_) return;
   Parts& p = *parts_;
   // The services stay (the program may still hold them) but no longer touch the terminal.
   if (p.backend) p.backend->Detach();
   if (p.input) p.input->Detach();
-  if (p.curses_up) {
+  if (p.curses_up && !p.suspended) {
     std::string modes_off;
     if (p.mouse_on) modes_off += kMouseOff;
     if (p.cursor_shapes) modes_off += kCursorShapeDefault;
     WriteAll(kOut, modes_off.data(), modes_off.size());
     curs_set(1);
     endwin();
-    p.curses_up = false;
   }
+  p.curses_up = false;
   if (p.curses) {
     delscreen(p.curses);
     p.curses = nullptr;
   }
-  if (g_emergency.armed.exchange(false)) tcsetattr(kIn, TCSADRAIN, &g_emergency.saved);
+  if (g_emergency.armed.exchange(false) || p.suspended) {
+    tcsetattr(kIn, TCSADRAIN, &g_emergency.saved);
+  }
+  p.suspended = false;
   if (p.handlers_installed) {
     for (std::size_t i = 0; i < kFatalCount; ++i)
       sigaction(kFatalSignals[i], &p.old_actions[i], nullptr);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/chain.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -29,6 +30,11 @@ class TerminalSession {
   Mouse& mouse();
   Clock& clock();
 
+  // Lends the terminal to another program (the main program started in its place) and
+  // takes it back with the picture redrawn. The services must not be used in between.
+  void Suspend();
+  void Resume();
+
   // Gives the terminal back now (before handing over to another program, say). Safe to call
   // twice; the services must not be used afterwards.
   void Restore();
@@ -38,6 +44,23 @@ class TerminalSession {
  private:
   TerminalSession();
   std::unique_ptr<Parts> parts_;
+};
+
+// The hand-back to the main program with the terminal given back first: the other program
+// finds the terminal as it was, and when it cannot be started this program carries on.
+class ChainOutsideTerminal final : public Chain {
+ public:
+  ChainOutsideTerminal(TerminalSession& session, Chain& chain) : session_(session), chain_(chain) {}
+  std::string HandBack() override {
+    session_.Suspend();
+    std::string why = chain_.HandBack();
+    session_.Resume();
+    return why;
+  }
+
+ private:
+  TerminalSession& session_;
+  Chain& chain_;
 };
 
 }  // namespace zt::platform::terminal
