@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -326,6 +327,31 @@ TEST(ChartRequestE2e, AFullDiskIsReportedAndTheNextChartGoesOn) {
   run.request.CloseOutput();
   const std::string file = run.m.ReadFile("CHART.TXT");
   EXPECT_EQ(file.substr(300), Fixture("three_generations_left.txt"));
+}
+
+TEST(ChartRequestE2e, AFolderThatMayNotBeWrittenIsReported) {
+  RequestRun run("A");
+  namespace fs = std::filesystem;
+  fs::create_directory(run.m.dir() / "RO");
+  fs::permissions(run.m.dir(), fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::add);
+  fs::permissions(run.m.dir() / "RO", fs::perms::owner_read | fs::perms::owner_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+  // As a user who may not write there (not root, who may write anywhere).
+  const int result = platform::testing::RunUnprivileged([&] {
+    bool said = false;
+    run.m.keyboard.PushKeys("RO\\CHART.TXT         {Enter}");
+    run.m.keyboard.PushCheck([&] {
+      said = run.m.screen.RowText(4).starts_with("Cannot write to RO\\CHART.TXT - error") &&
+             run.m.screen.Beeps() == 1;
+    });
+    // The name again, emptied: the request ends, and the program goes on.
+    run.m.keyboard.PushKeys("{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Enter}");
+    run.request.Run(run.state);
+    return said && run.m.keyboard.Exhausted() && !run.request.Channel().IsOpen() ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  fs::permissions(run.m.dir() / "RO", fs::perms::owner_all, fs::perm_options::add);
 }
 
 TEST(ChartRequestE2e, AFileThatCannotBeCreatedIsReported) {

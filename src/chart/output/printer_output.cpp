@@ -50,14 +50,9 @@ int SendPrinterCodes(OutputChannel& channel, const Options& options, int sequenc
   return channel.Write(bytes);
 }
 
-void SidewaysOutput::Print(const ChartOutputContext& /*context*/, int /*rowsPerPass*/) {}
-
 OutputStage::OutputStage(platform::Platform& platform, const Options& options, FieldEditor& editor,
                          SidewaysOutput* sideways)
-    : platform_(platform),
-      options_(options),
-      editor_(editor),
-      sideways_(sideways ? *sideways : default_sideways_) {}
+    : platform_(platform), options_(options), editor_(editor), sideways_(sideways) {}
 
 void OutputStage::Run(const ChartOutputContext& context) {
   platform::Screen& screen = platform_.screen;
@@ -74,14 +69,14 @@ void OutputStage::Run(const ChartOutputContext& context) {
   if (editor_.EditResult == edit_result::kQuit) return;
   const std::string answer = Upper(editor_.EditText);
   if (answer == "3" || answer == "2") {
-    if (&sideways_ == &default_sideways_) {
+    if (sideways_ == nullptr) {
       screen.Locate(18, 1);
       screen.Beep();
       screen.Print("Sideways printing is not available in this version.");
       platform_.clock.Wait(3);
       return;
     }
-    sideways_.Print(context, answer == "3" ? 114 : 66);
+    sideways_->Print(context, answer == "3" ? 114 : 66);
     return;
   }
   RegularPrint(context);

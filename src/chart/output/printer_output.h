@@ -21,17 +21,17 @@ class OutputChannel;
 // nothing when the first value is 0 or less. Returns the channel's DOS error.
 [[nodiscard]] int SendPrinterCodes(OutputChannel& channel, const Options& options, int sequence);
 
-// Sideways printing in bitmap letters, with the chart rows that fit across the carriage in one
-// pass (66 or 114). The default tells the person that this printer is not supported yet.
+// Sideways printing in bitmap letters, given the chart rows that fit across the carriage in
+// one pass (66 or 114).
 class SidewaysOutput {
  public:
   virtual ~SidewaysOutput() = default;
-  virtual void Print(const ChartOutputContext& context, int rowsPerPass);
+  virtual void Print(const ChartOutputContext& context, int rowsPerPass) = 0;
 };
 
 class OutputStage final : public ChartOutput {
  public:
-  // sideways may be null: the built-in message is used.
+  // Without sideways printing (null), answers 2 and 3 say so and end the request.
   OutputStage(platform::Platform& platform, const Options& options, FieldEditor& editor,
               SidewaysOutput* sideways = nullptr);
 
@@ -45,8 +45,7 @@ class OutputStage final : public ChartOutput {
   platform::Platform& platform_;
   const Options& options_;
   FieldEditor& editor_;
-  SidewaysOutput default_sideways_;
-  SidewaysOutput& sideways_;
+  SidewaysOutput* sideways_;
 };
 
 }  // namespace zt::chart

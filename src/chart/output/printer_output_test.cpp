@@ -203,6 +203,23 @@ TEST(OutputStage, SidewaysIsNotYetAvailable) {
   }
 }
 
+TEST(OutputStage, SidewaysAnswersGiveTheRowsPerPass) {
+  struct Recorder final : SidewaysOutput {
+    std::vector<int> passes;
+    void Print(const ChartOutputContext&, int rowsPerPass) override {
+      passes.push_back(rowsPerPass);
+    }
+  } recorder;
+  for (const char* answer : {"2", "3"}) {
+    PrintRun run(3, 20);
+    run.m.keyboard.PushText(answer);
+    run.m.keyboard.PushEnter();
+    OutputStage stage(run.m.platform(), run.options, run.editor, &recorder);
+    stage.Run(ChartOutputContext{run.chart, run.channel, "\r\n", "A"});
+  }
+  EXPECT_EQ(recorder.passes, (std::vector<int>{66, 114}));
+}
+
 TEST(OutputStage, ScreenDestinationRunsTheViewer) {
   PrintRun run(3, 20);
   run.destination = "D";
