@@ -27,8 +27,12 @@ constexpr int kBatch = 20000;  // records per transaction, as the typed writer c
 const fs::path kDir = fs::temp_directory_path() / "zt-bench-import";
 
 // Person k: parents 2k and 2k+1 (family k), so the tree is about 20 generations deep.
-std::string Given(int k) { return "Given" + std::to_string(k % 50); }
-std::string Surname(int k) { return "Surname" + std::to_string(k % 997); }
+std::string Given(int k) {
+  return "Given" + std::to_string(k % 50);
+}
+std::string Surname(int k) {
+  return "Surname" + std::to_string(k % 997);
+}
 int BirthYear(int k) {
   int gen = 0;
   while ((k >> gen) > 1) ++gen;
@@ -41,8 +45,8 @@ void WriteGedcom(const fs::path& path, int people) {
   for (int k = 1; k <= people; ++k) {
     int y = BirthYear(k);
     out << "0 @I" << k << "@ INDI\n1 NAME " << Given(k) << " /" << Surname(k) << "/\n1 SEX "
-        << (k % 2 == 0 ? 'M' : 'F') << "\n1 BIRT\n2 DATE 12 MAR " << y << "\n2 PLAC Town"
-        << k % 500 << ", County\n1 DEAT\n2 DATE " << y + 60 << "\n";
+        << (k % 2 == 0 ? 'M' : 'F') << "\n1 BIRT\n2 DATE 12 MAR " << y << "\n2 PLAC Town" << k % 500
+        << ", County\n1 DEAT\n2 DATE " << y + 60 << "\n";
     if (2 * k + 1 <= people) out << "1 FAMC @F" << k << "@\n";
     if (k >= 2) out << "1 FAMS @F" << k / 2 << "@\n";
   }
@@ -62,7 +66,9 @@ struct Stmt {
   ~Stmt() { sqlite3_finalize(s); }
 };
 
-void Exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+void Exec(sqlite3* db, const char* sql) {
+  sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 // One file shaped as the record manager shapes it: the record and one column per key.
 sqlite3* OpenBare(const fs::path& path, int keys, const char* unique_key1) {
@@ -74,7 +80,8 @@ sqlite3* OpenBare(const fs::path& path, int keys, const char* unique_key1) {
   sql += "); CREATE UNIQUE INDEX key0 ON records(k0);";
   for (int k = 1; k < keys; ++k) {
     sql += std::string(unique_key1 && k == 1 ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + "key" +
-           std::to_string(k) + " ON records(k" + std::to_string(k) + (unique_key1 && k == 1 ? "" : ", pos") + ");";
+           std::to_string(k) + " ON records(k" + std::to_string(k) +
+           (unique_key1 && k == 1 ? "" : ", pos") + ");";
   }
   Exec(db, sql.c_str());
   return db;
@@ -92,9 +99,13 @@ void BareInsert(const fs::path& dir, int people, const database::NameKeyRule& ru
   Db families{OpenBare(dir / "m.db", 1, nullptr)};
   Db places{OpenBare(dir / "l.db", 2, "unique")};
   Stmt ip, im, il;
-  sqlite3_prepare_v2(persons.db, "INSERT INTO records(data, k0, k1, k2, k3) VALUES(?1, ?2, ?3, ?4, ?5)", -1, &ip.s, nullptr);
-  sqlite3_prepare_v2(families.db, "INSERT INTO records(data, k0) VALUES(?1, ?2)", -1, &im.s, nullptr);
-  sqlite3_prepare_v2(places.db, "INSERT INTO records(data, k0, k1) VALUES(?1, ?2, ?3)", -1, &il.s, nullptr);
+  sqlite3_prepare_v2(persons.db,
+                     "INSERT INTO records(data, k0, k1, k2, k3) VALUES(?1, ?2, ?3, ?4, ?5)", -1,
+                     &ip.s, nullptr);
+  sqlite3_prepare_v2(families.db, "INSERT INTO records(data, k0) VALUES(?1, ?2)", -1, &im.s,
+                     nullptr);
+  sqlite3_prepare_v2(places.db, "INSERT INTO records(data, k0, k1) VALUES(?1, ?2, ?3)", -1, &il.s,
+                     nullptr);
   int pending = 0;
   auto begin = [&] {
     for (sqlite3* d : {persons.db, families.db, places.db}) Exec(d, "BEGIN");

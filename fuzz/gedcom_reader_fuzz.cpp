@@ -105,10 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 int main(int argc, char** argv) {
   const std::vector<std::string> seeds = {
       "",
-      "0 HEAD\r\n1 CHAR ANSEL\r\n0 @I1@ INDI\r\n1 NAME Jos\xE2" "e /M\xE8uller/\r\n0 TRLR\r\n",
-      "\xEF\xBB\xBF" "0 HEAD\n1 NAME Wa\xC5\x82\xC4\x99sa\n2 CONC x\n3 CONT y\n",
-      std::string("\xFF\xFE" "0\0 \0H\0E\0A\0D\0\r\0\n\0\x3D\xD8", 18),
-      std::string("\xFE\xFF\0" "0\0 \0X\xD8\x3D", 10),
+      "0 HEAD\r\n1 CHAR ANSEL\r\n0 @I1@ INDI\r\n1 NAME Jos\xE2"
+      "e /M\xE8uller/\r\n0 TRLR\r\n",
+      "\xEF\xBB\xBF"
+      "0 HEAD\n1 NAME Wa\xC5\x82\xC4\x99sa\n2 CONC x\n3 CONT y\n",
+      std::string("\xFF\xFE"
+                  "0\0 \0H\0E\0A\0D\0\r\0\n\0\x3D\xD8",
+                  18),
+      std::string("\xFE\xFF\0"
+                  "0\0 \0X\xD8\x3D",
+                  10),
       "0 @I1@ INDI\n5 DATE 12 FEB 1750/51\n1 BIRT\n2 DATE BET @#DHEBREW@ 5 TSH 5610 AND 1850\n",
       "\r\r\n\n\r1\n@\n0 @@ X\n0 @a@\n99 T\n100 T\n",
       std::string(70000, 'x') + "\n0 " + std::string(70000, 'T'),

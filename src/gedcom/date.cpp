@@ -2,6 +2,7 @@
 // qualifier, day, month, year, shortened from the left side until it fits 15 characters.
 #include "gedcom/date.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -328,12 +329,34 @@ std::string Join(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
+// "12 MAR 1850", "MAR 1850" and "1850" are by far the most common dates, and already in the
+// form the database keeps: taken as they stand.
+bool AlreadyPlain(std::string_view s) {
+  auto digits = [](std::string_view d, std::size_t lo, std::size_t hi) {
+    if (d.size() < lo || d.size() > hi || d[0] == '0') return false;
+    return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::size_t last = s.rfind(' ');
+  if (last == std::string_view::npos) return digits(s, 3, 4);
+  if (!digits(s.substr(last + 1), 3, 4)) return false;
+  std::string_view rest = s.substr(0, last);
+  std::size_t blank = rest.find(' ');
+  std::string_view month = blank == std::string_view::npos ? rest : rest.substr(blank + 1);
+  if (blank != std::string_view::npos && !digits(rest.substr(0, blank), 1, 2)) return false;
+  if (blank != std::string_view::npos && WholeNumber(rest.substr(0, blank)) > 31) return false;
+  return std::any_of(kMonths.begin(), kMonths.end(), [&](const char* m) { return month == m; });
+}
+
 }  // namespace
 
 NormalisedDate NormaliseDate(std::string_view value) {
   NormalisedDate r;
   std::string s = Upper(Trim(value));
   if (s.empty()) return r;
+  if (s.size() <= kDateWidth && AlreadyPlain(s)) {
+    r.text = std::move(s);
+    return r;
+  }
   bool had_phrase = false, odd = false, stray = false;
   std::vector<Token> t = Tokenise(s, had_phrase, odd, stray);
 

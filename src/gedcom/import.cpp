@@ -459,8 +459,9 @@ class Writer {
                          "name shortened to \"" + Quote(chosen.name, 200) + "\"");
       }
       f.name = chosen.name;
+      f.nameKey = chosen.key;
     }
-    f.nameKey = Key(f.name);
+    if (f.nameKey.empty()) f.nameKey = Key(f.name);
     std::string refn = Text(r.ChildValue(0, "REFN"));
     if (refn.empty()) refn = Text(r.xref);
     if (refn.size() > kReferenceWidth) {

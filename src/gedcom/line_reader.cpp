@@ -124,9 +124,11 @@ bool LineReader::NextRaw(std::string& raw) {
     const char* begin = buf_.data() + pos_;
     const char* end = buf_.data() + buf_.size();
     // LF ends most lines; a CR before it (or alone, in old files) ends the line there.
-    const char* nl = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+    const char* nl =
+        static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
     const char* line_end = nl ? nl : end;
-    const char* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(line_end - begin)));
+    const char* cr = static_cast<const char*>(
+        std::memchr(begin, '\r', static_cast<std::size_t>(line_end - begin)));
     const char* stop = cr ? cr : line_end;
     std::size_t room = kMaxLineBytes - raw.size();
     std::size_t take = static_cast<std::size_t>(stop - begin);

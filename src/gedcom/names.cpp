@@ -141,7 +141,8 @@ ChosenName ChooseName(const NameParts& parts, const NameKeyFn& key_of, std::stri
                                        : std::vector<std::string>{parts.before.front()},
                   surname, {});
   std::string want = key_of(CutAtWord(probe, kNameWidth)).substr(0, 5);
-  if (key_of(plain).substr(0, 5) == want) return r;
+  r.key = key_of(plain);
+  if (r.key.substr(0, 5) == want) return r;
 
   // Try the whole surname in marks, then without its leading particles.
   for (std::size_t k = 0; k < parts.surname.size(); ++k) {
@@ -152,8 +153,10 @@ ChosenName ChooseName(const NameParts& parts, const NameKeyFn& key_of, std::stri
     std::string marked = std::string(open) + JoinWords(tail) + std::string(close);
     std::string name = fit(before, head, marked, after);
     if (name.find(std::string(close)) == std::string::npos) continue;  // the cut lost the mark
-    if (key_of(name).substr(0, 5) == want) {
+    std::string key = key_of(name);
+    if (key.substr(0, 5) == want) {
       r.name = name;
+      r.key = key;
       r.marked = true;
       r.shortened =
           r.shortened || name.size() < Build(parts.before, surname, parts.after).size() + 2;

@@ -29,6 +29,7 @@ std::string CutAtWord(std::string_view text, std::size_t width);
 
 struct ChosenName {
   std::string name;  // at most 40 characters
+  std::string key;   // its name key (empty when no key rule was given)
   bool shortened = false;
   bool marked = false;
 };
