@@ -8,6 +8,7 @@
 #include "fileutil/file_utilities.h"
 #include "platform/line_input.h"
 #include "platform/text.h"
+#include "shell/chooser_adapter.h"
 #include "shell/word_loader.h"
 
 namespace zt {
@@ -24,12 +25,13 @@ constexpr const char* kClosingPrompt =
 
 struct Program::Charting {
   Charting(platform::Platform& platform, const Options& options, FieldEditor& editor,
-           database::Database& database)
+           database::Database& database, const WordTable& words)
       : family(database),
+        chooser(platform, options, editor, words, database),
         output(platform, options, editor),
         request(platform, options, editor, family, chooser, output) {}
   chart::DatabaseFamily family;
-  chart::PersonChooser chooser;  // choosing by name: not in this build, a name finds nobody
+  ChooserAdapter chooser;  // a typed name through the person search and chooser
   chart::OutputStage output;
   chart::ChartRequest request;
 };
@@ -78,7 +80,7 @@ void Program::StartUp() {
   database_->OpenDatabase();
   database_->ReadLastPerson();
   NextPersonNumber = database_->XCODE + 1;
-  chart_ = std::make_unique<Charting>(platform_, Settings, *editor_, *database_);
+  chart_ = std::make_unique<Charting>(platform_, Settings, *editor_, *database_, Words);
 
   // 9. Alt-key macros.
   screen.PrintAt(25, 34, Words.Word(43) + std::string(15, ' '));
