@@ -366,8 +366,9 @@ class Writer {
         result_(result),
         report_(result.report) {}
 
-  void Run(LineReader& lines) {
-    RecordReader records(lines, report_);
+  // `line_report` takes what the line reader finds again on this second reading.
+  void Run(LineReader& lines, Report& line_report) {
+    RecordReader records(lines, line_report);
     Record r;
     std::int64_t n = 0;
     while (records.Next(r)) {
@@ -395,7 +396,7 @@ class Writer {
   }
 
   std::string NameOf(const Record& r) {
-    return CutAtWord(Text(r.ChildValue(0, "NAME")), kNameWidth);
+    return ChooseName(SplitName(Text(r.ChildValue(0, "NAME"))), nullptr, "", "").name;
   }
 
   std::string Date(const Record& r, int event) {
@@ -460,6 +461,9 @@ class Writer {
       }
       f.name = chosen.name;
       f.nameKey = chosen.key;
+      if (f.name.empty()) {
+        report_.Repaired(r.nodes[static_cast<std::size_t>(n)].line, "empty name left blank");
+      }
     }
     if (f.nameKey.empty()) f.nameKey = Key(f.name);
     std::string refn = Text(r.ChildValue(0, "REFN"));
@@ -492,11 +496,13 @@ class Writer {
       if (ix_.Resolve(p, kFam) == 0 && !(p.empty() && IsPointer(node.value))) {
         report_.Skipped(node.line, p.empty() ? "FAMC without a pointer"
                                              : "FAMC @" + Quote(p) + "@ points to no family");
-      } else if (ix_.cut.count(f.code) != 0) {
-        report_.Repaired(node.line, "@" + Quote(r.xref) +
-                                        "@ would be his own ancestor: the link to the parents' "
-                                        "family is dropped");
       }
+    }
+    if (ix_.cut.count(f.code) != 0) {
+      report_.Repaired(famc >= 0 ? r.nodes[static_cast<std::size_t>(famc)].line : r.root().line,
+                       "@" + Quote(r.xref) +
+                           "@ would be his own ancestor: the link to the parents' family is "
+                           "dropped");
     }
     Check(out_.AddPerson(f), "person");
     int addr = r.Child(0, "ADDR");
@@ -749,7 +755,7 @@ ImportResult ImportGedcom(const ImportRequest& request) {
       Report second_pass_lines(0);  // the first pass has reported the lines themselves
       LineReader lines(file, second_pass_lines);
       Writer writer(request, ix, charset, rule, out, result);
-      writer.Run(lines);
+      writer.Run(lines, second_pass_lines);
       if (lines.read_error())
         return fail(ImportStatus::kCannotRead, "cannot read " + request.gedcom_path);
       if (int s = out.Close(); s != 0) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -252,6 +253,10 @@ TEST_F(Import, BadLinesAndPointersAreReportedWithTheirLines) {
   ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
   EXPECT_TRUE(ReportHas(r, 3, "no level"));
   EXPECT_TRUE(ReportHas(r, 6, "level 3 after level 1"));
+  // Read twice, reported once.
+  EXPECT_EQ(std::count_if(r.report.lines().begin(), r.report.lines().end(),
+                          [](const ReportLine& l) { return l.line == 6; }),
+            1);
   EXPECT_TRUE(ReportHas(r, 7, "@F9@ points to no family"));
   EXPECT_TRUE(ReportHas(r, 8, "already used on line 2"));
   EXPECT_TRUE(ReportHas(r, 11, "@I7@ points to no person"));
