@@ -329,6 +329,32 @@ TEST(ChartRequestE2e, AFullDiskIsReportedAndTheNextChartGoesOn) {
   EXPECT_EQ(file.substr(300), Fixture("three_generations_left.txt"));
 }
 
+TEST(ChartRequestE2e, AWorkFileThatFailsEndsTheRequestWithAMessage) {
+  struct Case {
+    std::int64_t write_budget;
+    int read_error;
+    const char* message;
+  } cases[] = {
+      {30, 0, "Cannot use the work file ZTTEMPAH.DAT - error 61 (disk full)"},
+      {-1, platform::dos_error::kDeviceIoError,
+       "Cannot use the work file ZTTEMPAH.DAT - error 57 (device I/O error)"},
+  };
+  for (const Case& c : cases) {
+    RequestRun run("D");
+    run.m.keyboard.PushKeys("1{Enter}{Enter}{Enter}{Enter}{Enter}");
+    run.m.keyboard.PushCheck([&] {
+      run.dos.write_budget = c.write_budget;
+      run.dos.read_error = c.read_error;
+    });
+    run.m.keyboard.PushKeys("{Enter}");
+    run.Run();
+    EXPECT_NE(run.m.screen.Snapshot().find(c.message), std::string::npos)
+        << run.m.screen.Snapshot();
+    EXPECT_EQ(run.request.LastChart().R, 0);
+    EXPECT_EQ(run.m.clock.waits, std::vector<int>{3});
+  }
+}
+
 TEST(ChartRequestE2e, AFolderThatMayNotBeWrittenIsReported) {
   RequestRun run("A");
   namespace fs = std::filesystem;
