@@ -206,7 +206,7 @@ TEST_F(Import, FamiliesPlacesReferencesAndSecondDates) {
           "0 @I3@ INDI\n1 NAME Mary /Mother/\n"
           "0 @I4@ INDI\n1 NAME Sam /Sibling/\n"  // no FAMC: parents from the family's CHIL
           "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I3@\n1 CHIL @I1@\n1 CHIL @I4@\n1 MARR\n2 PLAC Church\n"
-          "0 @F2@ FAM\n1 WIFE @I3@\n"
+          "0 @F2@ FAM\n1 HUSB @VOID@\n1 WIFE @I3@\n"  // the 7.0 null pointer
           "0 @S1@ SOUR\n1 TITL Parish register\n1 AUTH The Vicar\n"
           "0 TRLR\n");
   ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
@@ -215,6 +215,7 @@ TEST_F(Import, FamiliesPlacesReferencesAndSecondDates) {
   EXPECT_EQ(r.counts.places, 3);  // Oldtown (either case), Hill, Church
   EXPECT_EQ(r.counts.sources, 1);
   EXPECT_EQ(r.counts.addresses, 1);
+  EXPECT_EQ(r.report.skipped(), 0);
   PersonView carl = Read(1);
   EXPECT_EQ(carl.reference, "C-17");
   EXPECT_EQ(carl.parents, 1);  // the birth family, not the adoptive one listed first
