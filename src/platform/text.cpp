@@ -1,10 +1,19 @@
 // Byte-string helpers and the number rules.
 #include "platform/text.h"
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
 
 namespace zt {
+namespace {
+
+// Numbers typed or read from files may be absurdly long; they saturate instead of overflowing.
+std::int32_t Clamp32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
 
 std::string TrimRight(std::string_view s) {
   std::size_t n = s.size();
@@ -54,12 +63,7 @@ std::int32_t WholeNumber(std::string_view s) {
     if (value < (std::int64_t{1} << 40)) value = value * 10 + (s[i] - '0');
     ++i;
   }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max())
-    return std::numeric_limits<std::int32_t>::max();
-  if (value < std::numeric_limits<std::int32_t>::min())
-    return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
+  return Clamp32(negative ? -value : value);
 }
 
 std::int32_t DecimalAnswer(std::string_view s) {
@@ -117,12 +121,7 @@ std::int32_t DecimalAnswer(std::string_view s) {
     bool beyond = rest.find_first_not_of('0', 1) != std::string::npos;
     if (first > 5 || (first == 5 && (beyond || (value % 2) == 1))) ++value;
   }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max())
-    return std::numeric_limits<std::int32_t>::max();
-  if (value < std::numeric_limits<std::int32_t>::min())
-    return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
+  return Clamp32(negative ? -value : value);
 }
 
 std::string FormatNumber(std::int64_t n) {
