@@ -13,11 +13,16 @@
 // every path, so the first occurrence reaches everything within the number limit that a later
 // one reaches). Past the last charted entry the walk therefore expands each person only at its
 // first occurrence. That gathers exactly the values of the full walk, so no chart changes,
-// whether it fits or not; the only differences are the progress display and that a failed
-// read's message is shown once per person instead of once per path.
+// whether it fits or not; the only differences are the progress display, the shorter work
+// file, and that a failed read's message is shown once per person instead of once per path.
 //
 // A person whose stored dates are reused (a code the person file does not hold keeps the
-// previous person's dates) adds nothing: those dates belong to a person already counted.
+// previous person's dates) adds nothing: those dates belong to a person already counted. Nor
+// can the layout see which person the walk read last: it reads from record 1, the root, and a
+// root the file does not hold has no parents, so then both walks are the same single entry.
+//
+// Not bounded: entries that take no row. A person named *UNKNOWN who is his own father and
+// mother fills no row until the numbers pass 2,000,000, so the walk writes that many records.
 
 #include "chart/ancestor_walk.h"
 
