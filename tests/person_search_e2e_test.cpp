@@ -6,8 +6,10 @@
 #include <string>
 
 #include "database/record_writer.h"
+#include "gedcom/import.h"
 #include "platform/testing/test_platform.h"
 #include "shell/program.h"
+#include "shell/setup.h"
 #include "support/fixtures.h"
 
 namespace zt {
@@ -116,6 +118,39 @@ TEST(PersonSearchE2e, GivingUpOrFindingNobodyComesBackToThePersonPrompt) {
     EXPECT_EQ(program.Run(), 0) << c.typed;
     EXPECT_TRUE(m.keyboard.Exhausted()) << c.typed;
   }
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+// The demo family as the importer writes it, with the shipped word table.
+TEST(PersonSearchE2e, TheImportedDemoFamilyByReference) {
+  platform::TestPlatform m;
+  WriteWorkingFolder(m, StandardOptions());
+  m.WriteFile("LANGUAGE.ZTG", setup::LanguageFileBytes());
+  gedcom::ImportRequest request;
+  request.gedcom_path = std::string(ZT_DATA_DIR) + "/demo-family.ged";
+  request.data_dir = m.dir().string();
+  request.replace = true;
+  const gedcom::ImportResult imported = gedcom::ImportGedcom(request);
+  ASSERT_EQ(imported.status, gedcom::ImportStatus::kOk) << imported.message;
+
+  m.keyboard.PushKeys("/vdb-016{Enter}");  // the reference in lower case
+  m.keyboard.PushCheck([&] {
+    EXPECT_NE(Text(m, 22, 1, 48).find("Jane Smith"), std::string::npos) << m.screen.Snapshot();
+    EXPECT_EQ(Text(m, 24, 1, 16), "The only match. ");
+  });
+  m.keyboard.PushKeys("{F10}{Enter}{Enter}{Enter}{Enter}N{Enter}");
+  m.keyboard.PushCheck([&] {
+    EXPECT_NE(m.screen.Snapshot().find("Jane Smith"), std::string::npos) << m.screen.Snapshot();
+  });
+  m.keyboard.PushKeys("{Esc}S{Enter}");
+  Program program(m.platform());
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_TRUE(m.keyboard.Exhausted());
 }
 
 }  // namespace
