@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "events_txt.inc"
+#include "gedcom/import.h"
 #include "language_txt.inc"
 #include "platform/cp437.h"
 #include "platform/text.h"
@@ -34,7 +35,10 @@ constexpr std::string_view kUsage =
     "                                       ZTEVENTS.TXT and its spare copy ZTEVENTS.ZTP\n"
     "       zt-setup --options [DIR]        list the options of DIR/ZTOPTION.DT5\n"
     "       zt-setup --set NAME=VALUE [DIR] change one option, keeping the file's layout\n"
-    "       zt-setup --import FILE.ged [DIR] build the database from a GEDCOM file\n"
+    "       zt-setup [--force] [--replace] DIR --import FILE.ged\n"
+    "                                       make the folder if need be (files that are there\n"
+    "                                       are kept) and build its database from a GEDCOM\n"
+    "                                       file; --replace replaces a database already there\n"
     "       zt-setup --help\n"
     "DIR defaults to the current directory for --options, --set and --import.\n"
     "Existing files are never replaced without --force.\n";
@@ -156,6 +160,7 @@ std::string LineLabel(const OptionLine& line) {
 struct Command {
   enum class Mode { kNone, kHelp, kMake, kList, kSet, kImport } mode = Mode::kNone;
   bool force = false;
+  bool replace = false;
   std::string argument;  // NAME=VALUE or the GEDCOM file
   std::optional<std::string> dir;
 };
@@ -179,6 +184,8 @@ std::optional<Command> ParseCommand(const std::vector<std::string>& args, std::o
     }
     if (arg == "--force") {
       command.force = true;
+    } else if (arg == "--replace") {
+      command.replace = true;
     } else if (arg == "--options") {
       if (!set_mode(Command::Mode::kList)) return std::nullopt;
     } else if (arg == "--set" || arg == "--import") {
@@ -207,14 +214,22 @@ std::optional<Command> ParseCommand(const std::vector<std::string>& args, std::o
     }
     command.mode = Command::Mode::kMake;
   }
-  if (command.force && command.mode != Command::Mode::kMake) {
+  if (command.force && command.mode != Command::Mode::kMake &&
+      command.mode != Command::Mode::kImport) {
     err << "zt-setup: --force only applies to making a folder\n";
+    return std::nullopt;
+  }
+  if (command.replace && command.mode != Command::Mode::kImport) {
+    err << "zt-setup: --replace only applies to --import\n";
     return std::nullopt;
   }
   return command;
 }
 
-int MakeFolder(const fs::path& dir, bool force, std::ostream& out, std::ostream& err) {
+// Writes the working files into dir. A file already there is refused (nothing is written),
+// replaced with force, or left as it is with keep_existing.
+int MakeFolder(const fs::path& dir, bool force, bool keep_existing, std::ostream& out,
+               std::ostream& err) {
   std::error_code ec;
   if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
     err << "zt-setup: " << dir.string() << " is not a folder\n";
@@ -233,10 +248,13 @@ int MakeFolder(const fs::path& dir, bool force, std::ostream& out, std::ostream&
       {kEventsBackupFile, events},
   };
   std::string present;
-  for (const auto& [name, bytes] : files) {
-    const fs::path path = DosPath(dir, name);
+  std::vector<bool> write(files.size(), true);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const fs::path path = DosPath(dir, files[i].first);
     if (fs::exists(fs::symlink_status(path, ec))) {
-      if (!force || fs::is_directory(path, ec)) {
+      if (keep_existing && !force && !fs::is_directory(path, ec)) {
+        write[i] = false;
+      } else if (!force || fs::is_directory(path, ec)) {
         present += present.empty() ? "" : ", ";
         present += path.filename().string();
       }
@@ -247,17 +265,41 @@ int MakeFolder(const fs::path& dir, bool force, std::ostream& out, std::ostream&
         << (force ? "" : " (--force replaces the files)") << "\n";
     return 1;
   }
-  for (const auto& [name, bytes] : files) {
-    const fs::path path = DosPath(dir, name);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!write[i]) continue;
+    const fs::path path = DosPath(dir, files[i].first);
     std::string error;
-    if (!WriteFileAtomically(path, bytes, error)) {
+    if (!WriteFileAtomically(path, files[i].second, error)) {
       err << "zt-setup: " << error << "\n";
       return 1;
     }
     out << "wrote " << path.string() << "\n";
   }
-  out << "The folder is ready. Set the data directory with zt-setup --set DataPathSetting=DIR,\n"
-         "or leave it blank to keep the database in this folder.\n";
+  if (!keep_existing) {
+    out << "The folder is ready. Set the data directory with zt-setup --set "
+           "DataPathSetting=DIR,\nor leave it blank to keep the database in this folder.\n";
+  }
+  return 0;
+}
+
+// Makes the folder where needed and imports the GEDCOM file into its database.
+int ImportIntoFolder(const Command& command, const fs::path& dir, std::ostream& out,
+                     std::ostream& err) {
+  if (int status = MakeFolder(dir, command.force, true, out, err); status != 0) return status;
+  gedcom::ImportRequest request;
+  request.gedcom_path = command.argument;
+  request.data_dir = dir.string();
+  request.replace = command.replace;
+  gedcom::ImportResult result = gedcom::ImportGedcom(request);
+  gedcom::PrintImportReport(result, err);
+  if (result.status != gedcom::ImportStatus::kOk) {
+    err << "zt-setup: " << result.message
+        << (result.status == gedcom::ImportStatus::kDatabaseExists ? " (--replace replaces it)"
+                                                                   : "")
+        << "\n";
+    return 1;
+  }
+  out << "The folder is ready: start zt-timeline in " << dir.string() << "\n";
   return 0;
 }
 
@@ -434,7 +476,7 @@ int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostre
       out << kUsage;
       return 0;
     case Command::Mode::kMake:
-      return MakeFolder(dir, command->force, out, err);
+      return MakeFolder(dir, command->force, false, out, err);
     case Command::Mode::kList:
       return ListOptions(dir, out, err);
     case Command::Mode::kSet: {
@@ -443,10 +485,7 @@ int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostre
       return status;
     }
     case Command::Mode::kImport:
-      // GEDCOM import hook: call ImportGedcom (gedcom/import.h) with command->argument and
-      // dir here once the importer is part of the build.
-      err << "GEDCOM import is not available in this build\n";
-      return 1;
+      return ImportIntoFolder(*command, dir, out, err);
     case Command::Mode::kNone:
       break;
   }

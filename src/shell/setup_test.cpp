@@ -333,18 +333,45 @@ TEST(SetupCommand, SetRefusesAndLeavesTheFileUntouched) {
   EXPECT_FALSE(fs::exists(options));
 }
 
-TEST(SetupCommand, UsageAndTheImportHook) {
+TEST(SetupCommand, Usage) {
   EXPECT_EQ(RunCommand({}).status, 2);
   EXPECT_EQ(RunCommand({"--options", "--set", "A=1"}).status, 2);
   EXPECT_EQ(RunCommand({"--set"}).status, 2);
   EXPECT_EQ(RunCommand({"--set", "HighlightColour"}).status, 2);
   EXPECT_EQ(RunCommand({"--bogus", "x"}).status, 2);
+  EXPECT_EQ(RunCommand({"--replace", "dir"}).status, 2);
   SetupRun help = RunCommand({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--set NAME=VALUE"), std::string::npos);
-  SetupRun import = RunCommand({"--import", "family.ged"});
-  EXPECT_EQ(import.status, 1);
-  EXPECT_NE(import.err.find("GEDCOM import is not available in this build"), std::string::npos);
+}
+
+TEST(SetupCommand, ImportMakesTheFolderKeepsItsFilesAndReplacesOnlyWhenAsked) {
+  TempDir temp;
+  const fs::path ged = temp.path() / "family.ged";
+  WriteFile(ged,
+            "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Ann /Berg/\r\n"
+            "1 BIRT\r\n2 DATE 1900\r\n0 TRLR\r\n");
+  const fs::path dir = temp.path() / "work";
+  SetupRun first = RunCommand({dir.string(), "--import", ged.string()});
+  ASSERT_EQ(first.status, 0) << first.err;
+  for (const char* name : {"LANGUAGE.ZTG", "ZTOPTION.DT5", "ZTEVENTS.TXT", "ZTPERSON.DT5",
+                           "ZTMARR.DT5", "ZTLOCATE.DT5", "ZTSOURCE.DT5", "ZTMAIL.DT5"}) {
+    EXPECT_TRUE(fs::exists(dir / name)) << name;
+  }
+  // A second import keeps the folder's own files and refuses to replace the database.
+  WriteFile(dir / "LANGUAGE.ZTG", "my own words\r\n");
+  const std::string persons = ReadFile(dir / "ZTPERSON.DT5");
+  SetupRun again = RunCommand({dir.string(), "--import", ged.string()});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("--replace"), std::string::npos) << again.err;
+  EXPECT_EQ(ReadFile(dir / "ZTPERSON.DT5"), persons);
+  SetupRun replaced = RunCommand({"--replace", dir.string(), "--import", ged.string()});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(ReadFile(dir / "LANGUAGE.ZTG"), "my own words\r\n");
+  // A GEDCOM file that is not there: a clear message and nothing changed.
+  SetupRun missing = RunCommand({"--replace", dir.string(), "--import", "nowhere.ged"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(fs::exists(dir / "ZTPERSON.DT5"));
 }
 
 }  // namespace
