@@ -1,0 +1,240 @@
+// Stepping through every match of a common surname in a person file of 1,000,000 records, as
+// the person chooser does, per match against a bare prepared SQLite read of the same row in
+// the same run ("ratio" = ours / bare).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "database/database.h"
+#include "database/person_search.h"
+#include "database/record_writer.h"
+#include "fileutil/word_table.h"
+#include "platform/platform.h"
+#include "platform/record_manager/engine.h"
+
+namespace {
+
+using namespace zt;
+
+constexpr int kPersons = 1000000;
+constexpr int kSmithEvery = 1000;  // one person in a thousand is a Smith
+
+// DOS paths map straight into one host folder.
+class BenchDos final : public platform::Dos {
+ public:
+  explicit BenchDos(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  int FindFirst(std::string_view p) override {
+    return std::filesystem::exists(HostPath(p)) ? 0 : 258;
+  }
+  std::unique_ptr<platform::DosFile> Open(std::string_view, platform::OpenMode, int& e) override {
+    e = platform::dos_error::kFileNotFound;
+    return nullptr;
+  }
+  int Delete(std::string_view) override { return 0; }
+  std::string HostPath(std::string_view p) override { return (dir_ / std::string(p)).string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+class NullKeyboard final : public platform::Keyboard {
+ public:
+  std::optional<platform::Key> Poll() override { return platform::Key::Char(13); }
+  void Idle(int) override {}
+};
+class NullClock final : public platform::Clock {
+ public:
+  std::string Date() override { return "01-01-2026"; }
+  void Wait(int) override {}
+};
+class NullMouse final : public platform::Mouse {
+ public:
+  bool Reset() override { return false; }
+  platform::MouseState GetPosition() override { return {}; }
+  void SetPosition(int, int) override {}
+  int ButtonPressStatus(int) override { return 0; }
+};
+class NullPrinters final : public platform::Printers {
+ public:
+  std::unique_ptr<platform::PrinterJob> Open(int) override { return nullptr; }
+};
+class NullChain final : public platform::Chain {
+ public:
+  std::string HandBack() override { return {}; }
+};
+
+std::string Letters(std::mt19937& rng, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('a' + rng() % 26));
+  s[0] = static_cast<char>(s[0] - 32);
+  return s;
+}
+
+const std::filesystem::path kDir = std::filesystem::temp_directory_path() / "zt-bench-search";
+
+// The file (built once and kept in the temporary folder), the database module and the
+// search over it, and a bare SQLite connection to the same file.
+struct Fixture {
+  Fixture() : dos(kDir), engine(dos) {
+    std::filesystem::create_directories(kDir);
+    if (!Complete()) {
+      for (const char* f :
+           {"ZTPERSON.DT5", "ZTMARR.DT5", "ZTLOCATE.DT5", "ZTSOURCE.DT5", "ZTMAIL.DT5"}) {
+        std::filesystem::remove(kDir / f);
+      }
+      Build();
+    }
+    db = std::make_unique<database::Database>(platform, words);
+    db->OpenDatabase();
+    search = std::make_unique<database::PersonSearch>(platform, *db, database::NameKeyRule{});
+    const std::string file = (kDir / "ZTPERSON.DT5").string();
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    bare.reset(raw);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT data FROM records WHERE pos = ?1", -1, &s, nullptr);
+    by_pos.reset(s);
+    // The Smiths' rows in name-key order, as the search meets them.
+    sqlite3_prepare_v2(raw,
+                       "SELECT pos FROM records WHERE k1 >= CAST('SMITH' AS BLOB) "
+                       "AND k1 < CAST('SMITI' AS BLOB) "
+                       "ORDER BY k1, pos",
+                       -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) rows.push_back(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+  }
+  bool Complete() {
+    if (!std::filesystem::exists(kDir / "ZTPERSON.DT5")) return false;
+    database::Database probe(platform, words);
+    probe.OpenDatabase();
+    probe.ReadLastPerson();
+    probe.CloseDatabase();
+    return probe.XCODE == kPersons;
+  }
+  void Build() {
+    database::RecordWriter w(engine, "", database::NameKeyRule{});
+    if (w.Open() != 0) std::abort();
+    std::mt19937 rng(3);
+    for (int i = 1; i <= kPersons; ++i) {
+      database::PersonFields p;
+      p.code = i;
+      const std::string surname =
+          i % kSmithEvery == 0 ? "Smith" : Letters(rng, 3 + static_cast<int>(rng() % 6));
+      p.name = Letters(rng, 4 + static_cast<int>(rng() % 6)) + " " + surname;
+      p.birthDate = std::to_string(1700 + rng() % 300);
+      if (w.AddPerson(p) != 0) std::abort();
+    }
+    if (w.Close() != 0) std::abort();
+  }
+
+  struct DbClose {
+    void operator()(sqlite3* d) const { sqlite3_close_v2(d); }
+  };
+  struct StmtClose {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+  };
+  BenchDos dos;
+  platform::RecordEngine engine;
+  platform::Screen screen;
+  NullKeyboard keyboard;
+  NullMouse mouse;
+  NullClock clock;
+  NullPrinters printers;
+  NullChain chain;
+  platform::Platform platform{screen, keyboard, mouse, clock, dos, printers, chain, engine};
+  WordTable words{std::vector<std::string>(70, "w")};
+  std::unique_ptr<database::Database> db;
+  std::unique_ptr<database::PersonSearch> search;
+  std::unique_ptr<sqlite3, DbClose> bare;
+  std::unique_ptr<sqlite3_stmt, StmtClose> by_pos;
+  std::vector<std::int64_t> rows;
+};
+
+Fixture& F() {
+  static Fixture f;
+  return f;
+}
+
+// Every match of "? Smith", one call each; with_read also reads each match by its code, as
+// the chooser does before showing it. Returns the number of matches.
+std::size_t WalkSmiths(Fixture& f, bool with_read) {
+  database::PersonSearch& s = *f.search;
+  std::string text = "? Smith";
+  s.SEARCHMODE = 1;
+  s.FindPerson(text, 0);
+  std::size_t matches = 0;
+  while (s.FOUND != 0) {
+    ++matches;
+    if (with_read) {
+      f.db->XCODE = s.FOUNDCODE;
+      f.db->ReadPerson();
+      benchmark::DoNotOptimize(f.db->PersonRecord.bytes[20]);
+    }
+    if (s.FOUND != 2) break;
+    s.SEARCHMODE = 2;
+    s.FindPerson(text, 0);
+  }
+  return matches;
+}
+
+// The bare read of the same rows: bind the row number, step, copy the record out, reset.
+void BareRows(Fixture& f) {
+  static char out[992];
+  sqlite3_stmt* st = f.by_pos.get();
+  for (std::int64_t pos : f.rows) {
+    sqlite3_bind_int64(st, 1, pos);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      std::memcpy(out, sqlite3_column_blob(st, 0),
+                  static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+    }
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(out[20]);
+  }
+}
+
+void Compare(benchmark::State& state, bool with_read) {
+  using Clock = std::chrono::steady_clock;
+  Fixture& f = F();
+  double ours_s = 0, bare_s = 0;
+  std::size_t matches = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    matches = WalkSmiths(f, with_read);
+    auto t1 = Clock::now();
+    BareRows(f);
+    auto t2 = Clock::now();
+    ours_s += std::chrono::duration<double>(t1 - t0).count();
+    bare_s += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  if (matches == 0 || matches != f.rows.size()) {
+    state.SkipWithError("the search and the bare rows disagree");
+    return;
+  }
+  const double n = static_cast<double>(state.iterations()) * static_cast<double>(matches);
+  state.SetItemsProcessed(static_cast<std::int64_t>(n));
+  state.counters["matches"] = static_cast<double>(matches);
+  state.counters["ratio"] = bare_s > 0 ? ours_s / bare_s : 0;
+  state.counters["ours_ns"] = ours_s * 1e9 / n;
+  state.counters["bare_ns"] = bare_s * 1e9 / n;
+}
+
+void BM_StepThroughSurname(benchmark::State& state) {
+  Compare(state, false);
+}
+void BM_StepThroughSurnameAndRead(benchmark::State& state) {
+  Compare(state, true);
+}
+
+BENCHMARK(BM_StepThroughSurname)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepThroughSurnameAndRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
