@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh -DZT_BENCH=OFF
 if [ ! -e demo/ZTPERSON.DT5 ]; then
-  build/src/shell/zt-setup demo --force --import data/demo-family.ged
+  build/src/shell/zt-setup demo --import data/demo-family.ged
 fi
 cd demo
 exec ../build/src/shell/zt-timeline
