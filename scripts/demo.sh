@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh -DZT_BENCH=OFF
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target zt-timeline zt-setup zt-import
 if [ ! -e demo/ZTPERSON.DT5 ]; then
   build/src/shell/zt-setup demo --import data/demo-family.ged
 fi
