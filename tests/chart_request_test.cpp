@@ -295,8 +295,10 @@ TEST(ChartRequestE2e, PrinterPorts) {
     run.m.keyboard.PushKeys("1{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}");
     run.m.keyboard.PushKeys("{Enter}{Enter}{Enter}{Enter}");  // regular, compressed, 2, 130
     run.Run();
-    EXPECT_EQ(run.request.Channel().Name(), port == 2 ? "LPT2:" : "LPT1:");
-    run.request.CloseOutput();
+    // The job is handed on at the end of the request, and the person told where it went.
+    EXPECT_FALSE(run.request.Channel().IsOpen());
+    EXPECT_NE(run.m.screen.Snapshot().find("captured"), std::string::npos);
+    EXPECT_EQ(run.m.clock.waits, std::vector<int>{2});
     const std::string& bytes = run.m.printers.bytes[port];
     ASSERT_GE(bytes.size(), 5u) << port;
     EXPECT_EQ(bytes.substr(0, 5), "\x1b\x0f \r\n");

@@ -57,7 +57,31 @@ ChartRequest::ChartRequest(platform::Platform& platform, const Options& options,
       work_(platform.dos) {}
 
 void ChartRequest::Run(ChartShellState& state) {
-  WorkFileExit exit(work_);
+  {
+    WorkFileExit exit(work_);
+    RunSteps(state);
+  }
+  FinishPrinterJob();
+}
+
+void ChartRequest::FinishPrinterJob() {
+  // A printer port here is a print job that only prints once it is closed: hand it on now
+  // rather than at the next chart, and say where it went.
+  if (channel_.Name() != "LPT1:" && channel_.Name() != "LPT2:") return;
+  platform::Screen& screen = platform_.screen;
+  if (const int error = channel_.Close(); error != 0) {
+    ReportFault(screen, platform_.clock, "Cannot finish the print job", error);
+    return;
+  }
+  if (const std::string note = platform_.dos.LastPrinterNote(); !note.empty()) {
+    screen.LineEnd();
+    screen.Print(note);
+    screen.LineEnd();
+    platform_.clock.Wait(2);
+  }
+}
+
+void ChartRequest::RunSteps(ChartShellState& state) {
   platform::Screen& screen = platform_.screen;
   chart_.rows.Clear();
   chart_.R = chart_.L = 0;

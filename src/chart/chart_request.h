@@ -1,7 +1,8 @@
 // One chart request: opens the output channel for the destination, asks for the person and
 // the chart options, collects the ancestors, lays out the chart and hands it to the output
 // stage. Built once by the shell and run once per pass of the main loop; it owns the output
-// channel, which stays open from one request to the next.
+// channel, which stays open from one request to the next (a printer port excepted: its print
+// job is handed on at the end of the request, so that it prints).
 #pragma once
 
 #include <string>
@@ -46,6 +47,8 @@ class ChartRequest {
   void SetWalkBound(WalkBound bound) { bound_ = bound; }
 
  private:
+  void RunSteps(ChartShellState& state);
+  void FinishPrinterJob();
   bool OpenChannel(ChartShellState& state);
   bool FileDialogue(ChartShellState& state);
   bool AskPerson(const ChartShellState& state);

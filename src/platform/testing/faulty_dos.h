@@ -29,6 +29,7 @@ class FaultyDos final : public Dos {
   std::unique_ptr<DosFile> Open(std::string_view dos_path, OpenMode mode, int& error) override;
   int Delete(std::string_view dos_path) override { return inner_.Delete(dos_path); }
   std::string HostPath(std::string_view dos_path) override { return inner_.HostPath(dos_path); }
+  std::string LastPrinterNote() const override { return inner_.LastPrinterNote(); }
 
  private:
   friend class FaultyFile;
