@@ -14,6 +14,7 @@
 #include "database/record_layouts.h"
 #include "platform/record_manager/engine.h"
 #include "platform/record_manager/test_folder_dos.h"
+#include "platform/testing/faulty_dos.h"
 #include "platform/text.h"
 
 namespace zt::database {
@@ -301,14 +302,25 @@ TEST_F(RecordCallTest, ReadOnlyFileReadsButRefusesWrites) {
   ASSERT_EQ(Open(person_, "ZTPERSON.DT5", platform::open_mode::kReadOnly), 0);
   EXPECT_EQ(InsertPerson(2, "Two", ""), st::kAccessDenied);
   ASSERT_EQ(Call(op::kClose, person_, {}, 0), 0);
-  std::filesystem::permissions(dos_.Path("ZTPERSON.DT5"), std::filesystem::perms::owner_read);
-  if (::access(dos_.Path("ZTPERSON.DT5").c_str(), W_OK) == 0) GTEST_SKIP() << "running as root";
-  ASSERT_EQ(Open(person_, "ZTPERSON.DT5"), 0);
-  Person r;
-  person_.key = EncodeCode(1);
-  person_.length = Person::kLength;
-  EXPECT_EQ(Call(op::kGetEqual, person_, r.Span(), 0), 0);
-  EXPECT_EQ(InsertPerson(2, "Two", ""), st::kAccessDenied);
+  namespace fs = std::filesystem;
+  // Read-only for everyone, in a folder anyone may enter: root ignores the permission, so the
+  // reads and the refused write run as an unprivileged user where the program runs as root.
+  fs::permissions(dos_.Path("ZTPERSON.DT5"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dos_.dir(),
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  int failures = platform::testing::RunUnprivileged([&] {
+    int bad = 0;
+    if (Open(person_, "ZTPERSON.DT5") != 0) return 100;
+    Person r;
+    person_.key = EncodeCode(1);
+    person_.length = Person::kLength;
+    if (Call(op::kGetEqual, person_, r.Span(), 0) != 0) ++bad;
+    if (r.Get(Person::name).substr(0, 3) != "One") ++bad;
+    if (InsertPerson(2, "Two", "") != st::kAccessDenied) ++bad;
+    return bad;
+  });
+  EXPECT_EQ(failures, 0);
 }
 
 TEST_F(RecordCallTest, FileLockedByAnotherProcess) {
