@@ -2,6 +2,7 @@
 // the closing prompt and the way out.
 #include <gtest/gtest.h>
 
+#include "database/record_writer.h"
 #include "platform/testing/test_platform.h"
 #include "platform/text.h"
 #include "shell/program.h"
@@ -327,6 +328,43 @@ TEST(ClosingPrompt, HandBackWritesTheDestinationOnlyWhenChanged) {
     EXPECT_EQ(after, before) << "only byte 1976 may change";
     EXPECT_NE(m.screen.Snapshot().find("Back to the main program"), std::string::npos);
   }
+}
+
+// A whole session of start-up, two charts (screen and file), lookups and exit changes no byte
+// of any database file.
+TEST(Session, LeavesEveryDatabaseFileAsItWas) {
+  platform::TestPlatform m;
+  WriteWorkingFolder(m);
+  {
+    database::RecordWriter writer(*m.records, "");
+    ASSERT_EQ(writer.Open(), 0);
+    ASSERT_EQ(writer.AddPerson(
+                  {.code = 1, .name = "Ann Berg", .birthDate = "1950", .parentsMarriage = 1}),
+              0);
+    ASSERT_EQ(
+        writer.AddPerson({.code = 2, .name = "Per Berg", .birthDate = "1920", .deathDate = "1990"}),
+        0);
+    ASSERT_EQ(writer.AddPerson({.code = 3, .name = "Eva Lund", .birthDate = "1925"}), 0);
+    ASSERT_EQ(writer.AddMarriage({.code = 1, .husbandCode = 2, .wifeCode = 3}), 0);
+    ASSERT_EQ(writer.Close(), 0);
+  }
+  const char* files[] = {"ZTPERSON.DT5", "ZTMARR.DT5", "ZTLOCATE.DT5", "ZTSOURCE.DT5",
+                         "ZTMAIL.DT5"};
+  std::vector<std::string> before;
+  for (const char* f : files) before.push_back(m.ReadFile(f));
+
+  m.keyboard.PushKeys("1{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}");  // to the screen
+  m.keyboard.PushCheck([&] { EXPECT_NE(m.screen.Snapshot().find("Per Berg"), std::string::npos); });
+  m.keyboard.PushKeys("{Esc}{F9}T{Enter}");  // then to file A
+  m.keyboard.PushKeys("{Enter}1{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}");
+  m.keyboard.PushKeys("{Enter}{Enter}{Enter}{Enter}");  // regular print: codes, margin, width
+  m.keyboard.PushKeys("S{Enter}");
+  Program program(m.platform());
+  EXPECT_EQ(program.Run(), 0);
+  // The chart went to the day's default file name, after the regular print codes.
+  EXPECT_NE(m.ReadFile("15Jun26.TXT").find("Per Berg"), std::string::npos);
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(m.ReadFile(files[i]), before[i]) << files[i] << " changed";
 }
 
 }  // namespace
