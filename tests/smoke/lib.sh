@@ -30,10 +30,10 @@ start() {
   tm set-option -t zt remain-on-exit on >/dev/null
 }
 
-# Waits until the pane shows the text (up to about 10 seconds).
+# Waits until the pane shows the text (up to about 30 seconds: sanitizer builds are slow).
 wait_for() {
   local text="$1"
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     if tm capture-pane -p -t zt | grep -qF -- "$text"; then return 0; fi
     sleep 0.1
   done

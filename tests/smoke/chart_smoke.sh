@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# A genealogist's session in a real terminal: the demo family charted to the screen and
+# scrolled in all four directions, then a second chart to a text file, then stop.
+source "$(dirname "$0")/lib.sh"
+
+demo="$(cd "$(dirname "$0")/../.." && pwd)/data/demo-family.ged"
+"$ZT_BIN/zt-setup" "$work/family" --import "$demo" >/dev/null 2>&1 || fail "zt-setup --import failed"
+work="$work/family"
+
+answer_chart_questions() {
+  for _ in 1 2 3 4 5; do keys Enter; sleep 0.15; done
+}
+
+start "$ZT_BIN/zt-timeline"
+wait_for "ancestors of"
+keys 1 Enter
+sleep 0.3
+answer_chart_questions
+wait_for "Use arrow keys to shift"
+first="$(pane)"
+
+moved() {  # key, then the pane must differ from what it was
+  local before after
+  before="$(pane)"
+  keys "$1"
+  for _ in $(seq 1 30); do
+    after="$(pane)"
+    [ "$after" != "$before" ] && return 0
+    sleep 0.1
+  done
+  fail "the $1 key did not move the chart"
+}
+moved Right
+moved Left
+[ "$(pane)" = "$first" ] || fail "Left did not come back to the first window"
+moved Down
+moved Up
+keys Escape
+wait_for "Press enter to run ZT.EXE"
+
+# The second chart goes to a text file: F9 steps the destination from the screen to file A.
+keys F9
+sleep 0.3
+keys T Enter
+wait_for "Output will go to file:"
+keys Enter
+wait_for "ancestors of"
+keys 1 Enter
+sleep 0.3
+answer_chart_questions
+wait_for "1=regular print"
+keys Enter
+wait_for "(R)egular print"
+keys Enter
+wait_for "Left margin"
+keys Enter  # margin
+wait_for "Print how many characters"
+keys Enter  # width
+wait_for "Press enter to run ZT.EXE"
+keys S Enter
+wait_for "EXIT=0"
+terminal_restored
+
+chart_file="$(ls "$work" | grep -E '^[0-9]{2}[A-Za-z*]{3}[0-9]{2}\.TXT$' | head -n 1)"
+[ -n "$chart_file" ] || fail "no chart file was written"
+grep -q "Emma" "$work/$chart_file" || fail "the chart file does not hold the root person"
+grep -q "|    |" "$work/$chart_file" || fail "the chart file has no year scale"
+echo "chart smoke: ok"
