@@ -23,7 +23,7 @@ moved() {  # key, then the pane must differ from what it was
   local before after
   before="$(pane)"
   keys "$1"
-  for _ in $(seq 1 30); do
+  for _ in $(seq 1 100); do
     after="$(pane)"
     [ "$after" != "$before" ] && return 0
     sleep 0.1

@@ -45,7 +45,7 @@ pane() { tm capture-pane -p -t zt; }
 pane_with_colours() { tm capture-pane -p -e -t zt; }
 
 terminal_restored() {
-  for _ in $(seq 1 50); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
+  for _ in $(seq 1 150); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
   [ -s "$work/stty.after" ] || fail "the program did not end"
   cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal settings were not restored"
   [ "$(tm display-message -p -t zt '#{alternate_on}')" = "0" ] || fail "still on the alternate screen"

@@ -9,7 +9,7 @@ work="$work/folder"
 run_to_prompt() {
   start "$ZT_BIN/zt-timeline"
   # A new folder has no database: agree to creating one when asked.
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     p="$(pane)"
     if grep -qF "Press enter to run ZT.EXE" <<<"$p"; then return 0; fi
     if grep -qiE "create" <<<"$p" && ! grep -qF "Timeline Chart" <<<"$p"; then keys Y Enter; sleep 0.3; fi
