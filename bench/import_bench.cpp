@@ -1,14 +1,18 @@
 // The GEDCOM import of a generated file of 1,000,000 people, against a bare SQLite bulk insert
-// of the same records (same table shape, keys and batch size) in the same run.
-// "ratio" = import / bare insert.
+// of the same records (same table shape, keys, batch size and bulk-load technique) in the same
+// run. "ratio" = import / bare insert.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/name_key.h"
 #include "database/record_layouts.h"
@@ -22,9 +26,14 @@ using namespace zt;
 namespace fs = std::filesystem;
 
 constexpr int kPeople = 1000000;
-constexpr int kBatch = 20000;  // records per transaction, as the typed writer commits
+constexpr int kBatch = 500000;  // records per transaction, as the typed writer commits
 
 const fs::path kDir = fs::temp_directory_path() / "zt-bench-import";
+
+// A record as the engine stores it.
+std::string_view Stored(std::string_view record) {
+  return record;
+}
 
 // Person k: parents 2k and 2k+1 (family k), so the tree is about 20 generations deep.
 std::string Given(int k) {
@@ -66,26 +75,48 @@ struct Stmt {
   ~Stmt() { sqlite3_finalize(s); }
 };
 
-void Exec(sqlite3* db, const char* sql) {
-  sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+void Exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "bare insert: %s: %s\n", sql.c_str(), error ? error : "?");
+    std::abort();
+  }
 }
 
-// One file shaped as the record manager shapes it: the record and one column per key.
-sqlite3* OpenBare(const fs::path& path, int keys, const char* unique_key1) {
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  Exec(db, "PRAGMA page_size = 4096; PRAGMA journal_mode = DELETE; PRAGMA cache_size = -131072");
-  std::string sql = "CREATE TABLE records(pos INTEGER PRIMARY KEY, data BLOB NOT NULL";
-  for (int k = 0; k < keys; ++k) sql += ", k" + std::to_string(k) + " BLOB";
-  sql += "); CREATE UNIQUE INDEX key0 ON records(k0);";
-  for (int k = 1; k < keys; ++k) {
-    sql += std::string(unique_key1 && k == 1 ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + "key" +
-           std::to_string(k) + " ON records(k" + std::to_string(k) +
-           (unique_key1 && k == 1 ? "" : ", pos") + ");";
+// One file shaped as the record manager shapes it (the record and one column per key, unique
+// keys as unique indexes) and loaded the way its bulk-load mode loads it: journal in memory, no
+// syncs, duplicate-key indexes built at the end.
+struct BareFile {
+  Db db;
+  std::vector<bool> unique;
+
+  BareFile(const fs::path& path, std::vector<bool> unique_keys) : unique(std::move(unique_keys)) {
+    sqlite3_open(path.c_str(), &db.db);
+    Exec(db.db,
+         "PRAGMA page_size = 4096; PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
+         "PRAGMA cache_size = -131072");
+    std::string sql = "CREATE TABLE records(pos INTEGER PRIMARY KEY, data BLOB NOT NULL";
+    for (std::size_t k = 0; k < unique.size(); ++k) sql += ", k" + std::to_string(k) + " BLOB";
+    sql += ");";
+    for (std::size_t k = 0; k < unique.size(); ++k) {
+      if (unique[k])
+        sql += "CREATE UNIQUE INDEX key" + std::to_string(k) + " ON records(k" + std::to_string(k) +
+               ");";
+    }
+    Exec(db.db, sql);
   }
-  Exec(db, sql.c_str());
-  return db;
-}
+  // Back to the rollback journal with full syncs; the duplicate-key indexes in one transaction.
+  void Finish() {
+    Exec(db.db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL");
+    std::string sql = "BEGIN;";
+    for (std::size_t k = 0; k < unique.size(); ++k) {
+      if (!unique[k])
+        sql += "CREATE INDEX key" + std::to_string(k) + " ON records(k" + std::to_string(k) +
+               ", pos);";
+    }
+    Exec(db.db, sql + "COMMIT;");
+  }
+};
 
 void Bind(sqlite3_stmt* s, int i, std::string_view bytes) {
   sqlite3_bind_blob(s, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
@@ -95,23 +126,26 @@ void Bind(sqlite3_stmt* s, int i, std::string_view bytes) {
 void BareInsert(const fs::path& dir, int people, const database::NameKeyRule& rule) {
   fs::remove_all(dir);
   fs::create_directories(dir);
-  Db persons{OpenBare(dir / "p.db", 4, nullptr)};
-  Db families{OpenBare(dir / "m.db", 1, nullptr)};
-  Db places{OpenBare(dir / "l.db", 2, "unique")};
+  BareFile persons(dir / "p.db", {true, false, false, false});
+  BareFile families(dir / "m.db", {true});
+  BareFile places(dir / "l.db", {true, true});
+  BareFile sources(dir / "s.db", {true, false});
+  BareFile mail(dir / "a.db", {true, false});
+  const std::array<BareFile*, 5> all{&persons, &families, &places, &sources, &mail};
   Stmt ip, im, il;
-  sqlite3_prepare_v2(persons.db,
+  sqlite3_prepare_v2(persons.db.db,
                      "INSERT INTO records(data, k0, k1, k2, k3) VALUES(?1, ?2, ?3, ?4, ?5)", -1,
                      &ip.s, nullptr);
-  sqlite3_prepare_v2(families.db, "INSERT INTO records(data, k0) VALUES(?1, ?2)", -1, &im.s,
+  sqlite3_prepare_v2(families.db.db, "INSERT INTO records(data, k0) VALUES(?1, ?2)", -1, &im.s,
                      nullptr);
-  sqlite3_prepare_v2(places.db, "INSERT INTO records(data, k0, k1) VALUES(?1, ?2, ?3)", -1, &il.s,
-                     nullptr);
+  sqlite3_prepare_v2(places.db.db, "INSERT INTO records(data, k0, k1) VALUES(?1, ?2, ?3)", -1,
+                     &il.s, nullptr);
   int pending = 0;
   auto begin = [&] {
-    for (sqlite3* d : {persons.db, families.db, places.db}) Exec(d, "BEGIN");
+    for (BareFile* f : all) Exec(f->db.db, "BEGIN");
   };
   auto commit = [&] {
-    for (sqlite3* d : {persons.db, families.db, places.db}) Exec(d, "COMMIT");
+    for (BareFile* f : all) Exec(f->db.db, "COMMIT");
   };
   auto tick = [&] {
     if (++pending >= kBatch) {
@@ -126,7 +160,7 @@ void BareInsert(const fs::path& dir, int people, const database::NameKeyRule& ru
     l.SetCode(database::Location::code, k + 1);
     std::string name = "Town" + std::to_string(k) + ", County";
     l.Set(database::Location::placeName, name);
-    Bind(il.s, 1, l.View());
+    Bind(il.s, 1, Stored(l.View()));
     Bind(il.s, 2, l.Raw(database::Location::code));
     Bind(il.s, 3, Upper(FitWidth(name, 40)));
     sqlite3_step(il.s);
@@ -148,7 +182,7 @@ void BareInsert(const fs::path& dir, int people, const database::NameKeyRule& ru
     p.Set(database::Person::deathDate, std::to_string(y + 60));
     p.SetCode(database::Person::placeCodes, k % 500 + 1);
     if (2 * k + 1 <= people) p.SetCode(database::Person::parentsMarriage, k);
-    Bind(ip.s, 1, p.View());
+    Bind(ip.s, 1, Stored(p.View()));
     Bind(ip.s, 2, p.Raw(database::Person::code));
     Bind(ip.s, 3, key);
     Bind(ip.s, 4, Upper(FitWidth(name, 40)));
@@ -163,13 +197,14 @@ void BareInsert(const fs::path& dir, int people, const database::NameKeyRule& ru
     m.SetCode(database::Marriage::code, k);
     m.SetCode(database::Marriage::husbandCode, 2 * k);
     m.SetCode(database::Marriage::wifeCode, 2 * k + 1);
-    Bind(im.s, 1, m.View());
+    Bind(im.s, 1, Stored(m.View()));
     Bind(im.s, 2, m.Raw(database::Marriage::code));
     sqlite3_step(im.s);
     sqlite3_reset(im.s);
     tick();
   }
   commit();
+  for (BareFile* f : all) f->Finish();
 }
 
 void BM_ImportMillionPeople(benchmark::State& state) {

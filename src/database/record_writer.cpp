@@ -44,11 +44,12 @@ int RecordWriter::Open() {
     auto length = static_cast<std::int16_t>(spec.size());
     RecordCall(engine_, op::kCreate, stat, f.position, spec, length, f.key, 0);
     if (stat != st::kSuccess && stat != st::kFileExists) return stat;
+    const int mode = bulk_load_ && stat == st::kSuccess ? platform::open_mode::kBulkLoad
+                                                        : platform::open_mode::kNormal;
     f.key = data_path_ + std::string(kFileLayouts[i].file_name) + " ";
     length = static_cast<std::int16_t>(kFileLayouts[i].record_length);
     std::string scratch(kFileLayouts[i].record_length, ' ');
-    RecordCall(engine_, op::kOpen, stat, f.position, scratch, length, f.key,
-               platform::open_mode::kNormal);
+    RecordCall(engine_, op::kOpen, stat, f.position, scratch, length, f.key, mode);
     if (stat != st::kSuccess) return stat;
     f.open = true;
   }

@@ -66,6 +66,11 @@ class RecordWriter {
   // Opens the five files, creating those that are missing (an existing file is kept with its
   // records). Starts the first batch.
   [[nodiscard]] int Open();
+  // Before Open: the files Open creates are loaded in the record manager's bulk-load mode (no
+  // syncs, duplicate-key indexes built at Close). Only for files built aside and moved into
+  // place when whole: a crash before Close leaves files the record manager refuses. Files
+  // that already exist are opened as usual.
+  void SetBulkLoad(bool bulk) { bulk_load_ = bulk; }
   [[nodiscard]] int AddPerson(const PersonFields& fields);
   [[nodiscard]] int AddMarriage(const MarriageFields& fields);
   [[nodiscard]] int AddLocation(const LocationFields& fields);
@@ -89,6 +94,7 @@ class RecordWriter {
   int batch_size_ = 500000;  // large batches: each commit rewrites the touched index pages
   int pending_ = 0;
   bool in_batch_ = false;
+  bool bulk_load_ = false;
 };
 
 }  // namespace zt::database

@@ -746,6 +746,7 @@ ImportResult ImportGedcom(const ImportRequest& request) {
       FolderDos dos(built.path());
       platform::RecordEngine engine(dos);
       database::RecordWriter out(engine, "", rule);
+      out.SetBulkLoad(true);  // the files are built aside and moved into place only when whole
       if (int s = out.Open(); s != 0) {
         return fail(ImportStatus::kWriteFailed,
                     "cannot create the database files (status " + std::to_string(s) + ")");

@@ -25,7 +25,8 @@ namespace {
 
 constexpr int kApplicationId = 0x5A54524D;  // marks a file as ours
 constexpr int kFormatVersion = 1;
-constexpr int kBusyMillis = 200;  // a short wait for another process's write lock
+constexpr int kLoadingVersion = -1;  // a bulk load not yet finished: not a whole file
+constexpr int kBusyMillis = 200;     // a short wait for another process's write lock
 constexpr char kMagic[4] = {'Z', 'T', 'R', 'M'};
 
 // Layout of the position block (the engine's own): magic, slot, generation, current record
@@ -89,6 +90,8 @@ struct OpenFile {
   FileSpec spec;
   bool read_only = false;
   bool in_transaction = false;
+  bool bulk = false;                  // opened in bulk-load mode: finished at Close
+  std::vector<std::string> deferred;  // CREATE INDEX statements run when the load finishes
   std::vector<KeyStatements> keys;
   sqlite::Statement direct, insert, update, erase, begin, commit, rollback;
 };
@@ -149,6 +152,72 @@ int StepOnce(sqlite3_stmt* s) {
   return rc == SQLITE_DONE ? st::kSuccess : StatusOf(rc);
 }
 
+// Runs SQL whose failure is a status.
+int ExecStatus(sqlite3* db, const std::string& sql) {
+  const int rc = Exec(db, sql.c_str());
+  return rc == SQLITE_OK ? st::kSuccess : StatusOf(rc);
+}
+
+std::string UserVersion(int version) {
+  return "PRAGMA user_version = " + std::to_string(version) + ";";
+}
+
+// Starts a bulk load: the file is marked unfinished, the journal kept in memory and nothing
+// synced. On a file without records the indexes of duplicate keys are dropped, to be built in
+// one pass at the end; unique indexes stay, so a duplicate is refused as it is inserted.
+int BeginBulkLoad(OpenFile& f) {
+  sqlite3* db = f.db.get();
+  if (const int status = ExecStatus(db, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF;");
+      status != st::kSuccess) {
+    return status;
+  }
+  bool empty = false;
+  {
+    sqlite::Statement s;
+    if (sqlite::Prepare(db, "SELECT NOT EXISTS (SELECT 1 FROM records)", s) != SQLITE_OK) {
+      return st::kNotADatabaseFile;
+    }
+    sqlite::StatementUse use(s.get());
+    const int rc = sqlite3_step(s.get());
+    if (rc != SQLITE_ROW) return StatusOf(rc);
+    empty = sqlite3_column_int(s.get(), 0) == 1;
+  }
+  std::string sql = "BEGIN IMMEDIATE; " + UserVersion(kLoadingVersion);
+  for (std::size_t k = 0; empty && k < f.spec.keys.size(); ++k) {
+    if (!f.spec.keys[k].duplicates) continue;
+    const std::string name = "key" + std::to_string(k);
+    sql += "DROP INDEX IF EXISTS " + name + ";";
+    f.deferred.push_back("CREATE INDEX " + name + " ON records(" + KeyColumn(k) + ", pos);");
+  }
+  sql += "COMMIT;";
+  if (const int status = ExecStatus(db, sql); status != st::kSuccess) {
+    (void)Exec(db, "ROLLBACK");
+    f.deferred.clear();
+    return status;
+  }
+  f.bulk = true;
+  return st::kSuccess;
+}
+
+// Ends a bulk load: back to the rollback journal and full syncs, then the deferred indexes
+// are built and the file marked whole in one transaction, whose commit also syncs every page
+// the load wrote. On failure the file stays marked unfinished.
+int FinishBulkLoad(OpenFile& f) {
+  sqlite3* db = f.db.get();
+  f.bulk = false;
+  if (const int status = ExecStatus(db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;");
+      status != st::kSuccess) {
+    return status;
+  }
+  std::string sql = "BEGIN IMMEDIATE;";
+  for (const std::string& create : f.deferred) sql += create;
+  sql += UserVersion(kFormatVersion) + "COMMIT;";
+  f.deferred.clear();
+  const int status = ExecStatus(db, sql);
+  if (status != st::kSuccess) (void)Exec(db, "ROLLBACK");
+  return status;
+}
+
 }  // namespace
 
 struct RecordEngine::Impl {
@@ -174,16 +243,28 @@ struct RecordEngine::Impl {
     return slots[slot].file.get();
   }
 
-  void CloseSlot(std::uint32_t slot) {
+  // Closes a file, committing its part of a transaction. A bulk load is finished and its
+  // status returned; for other files Close answers success, as it always has.
+  int CloseSlot(std::uint32_t slot) {
     Slot& s = slots[slot];
-    if (s.file && s.file->in_transaction) (void)StepOnce(s.file->commit.get());
+    int status = st::kSuccess;
+    if (s.file && s.file->in_transaction) {
+      status = StepOnce(s.file->commit.get());
+      if (status != st::kSuccess) (void)StepOnce(s.file->rollback.get());
+    }
+    if (s.file && s.file->bulk) {
+      status = status == st::kSuccess ? FinishBulkLoad(*s.file) : status;
+    } else {
+      status = st::kSuccess;
+    }
     s.file.reset();
     ++s.generation;
+    return status;
   }
 
   void CloseAll() {
     for (std::uint32_t i = 0; i < slots.size(); ++i) {
-      if (slots[i].file) CloseSlot(i);
+      if (slots[i].file) (void)CloseSlot(i);
     }
     in_transaction = false;
   }
@@ -263,7 +344,7 @@ int RecordEngine::Call(int operation, std::span<char> block, std::span<char> dat
 }
 
 int RecordEngine::Impl::Open(std::span<char> block, const std::string& key_buffer, int mode) {
-  if (OpenFile* old = Resolve(block); old != nullptr) CloseSlot(Get32(block, kSlotAt));
+  if (OpenFile* old = Resolve(block); old != nullptr) (void)CloseSlot(Get32(block, kSlotAt));
   const std::string name = PathOf(key_buffer);
   if (name.empty()) return st::kInvalidFileName;
   const std::string host = dos.HostPath(name);
@@ -297,7 +378,8 @@ int RecordEngine::Impl::Open(std::span<char> block, const std::string& key_buffe
                               "SELECT (SELECT application_id FROM pragma_application_id), "
                               "(SELECT page_count FROM pragma_page_count), "
                               "(SELECT page_size FROM pragma_page_size), "
-                              "(SELECT spec FROM file_spec)",
+                              "(SELECT spec FROM file_spec), "
+                              "(SELECT user_version FROM pragma_user_version)",
                               s);
     if (prc != SQLITE_OK) {
       const int status = StatusOf(prc);
@@ -310,6 +392,8 @@ int RecordEngine::Impl::Open(std::span<char> block, const std::string& key_buffe
       return status == st::kIoError ? st::kNotADatabaseFile : status;
     }
     if (sqlite3_column_int(s.get(), 0) != kApplicationId) return st::kNotADatabaseFile;
+    // A bulk load that never finished left a file without all its indexes.
+    if (sqlite3_column_int(s.get(), 4) == kLoadingVersion) return st::kNotADatabaseFile;
     const std::int64_t bytes = sqlite3_column_int64(s.get(), 1) * sqlite3_column_int64(s.get(), 2);
     if (bytes > static_cast<std::int64_t>(info.st_size)) return st::kNotADatabaseFile;
     const auto* spec = static_cast<const char*>(sqlite3_column_blob(s.get(), 3));
@@ -318,6 +402,10 @@ int RecordEngine::Impl::Open(std::span<char> block, const std::string& key_buffe
                                          f->spec) != st::kSuccess) {
       return st::kNotADatabaseFile;
     }
+  }
+  if (mode == open_mode::kBulkLoad) {
+    if (f->read_only) return st::kAccessDenied;
+    if (const int status = BeginBulkLoad(*f); status != st::kSuccess) return status;
   }
   if (const int status = PrepareStatements(*f); status != st::kSuccess) return status;
 
@@ -397,9 +485,9 @@ int RecordEngine::Impl::Create(std::span<const char> data, std::uint16_t data_le
 }
 
 int RecordEngine::Impl::Close(std::span<char> block) {
-  CloseSlot(Get32(block, kSlotAt));
+  const int status = CloseSlot(Get32(block, kSlotAt));
   std::memset(block.data(), ' ', kPositionBlockSize);
-  return st::kSuccess;
+  return status;
 }
 
 int RecordEngine::Impl::Deliver(OpenFile& f, std::int64_t pos, const void* bytes, int size,

@@ -31,6 +31,10 @@ inline constexpr int kReset = 28;
 // Open modes, passed as the key number of Open.
 namespace open_mode {
 inline constexpr int kNormal = 0;
+// For a file being built aside and moved into place only when whole: no journal on disk, no
+// syncs, and the indexes of keys that allow duplicates built once at Close. Unique keys are
+// still refused on Insert. Until Close finishes, a crash leaves a file that Open refuses.
+inline constexpr int kBulkLoad = -1;
 inline constexpr int kReadOnly = -2;
 }  // namespace open_mode
 
