@@ -90,6 +90,32 @@ TEST(StartUp, StepsInOrderAndShowsTheDataFolder) {
   EXPECT_EQ(program.MainLoop(), 0);
 }
 
+TEST(StartUp, MacrosFromTheDataFolderAndTheChartInEveryField) {
+  platform::TestPlatform m;
+  WriteWorkingFolder(m, StandardOptions().Long(13, "c:\\zt"));
+  std::filesystem::create_directory(m.dir() / "zt");
+  testing_support::WriteEmptyDatabase(m, "C:\\ZT\\");
+  m.WriteFile("zt/ALTKEYS.DT5", "short");
+  // The chart over the person prompt, in the program's colours; Enter only closes it.
+  m.keyboard.PushKeys("{AltF2}");
+  m.keyboard.PushCheck([&] {
+    EXPECT_EQ(m.ReadFile("zt/ALTKEYS.DT5").size(), 3078u);
+    EXPECT_NE(m.screen.Snapshot().find("Hold Alt, type on numberpad"), std::string::npos)
+        << m.screen.Snapshot();
+  });
+  m.keyboard.PushKeys("{Enter}");
+  m.keyboard.PushCheck([&] {
+    EXPECT_EQ(m.screen.Snapshot().find("Hold Alt"), std::string::npos) << m.screen.Snapshot();
+  });
+  SkipChart(m);
+  // "S" recorded under Alt+S at the closing prompt, then typed with it: the program stops.
+  m.keyboard.PushKeys("S{Left}{AltF10}{Alt+S}{Bs}{Del}{Alt+S}{Enter}");
+  Program program(m.platform());
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_EQ(m.chain.hand_backs, 0);
+  EXPECT_EQ(m.ReadFile("zt/ALTKEYS.DT5").substr(15 * 81, 4), "S<  ");
+}
+
 TEST(StartUp, DataPathCompletion) {
   struct {
     const char* setting;

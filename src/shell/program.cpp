@@ -36,7 +36,8 @@ struct Program::Charting {
   chart::ChartRequest request;
 };
 
-Program::Program(platform::Platform& platform) : platform_(platform), painter_(platform.screen) {}
+Program::Program(platform::Platform& platform)
+    : platform_(platform), painter_(platform.screen), toolkit_(platform.dos, painter_) {}
 
 Program::~Program() = default;
 
@@ -67,7 +68,7 @@ void Program::StartUp() {
 
   // 4. The options file.
   CheckOptionsFile();
-  editor_ = std::make_unique<FieldEditor>(platform_, Settings, Cursor, services_, MousePresent);
+  editor_ = std::make_unique<FieldEditor>(platform_, Settings, Cursor, toolkit_, MousePresent);
 
   // 5-7. Data folder, destination, default file name.
   SetDataPath();
@@ -84,6 +85,8 @@ void Program::StartUp() {
 
   // 9. Alt-key macros.
   screen.PrintAt(25, 34, Words.Word(43) + std::string(15, ' '));
+  toolkit_.Macros.DataPath = DataPath;
+  toolkit_.Macros.LoadAltKeys();
 
   // 10. The colour table, once for the whole run.
   ColourTable = BuildColourTable(Settings);

@@ -8,6 +8,7 @@
 
 #include "fileutil/word_table.h"
 #include "platform/platform.h"
+#include "toolkit/alt_keys.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/options.h"
 #include "toolkit/painter.h"
@@ -65,7 +66,7 @@ class Program {
 
   platform::Platform& platform_;
   Painter painter_;
-  FieldServices services_;  // macros and the character chart: not in this build
+  FieldToolkit toolkit_;  // Alt-key macros and the character chart, reached from every field
   std::unique_ptr<FieldEditor> editor_;
   std::unique_ptr<database::Database> database_;
   struct Charting;  // the chart request and what it is built on
