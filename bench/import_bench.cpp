@@ -30,9 +30,10 @@ constexpr int kBatch = 500000;  // records per transaction, as the typed writer 
 
 const fs::path kDir = fs::temp_directory_path() / "zt-bench-import";
 
-// A record as the engine stores it.
+// A record as the engine stores it: without its trailing blanks.
 std::string_view Stored(std::string_view record) {
-  return record;
+  const std::size_t last = record.find_last_not_of(' ');
+  return record.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 // Person k: parents 2k and 2k+1 (family k), so the tree is about 20 generations deep.

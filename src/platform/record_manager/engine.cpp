@@ -81,6 +81,26 @@ std::string KeyColumn(std::size_t k) {
   return "k" + std::to_string(k);
 }
 
+// A record of the file's own length is stored without its trailing blanks (most of a person
+// record is blank) and read back padded: a stored record shorter than the record length was
+// cut there, a longer one (the variable part of a variable-length record) is kept whole.
+std::string_view StoredForm(const FileSpec& spec, std::string_view record) {
+  if (record.size() != spec.record_length) return record;
+  const std::size_t last = record.find_last_not_of(' ');
+  return record.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
+// The record as it was given, from its stored form; whole holds it when it must be padded.
+std::string_view WholeRecord(const FileSpec& spec, const void* bytes, int size,
+                             std::string& whole) {
+  const std::string_view stored(bytes ? static_cast<const char*>(bytes) : "",
+                                static_cast<std::size_t>(size));
+  if (stored.size() >= spec.record_length) return stored;
+  whole.assign(stored);
+  whole.resize(spec.record_length, ' ');
+  return whole;
+}
+
 struct KeyStatements {
   sqlite::Statement equal, greater_or_equal, next, last;
 };
@@ -494,8 +514,8 @@ int RecordEngine::Impl::Deliver(OpenFile& f, std::int64_t pos, const void* bytes
                                 std::span<char> block, std::span<char> data,
                                 std::uint16_t& data_length, std::string& key_buffer,
                                 int key_number) {
-  const std::string_view record(bytes ? static_cast<const char*>(bytes) : "",
-                                static_cast<std::size_t>(size));
+  std::string whole;
+  const std::string_view record = WholeRecord(f.spec, bytes, size, whole);
   const std::size_t room = std::min<std::size_t>(data_length, data.size());
   const std::size_t n = std::min(room, record.size());
   if (n > 0) std::memcpy(data.data(), record.data(), n);
@@ -597,8 +617,9 @@ int RecordEngine::Impl::Write(int operation, OpenFile& f, std::span<char> block,
     const int rc = sqlite3_step(d);
     if (rc == SQLITE_DONE) return st::kInvalidPositioning;
     if (rc != SQLITE_ROW) return StatusOf(rc);
-    const std::string_view old(static_cast<const char*>(sqlite3_column_blob(d, 0)),
-                               static_cast<std::size_t>(sqlite3_column_bytes(d, 0)));
+    std::string whole;
+    const std::string_view old =
+        WholeRecord(f.spec, sqlite3_column_blob(d, 0), sqlite3_column_bytes(d, 0), whole);
     for (std::size_t k = 0; k < key_count; ++k) {
       if (!f.spec.keys[k].modifiable && f.spec.RecordKey(k, old) != f.spec.RecordKey(k, record)) {
         return st::kModifiableKey;
@@ -609,7 +630,8 @@ int RecordEngine::Impl::Write(int operation, OpenFile& f, std::span<char> block,
   sqlite3_stmt* s = operation == op::kInsert ? f.insert.get() : f.update.get();
   sqlite::StatementUse use(s);
   std::vector<std::string> keys(key_count);
-  sqlite3_bind_blob(s, 1, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
+  const std::string_view stored = StoredForm(f.spec, record);
+  sqlite3_bind_blob(s, 1, record.data(), static_cast<int>(stored.size()), SQLITE_STATIC);
   for (std::size_t k = 0; k < key_count; ++k) {
     const int index = static_cast<int>(k) + 2;
     if (f.spec.IsNull(k, record)) {

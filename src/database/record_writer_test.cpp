@@ -1,0 +1,237 @@
+// The typed writer's bulk load: files built that way read exactly as files built record by
+// record, refuse duplicates as they come, and are refused while unfinished. Also the record
+// manager's stored form of a record, which must give every record back byte for byte.
+#include "database/record_writer.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "database/record_call.h"
+#include "platform/record_manager/engine.h"
+#include "platform/record_manager/test_folder_dos.h"
+#include "platform/text.h"
+
+namespace zt::database {
+namespace {
+
+namespace op = platform::record_op;
+namespace st = platform::record_status;
+
+struct Handle {
+  std::string position = std::string(128, ' ');
+  std::string key;
+  std::int16_t length = 0;
+};
+
+int Call(platform::RecordEngine& engine, int operation, Handle& h, std::span<char> record,
+         int key_number) {
+  std::int16_t stat = -1;
+  RecordCall(engine, operation, stat, h.position, record, h.length, h.key, key_number);
+  return stat;
+}
+
+int OpenFile(platform::RecordEngine& engine, Handle& h, const std::string& name) {
+  h.key = name + " ";
+  std::string scratch(Person::kLength, ' ');
+  h.length = Person::kLength;
+  return Call(engine, op::kOpen, h, scratch, platform::open_mode::kNormal);
+}
+
+// Every record along a key (Get Greater or Equal from the lowest key, then Get Next), each as
+// the bytes and length the call returned.
+std::vector<std::string> Walk(platform::RecordEngine& engine, Handle& h, int key_number,
+                              std::size_t key_length) {
+  std::vector<std::string> out;
+  std::string record(Person::kLength + 16, '\0');
+  h.key = std::string(key_length, '\0');
+  h.length = static_cast<std::int16_t>(record.size());
+  int stat = Call(engine, op::kGetGreaterOrEqual, h, record, key_number);
+  while (stat == st::kSuccess) {
+    out.push_back(record.substr(0, static_cast<std::size_t>(h.length)));
+    h.length = static_cast<std::int16_t>(record.size());
+    stat = Call(engine, op::kGetNext, h, record, key_number);
+  }
+  EXPECT_EQ(stat, st::kEndOfFile);
+  return out;
+}
+
+// Persons with repeated names, blank and repeated references, and a duplicate code; places
+// with a repeated name in another letter case. The statuses of the adds are returned.
+std::vector<int> WriteFamily(RecordWriter& out) {
+  std::vector<int> statuses;
+  const char* names[] = {"Smith John", "de Vries Jan", "SMITH JOHN", "Adams Zoe", "smith john"};
+  for (int i = 0; i < 5; ++i) {
+    PersonFields p;
+    p.code = 10 - i;
+    p.name = names[i];
+    p.reference = i % 2 ? "" : "R" + std::to_string(i % 3);
+    p.birthDate = "12 MAR 18" + std::to_string(10 + i);
+    p.placeCodes = {i, 0, 0, 0, i + 1};
+    p.parentsMarriage = i;
+    statuses.push_back(out.AddPerson(p));
+  }
+  PersonFields again;
+  again.code = 8;  // already used
+  again.name = "Someone Else";
+  statuses.push_back(out.AddPerson(again));
+  PersonFields last;
+  last.code = 1;
+  last.name = "Last One";
+  statuses.push_back(out.AddPerson(last));
+  statuses.push_back(out.AddLocation({1, "Leiden"}));
+  statuses.push_back(out.AddLocation({2, "LEIDEN"}));
+  statuses.push_back(out.AddMarriage({1, 9, 8, {1, 0}}));
+  return statuses;
+}
+
+TEST(RecordWriterBulkLoad, ReadsAsARecordByRecordBuildAndRefusesDuplicates) {
+  platform::testing::FolderDos normal_dos, bulk_dos;
+  platform::RecordEngine normal_engine(normal_dos), bulk_engine(bulk_dos);
+  const std::vector<int> expected = {0, 0, 0, 0, 0, st::kDuplicateKey, 0, 0, st::kDuplicateKey, 0};
+  {
+    RecordWriter normal(normal_engine, "");
+    ASSERT_EQ(normal.Open(), 0);
+    EXPECT_EQ(WriteFamily(normal), expected);
+    ASSERT_EQ(normal.Close(), 0);
+    RecordWriter bulk(bulk_engine, "");
+    bulk.SetBulkLoad(true);
+    ASSERT_EQ(bulk.Open(), 0);
+    EXPECT_EQ(WriteFamily(bulk), expected);
+    ASSERT_EQ(bulk.Close(), 0);
+  }
+  const std::size_t key_lengths[] = {4, 10, 40, 15};
+  for (int k = 0; k < 4; ++k) {
+    Handle a, b;
+    ASSERT_EQ(OpenFile(normal_engine, a, "ZTPERSON.DT5"), 0);
+    ASSERT_EQ(OpenFile(bulk_engine, b, "ZTPERSON.DT5"), 0);
+    const std::vector<std::string> built = Walk(normal_engine, a, k, key_lengths[k]);
+    EXPECT_EQ(built.size(), k == 3 ? 3u : 6u) << "key " << k;
+    EXPECT_EQ(Walk(bulk_engine, b, k, key_lengths[k]), built) << "key " << k;
+  }
+  Handle loc;
+  ASSERT_EQ(OpenFile(bulk_engine, loc, "ZTLOCATE.DT5"), 0);
+  EXPECT_EQ(Walk(bulk_engine, loc, 1, 40).size(), 1u);
+
+  // The finished file is an ordinary one: rollback journal, whole, and every key indexed.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(
+      sqlite3_open_v2(bulk_dos.Path("ZTPERSON.DT5").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr),
+      SQLITE_OK);
+  auto text = [&](const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(raw, sql, -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW) {
+      out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    }
+    sqlite3_finalize(s);
+    return out;
+  };
+  EXPECT_EQ(text("PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(text("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE "
+                 "type = 'index' ORDER BY name)"),
+            "key0 key1 key2 key3");
+  sqlite3_close(raw);
+}
+
+TEST(RecordWriterBulkLoad, AnUnfinishedLoadIsNotADatabaseFile) {
+  platform::testing::FolderDos dos;
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // Ends as a crash would: after a commit, without Close.
+    platform::RecordEngine engine(dos);
+    RecordWriter out(engine, "");
+    out.SetBulkLoad(true);
+    const bool ok = out.Open() == 0 && out.AddPerson({.code = 1, .name = "Smith John"}) == 0 &&
+                    out.Commit() == 0;
+    ::_exit(ok ? 0 : 1);
+  }
+  int wait_status = 0;
+  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+  platform::RecordEngine engine(dos);
+  Handle h;
+  EXPECT_EQ(OpenFile(engine, h, "ZTPERSON.DT5"), st::kNotADatabaseFile);
+}
+
+// The engine keeps a record without its trailing blanks: whatever the record holds, the
+// reads give back its bytes and its length.
+TEST(RecordStorage, EveryRecordComesBackWhole) {
+  struct Case {
+    const char* what;
+    std::string record;
+  };
+  auto person = [](std::int32_t code, std::size_t length, char fill) {
+    Person p;
+    p.SetCode(Person::code, code);
+    p.Set(Person::name, "Name " + std::to_string(code));
+    std::string bytes(p.View());
+    bytes.resize(length, fill);
+    return bytes;
+  };
+  std::vector<Case> cases = {
+      {"mostly blank", person(1, Person::kLength, ' ')},
+      {"last byte not blank", person(2, Person::kLength, ' ')},
+      {"longer, ending in blanks", person(3, Person::kLength + 8, ' ')},
+      {"ending in zero bytes", person(4, Person::kLength, ' ')},
+  };
+  cases[1].record.back() = 'x';
+  cases[3].record.replace(Person::kLength - 3, 3, std::string(3, '\0'));
+
+  platform::testing::FolderDos dos;
+  platform::RecordEngine engine(dos);
+  Handle h;
+  std::string spec = FileSpecification(0);
+  h.key = "ZTPERSON.DT5 ";
+  h.length = static_cast<std::int16_t>(spec.size());
+  ASSERT_EQ(Call(engine, op::kCreate, h, spec, 0), 0);
+  ASSERT_EQ(OpenFile(engine, h, "ZTPERSON.DT5"), 0);
+  std::vector<std::uint32_t> positions;
+  for (Case& c : cases) {
+    h.length = static_cast<std::int16_t>(c.record.size());
+    ASSERT_EQ(Call(engine, op::kInsert, h, c.record, 0), 0) << c.what;
+    std::string at(4, '\0');
+    h.length = 4;
+    ASSERT_EQ(Call(engine, op::kGetPosition, h, at, 0), 0);
+    positions.push_back(static_cast<unsigned char>(at[0]) |
+                        static_cast<std::uint32_t>(static_cast<unsigned char>(at[1])) << 8);
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    std::string buffer(Person::kLength + 16, '#');
+    buffer[0] = static_cast<char>(positions[i]);
+    buffer[1] = static_cast<char>(positions[i] >> 8);
+    buffer[2] = buffer[3] = '\0';
+    h.length = static_cast<std::int16_t>(buffer.size());
+    ASSERT_EQ(Call(engine, op::kGetDirect, h, buffer, 0), 0) << cases[i].what;
+    EXPECT_EQ(buffer.substr(0, static_cast<std::size_t>(h.length)), cases[i].record)
+        << cases[i].what;
+
+    h.key = EncodeCode(static_cast<std::int32_t>(i + 1));
+    h.length = static_cast<std::int16_t>(buffer.size());
+    ASSERT_EQ(Call(engine, op::kGetEqual, h, buffer, 0), 0) << cases[i].what;
+    EXPECT_EQ(buffer.substr(0, static_cast<std::size_t>(h.length)), cases[i].record)
+        << cases[i].what;
+  }
+  // An Update rewrites the record whole: a last byte made blank reads back as a blank.
+  h.key = EncodeCode(2);
+  std::string buffer(Person::kLength, ' ');
+  h.length = static_cast<std::int16_t>(buffer.size());
+  ASSERT_EQ(Call(engine, op::kGetEqual, h, buffer, 0), 0);
+  std::string changed = person(2, Person::kLength, ' ');
+  h.length = static_cast<std::int16_t>(changed.size());
+  ASSERT_EQ(Call(engine, op::kUpdate, h, changed, 0), 0);
+  h.key = EncodeCode(2);
+  h.length = static_cast<std::int16_t>(buffer.size());
+  ASSERT_EQ(Call(engine, op::kGetEqual, h, buffer, 0), 0);
+  EXPECT_EQ(buffer, changed);
+}
+
+}  // namespace
+}  // namespace zt::database
