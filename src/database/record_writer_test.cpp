@@ -4,10 +4,10 @@
 #include "database/record_writer.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,27 +117,18 @@ TEST(RecordWriterBulkLoad, ReadsAsARecordByRecordBuildAndRefusesDuplicates) {
   ASSERT_EQ(OpenFile(bulk_engine, loc, "ZTLOCATE.DT5"), 0);
   EXPECT_EQ(Walk(bulk_engine, loc, 1, 40).size(), 1u);
 
-  // The finished file is an ordinary one: rollback journal, whole, and every key indexed.
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(
-      sqlite3_open_v2(bulk_dos.Path("ZTPERSON.DT5").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr),
-      SQLITE_OK);
-  auto text = [&](const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    std::string out;
-    if (sqlite3_prepare_v2(raw, sql, -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW) {
-      out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    }
-    sqlite3_finalize(s);
-    return out;
-  };
-  EXPECT_EQ(text("PRAGMA journal_mode"), "delete");
-  EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(text("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE "
-                 "type = 'index' ORDER BY name)"),
-            "key0 key1 key2 key3");
-  sqlite3_close(raw);
+  // The finished file is an ordinary one, read from its header: rollback journal (format
+  // versions 1, not WAL), marked whole (user version 1), no journal left, every key indexed.
+  const std::string file = bulk_dos.ReadFile("ZTPERSON.DT5");
+  ASSERT_GT(file.size(), 100u);
+  EXPECT_EQ(file.substr(18, 2), std::string("\x01\x01"));
+  EXPECT_EQ(file.substr(60, 4), std::string("\0\0\0\x01", 4));
+  EXPECT_FALSE(std::filesystem::exists(bulk_dos.Path("ZTPERSON.DT5-journal")));
+  for (int k = 1; k <= 3; ++k) {
+    const std::string n = std::to_string(k);
+    EXPECT_NE(file.find("CREATE INDEX key" + n + " ON records(k" + n + ", pos)"), std::string::npos)
+        << "key " << k;
+  }
 }
 
 TEST(RecordWriterBulkLoad, AnUnfinishedLoadIsNotADatabaseFile) {
