@@ -23,6 +23,7 @@
 #include "language_txt.inc"
 #include "platform/cp437.h"
 #include "platform/text.h"
+#include "sideways_glyphs_txt.inc"
 #include "toolkit/option_table.h"
 
 namespace zt::setup {
@@ -32,7 +33,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: zt-setup [--force] DIR          make a working folder: LANGUAGE.ZTG, ZTOPTION.DT5,\n"
-    "                                       ZTEVENTS.TXT and its spare copy ZTEVENTS.ZTP\n"
+    "                                       ZTEVENTS.TXT and its spare copy ZTEVENTS.ZTP,\n"
+    "                                       SIDEWAYS.DTA (the letters of sideways printing)\n"
     "       zt-setup --options [DIR]        list the options of DIR/ZTOPTION.DT5\n"
     "       zt-setup --set NAME=VALUE [DIR] change one option, keeping the file's layout\n"
     "       zt-setup [--force] [--replace] DIR --import FILE.ged\n"
@@ -246,6 +248,7 @@ int MakeFolder(const fs::path& dir, bool force, bool keep_existing, std::ostream
       {kOptionsFile, DefaultOptionsImage()},
       {kEventsFile, events},
       {kEventsBackupFile, events},
+      {kLetterFile, LetterFileBytes()},
   };
   std::string present;
   std::vector<bool> write(files.size(), true);
@@ -401,6 +404,68 @@ std::string LanguageFileBytes() {
 
 std::string EventsFileBytes() {
   return WithCrLf(Embedded(kEventsSource));
+}
+
+bool LetterFileFromDrawings(std::string_view drawings, std::string& bytes, std::string& error,
+                            std::vector<int>* codes) {
+  constexpr int kGlyphs = 148, kRows = 11, kDots = 8;
+  bytes.assign(static_cast<std::size_t>(kGlyphs * kRows), '\0');
+  std::vector<int> code_of(kGlyphs, -1);
+  int glyph = -1, row = kRows, line_number = 0;
+  std::size_t start = 0;
+  auto fail = [&](const std::string& why) {
+    error = "line " + std::to_string(line_number) + ": " + why;
+    return false;
+  };
+  while (start < drawings.size()) {
+    std::size_t end = drawings.find('\n', start);
+    if (end == std::string_view::npos) end = drawings.size();
+    std::string_view line = drawings.substr(start, end - start);
+    start = end + 1;
+    ++line_number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == ';') continue;
+    if (line.starts_with("glyph ")) {
+      if (row != kRows) return fail("glyph " + std::to_string(glyph) + " has too few rows");
+      std::istringstream header{std::string(line)};
+      std::string word1, word2;
+      int code = -1;
+      if (!(header >> word1 >> glyph >> word2 >> code) || word2 != "code" || glyph < 0 ||
+          glyph >= kGlyphs || code < 0 || code > 255) {
+        return fail("expected \"glyph G code C\" with G 0-147 and C 0-255");
+      }
+      if (code_of[static_cast<std::size_t>(glyph)] >= 0) return fail("glyph drawn twice");
+      code_of[static_cast<std::size_t>(glyph)] = code;
+      row = 0;
+      continue;
+    }
+    if (glyph < 0 || row >= kRows) return fail("a row of dots outside a glyph");
+    if (line.size() != kDots || line.find_first_not_of("#.") != std::string_view::npos) {
+      return fail("a row is 8 of '#' and '.'");
+    }
+    // Row 0 is the top of the letter as read: byte 11; the left dot is bit 7.
+    char& byte = bytes[static_cast<std::size_t>(glyph * kRows + (kRows - 1 - row))];
+    for (int k = 0; k < kDots; ++k) {
+      if (line[static_cast<std::size_t>(k)] == '#') byte = static_cast<char>(byte | (0x80 >> k));
+    }
+    ++row;
+  }
+  if (row != kRows) return fail("the last glyph has too few rows");
+  for (int g = 0; g < kGlyphs; ++g) {
+    if (code_of[static_cast<std::size_t>(g)] < 0) {
+      return fail("glyph " + std::to_string(g) + " is not drawn");
+    }
+  }
+  if (codes) *codes = code_of;
+  return true;
+}
+
+std::string LetterFileBytes() {
+  std::string bytes, error;
+  if (!LetterFileFromDrawings(Embedded(kSidewaysGlyphsSource), bytes, error)) {
+    throw std::logic_error("data/sideways_glyphs.txt: " + error);
+  }
+  return bytes;
 }
 
 std::string DefaultOptionsImage() {

@@ -1,4 +1,5 @@
-// The setup command: makes a ready working folder (word table, options, example events) from
+// The setup command: makes a ready working folder (word table, options, example events,
+// sideways letters) from
 // the data compiled into the program, and lists or changes single options of a folder.
 #pragma once
 
@@ -15,6 +16,7 @@ inline constexpr std::string_view kLanguageFile = "LANGUAGE.ZTG";
 inline constexpr std::string_view kOptionsFile = "ZTOPTION.DT5";
 inline constexpr std::string_view kEventsFile = "ZTEVENTS.TXT";
 inline constexpr std::string_view kEventsBackupFile = "ZTEVENTS.ZTP";
+inline constexpr std::string_view kLetterFile = "SIDEWAYS.DTA";
 
 // Text with every line ended by CR LF (a CR already before an LF is not doubled; a last line
 // without a line end gets one).
@@ -24,6 +26,14 @@ std::string WithCrLf(std::string_view text);
 std::string LanguageFileBytes();
 // The example events file as written, CR LF line ends.
 std::string EventsFileBytes();
+// The letters of sideways printing from their drawings (data/sideways_glyphs.txt): 148 glyphs
+// of 11 bytes, each byte one dot column with bit 7 the top pin. codes, when given, gets the
+// character code each glyph's header names. False with the line at fault when a drawing is
+// malformed, or a glyph is missing or drawn twice.
+[[nodiscard]] bool LetterFileFromDrawings(std::string_view drawings, std::string& bytes,
+                                          std::string& error, std::vector<int>* codes = nullptr);
+// The letter file as written, from the drawings compiled into the program.
+std::string LetterFileBytes();
 // A new options file: 1980 bytes, every line in its shape, every option at its default.
 std::string DefaultOptionsImage();
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "chart/output/letter_file.h"
 #include "database/name_key.h"
 #include "fileutil/word_table.h"
 #include "platform/text.h"
@@ -239,6 +240,76 @@ TEST(SetupData, EventsFileLinesFollowTheColumns) {
   }
 }
 
+// Glyph g's dot at (row, col) as drawn: row 0 the top (byte 11), col 0 the left (bit 7).
+bool Ink(const std::string& file, int g, int row, int col) {
+  const auto byte = static_cast<unsigned char>(file[static_cast<std::size_t>(11 * g + 10 - row)]);
+  return (byte & (0x80 >> col)) != 0;
+}
+
+TEST(SetupData, LetterFileHoldsEveryGlyphWhereTheRuleLooksForIt) {
+  std::string bytes, error;
+  std::vector<int> codes;
+  ASSERT_TRUE(LetterFileFromDrawings(ReadFile(fs::path(ZT_DATA_DIR) / "sideways_glyphs.txt"), bytes,
+                                     error, &codes))
+      << error;
+  EXPECT_EQ(bytes, LetterFileBytes());
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(chart::kLetterFileSize));
+  for (int g = 0; g < chart::kGlyphCount; ++g) {
+    // Each header names a character that the glyph rule sends to that very glyph.
+    EXPECT_EQ(chart::GlyphOf(static_cast<unsigned char>(codes[static_cast<std::size_t>(g)])), g)
+        << "glyph " << g;
+    const std::string_view cell(bytes.data() + 11 * g, 11);
+    // Every character but the blank has ink, and no two glyphs look alike.
+    if (g > 0) {
+      EXPECT_NE(cell.find_first_not_of('\0'), std::string_view::npos) << "glyph " << g;
+    }
+    for (int other = 0; other < g; ++other) {
+      EXPECT_NE(cell, std::string_view(bytes.data() + 11 * other, 11))
+          << "glyphs " << other << " and " << g;
+    }
+  }
+  EXPECT_EQ(bytes.substr(0, 11), std::string(11, '\0'));
+  // The box pieces: strokes up and down meet in one column at the top and bottom rows, strokes
+  // left and right in one row at the side edges, so that neighbours join.
+  struct Piece {
+    unsigned char code;
+    bool up, down, left, right;
+  } pieces[] = {{196, 0, 0, 1, 1}, {179, 1, 1, 0, 0}, {192, 1, 0, 0, 1}, {195, 1, 1, 0, 1},
+                {194, 0, 1, 1, 1}, {218, 0, 1, 0, 1}, {191, 0, 1, 1, 0}, {217, 1, 0, 1, 0},
+                {197, 1, 1, 1, 1}, {180, 1, 1, 1, 0}, {193, 1, 0, 1, 1}};
+  const int v = 3, h = 5;  // the stroke column and row of the vertical line and horizontal line
+  for (const Piece& p : pieces) {
+    const int g = chart::GlyphOf(p.code);
+    EXPECT_TRUE(chart::IsBoxGlyph(g));
+    EXPECT_EQ(Ink(bytes, g, 0, v), p.up) << int{p.code};
+    EXPECT_EQ(Ink(bytes, g, 10, v), p.down) << int{p.code};
+    EXPECT_EQ(Ink(bytes, g, h, 0), p.left) << int{p.code};
+    EXPECT_EQ(Ink(bytes, g, h, 7), p.right) << int{p.code};
+  }
+}
+
+TEST(SetupData, MalformedDrawingsAreRefused) {
+  const std::string whole = ReadFile(fs::path(ZT_DATA_DIR) / "sideways_glyphs.txt");
+  const std::size_t second = whole.find("glyph 1 ");
+  const std::size_t third = whole.find("glyph 2 ");
+  struct Case {
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {whole.substr(0, second) + whole.substr(third), "glyph 1 is not drawn"},
+      {whole + whole.substr(second, third - second), "drawn twice"},
+      {whole.substr(0, third - 10) + "\n" + whole.substr(third), "too few rows"},
+      {whole.substr(0, third) + "........\n" + whole.substr(third), "outside a glyph"},
+      {whole.substr(0, second + 20) + "x" + whole.substr(second + 21), "8 of"},
+      {"glyph 148 code 32\n", "G 0-147"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes, error;
+    EXPECT_FALSE(LetterFileFromDrawings(c.text, bytes, error)) << c.why;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+  }
+}
+
 TEST(SetupCommand, MakesAWorkingFolderAndRefusesToOverwriteIt) {
   TempDir temp;
   const fs::path dir = temp.path() / "work";
@@ -248,6 +319,7 @@ TEST(SetupCommand, MakesAWorkingFolderAndRefusesToOverwriteIt) {
   EXPECT_EQ(ReadFile(dir / "ZTOPTION.DT5"), DefaultOptionsImage());
   EXPECT_EQ(ReadFile(dir / "ZTEVENTS.TXT"), EventsFileBytes());
   EXPECT_EQ(ReadFile(dir / "ZTEVENTS.ZTP"), EventsFileBytes());
+  EXPECT_EQ(ReadFile(dir / "SIDEWAYS.DTA"), LetterFileBytes());
 
   WriteFile(dir / "ZTEVENTS.TXT", "1900 1910 my own event\r\n");
   SetupRun again = RunCommand({dir.string()});
@@ -262,7 +334,7 @@ TEST(SetupCommand, MakesAWorkingFolderAndRefusesToOverwriteIt) {
   // No temporary file is left behind.
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++entries;
-  EXPECT_EQ(entries, 4);
+  EXPECT_EQ(entries, 5);
 }
 
 TEST(SetupCommand, AFileInAnotherCaseCountsAsPresent) {

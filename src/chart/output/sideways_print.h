@@ -1,0 +1,48 @@
+// Sideways printing: the chart turned a quarter turn on an Epson-compatible dot-matrix
+// printer, every character a bitmap letter of the letter file sent in bit-image mode, one print
+// line per chart column (or per two or three in the compressed modes), in passes of rows.
+#pragma once
+
+#include <string>
+
+#include "chart/output/printer_output.h"
+
+namespace zt {
+class FieldEditor;
+struct Options;
+namespace platform {
+struct Platform;
+}
+}  // namespace zt
+
+namespace zt::chart {
+
+class LetterFile;
+
+class SidewaysPrint final : public SidewaysOutput {
+ public:
+  // DataPath: the folder of the database files, the second place the letter file is looked for.
+  SidewaysPrint(platform::Platform& platform, const Options& options, FieldEditor& editor,
+                std::string DataPath);
+
+  void Print(const ChartOutputContext& context, int rowsPerPass) override;
+
+ private:
+  struct Job;  // the state of one print
+  // The dialogue; false when the user quit at a prompt.
+  bool AskHow(Job& job, int R);
+  // One pass of rows; false when the print was cancelled or the printer failed.
+  bool PrintPass(Job& job);
+  // Between print lines: Esc cancels (false), P pauses.
+  bool CheckKeys(Job& job);
+  std::string ModeOneLine(const Job& job, int c) const;
+  std::string ModeFourLine(const Job& job, int c) const;
+  std::string HalfLines(const Job& job, int c) const;
+
+  platform::Platform& platform_;
+  const Options& options_;
+  FieldEditor& editor_;
+  std::string DataPath;
+};
+
+}  // namespace zt::chart
