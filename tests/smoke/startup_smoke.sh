@@ -8,13 +8,14 @@ work="$work/folder"
 
 run_to_prompt() {
   start "$ZT_BIN/zt-timeline"
-  # A new folder has no database: agree to creating one when asked.
+  # A new folder has no database: agree once to creating one; then the chart request comes
+  # first, and an empty answer at its person prompt ends it.
+  local created=0 skipped=0
   for _ in $(seq 1 300); do
     p="$(pane)"
     if grep -qF "Press enter to run ZT.EXE" <<<"$p"; then return 0; fi
-    if grep -qiE "create" <<<"$p" && ! grep -qF "Timeline Chart" <<<"$p"; then keys Y Enter; sleep 0.3; fi
-    # The chart request comes first: an empty answer at the person prompt ends it.
-    if grep -qF "ancestors of" <<<"$p"; then keys Enter; sleep 0.3; fi
+    if [ $created -eq 0 ] && grep -qiE "create" <<<"$p"; then keys Y Enter; created=1; fi
+    if [ $skipped -eq 0 ] && grep -qF "ancestors of" <<<"$p"; then keys Enter; skipped=1; fi
     sleep 0.1
   done
   fail "no closing prompt"
