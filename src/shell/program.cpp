@@ -4,6 +4,7 @@
 #include "chart/chart_request.h"
 #include "chart/database_family.h"
 #include "chart/output/printer_output.h"
+#include "chart/output/sideways_print.h"
 #include "database/database.h"
 #include "fileutil/file_utilities.h"
 #include "platform/line_input.h"
@@ -25,13 +26,15 @@ constexpr const char* kClosingPrompt =
 
 struct Program::Charting {
   Charting(platform::Platform& platform, const Options& options, FieldEditor& editor,
-           database::Database& database, const WordTable& words)
+           database::Database& database, const WordTable& words, const std::string& DataPath)
       : family(database),
         chooser(platform, options, editor, words, database),
-        output(platform, options, editor),
+        sideways(platform, options, editor, DataPath),
+        output(platform, options, editor, &sideways),
         request(platform, options, editor, family, chooser, output) {}
   chart::DatabaseFamily family;
-  ChooserAdapter chooser;  // a typed name through the person search and chooser
+  ChooserAdapter chooser;         // a typed name through the person search and chooser
+  chart::SidewaysPrint sideways;  // answers 2 and 3 of the print question
   chart::OutputStage output;
   chart::ChartRequest request;
 };
@@ -81,7 +84,7 @@ void Program::StartUp() {
   database_->OpenDatabase();
   database_->ReadLastPerson();
   NextPersonNumber = database_->XCODE + 1;
-  chart_ = std::make_unique<Charting>(platform_, Settings, *editor_, *database_, Words);
+  chart_ = std::make_unique<Charting>(platform_, Settings, *editor_, *database_, Words, DataPath);
 
   // 9. Alt-key macros.
   screen.PrintAt(25, 34, Words.Word(43) + std::string(15, ' '));
