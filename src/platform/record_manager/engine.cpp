@@ -263,8 +263,8 @@ struct RecordEngine::Impl {
     return slots[slot].file.get();
   }
 
-  // Closes a file, committing its part of a transaction. A bulk load is finished and its
-  // status returned; for other files Close answers success, as it always has.
+  // Closes a file, committing its part of a transaction, and finishes a bulk load. A commit
+  // or a finish that fails is the status of the Close: the records it held are not there.
   int CloseSlot(std::uint32_t slot) {
     Slot& s = slots[slot];
     int status = st::kSuccess;
@@ -272,11 +272,7 @@ struct RecordEngine::Impl {
       status = StepOnce(s.file->commit.get());
       if (status != st::kSuccess) (void)StepOnce(s.file->rollback.get());
     }
-    if (s.file && s.file->bulk) {
-      status = status == st::kSuccess ? FinishBulkLoad(*s.file) : status;
-    } else {
-      status = st::kSuccess;
-    }
+    if (s.file && s.file->bulk && status == st::kSuccess) status = FinishBulkLoad(*s.file);
     s.file.reset();
     ++s.generation;
     return status;
