@@ -48,11 +48,11 @@ TEST(AltKeyRecord, DigitsFillTheGapsBetweenTheLetterRows) {
   struct Case {
     int scan, record;
   };
-  for (Case c : {Case{15, 0}, Case{16, 1}, Case{25, 10}, Case{26, 11}, Case{29, 14},
-                 Case{30, 15}, Case{38, 23}, Case{39, 24}, Case{43, 28}, Case{44, 29},
-                 Case{50, 35}, Case{53, 38}, Case{54, 0}, Case{113, 0}, Case{119, 0},
-                 Case{120, 11}, Case{123, 14}, Case{124, 24}, Case{128, 28}, Case{129, 36},
-                 Case{131, 38}, Case{132, 0}, Case{0, 0}, Case{255, 0}}) {
+  for (Case c :
+       {Case{15, 0},   Case{16, 1},   Case{25, 10},  Case{26, 11},  Case{29, 14},  Case{30, 15},
+        Case{38, 23},  Case{39, 24},  Case{43, 28},  Case{44, 29},  Case{50, 35},  Case{53, 38},
+        Case{54, 0},   Case{113, 0},  Case{119, 0},  Case{120, 11}, Case{123, 14}, Case{124, 24},
+        Case{128, 28}, Case{129, 36}, Case{131, 38}, Case{132, 0},  Case{0, 0},    Case{255, 0}}) {
     EXPECT_EQ(AltKeyRecord(static_cast<unsigned char>(c.scan)), c.record) << "scan " << c.scan;
   }
 }
@@ -147,7 +147,9 @@ TEST(AltKeys, RecordingKeepsBlanksUpToTheCursor) {
 TEST(AltKeys, DigitKeyAndItsRowCodeTypeRecordEleven) {
   Fixture f;
   f.Load();
-  const std::string uber = "\x81" "ber";  // CP437 u with diaeresis
+  const std::string uber =
+      "\x81"
+      "ber";  // CP437 u with diaeresis
   f.Edit(uber + "     ", "{AltF10}{Alt+1}{Enter}");
   EXPECT_EQ(Record(f.File(), 11).substr(0, 5), uber + "<");
   f.machine.keyboard.PushExt(26);  // Alt+[ on keyboards that report it

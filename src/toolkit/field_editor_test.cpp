@@ -25,11 +25,11 @@ struct Fixture {
 
 struct Case {
   const char* name;
-  std::string text;      // the field on entry (its width)
-  std::string keys;      // key script
+  std::string text;  // the field on entry (its width)
+  std::string keys;  // key script
   std::string want_text;
   int want_result;
-  int want_cursor;       // EditCol after the call, the field starting at column 10
+  int want_cursor;  // EditCol after the call, the field starting at column 10
   int want_beeps = 0;
   int escape_quits = 1;
   int require_enter = 1;
@@ -66,10 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Insert", "abc       ", "{Ins}XY{Enter}", "XYabc     ", 0, 12},
         Case{"InsertIntoFullFieldBeeps", "abcdefghij", "{Ins}X{Enter}", "abcdefghij", 0, 10, 1},
         // At position 10 of a width-10 field: insert refuses, overwrite accepts.
-        Case{"InsertAtLastPositionBeeps", k10, "{End}{Right}{Right}{Right}{Right}{Right}"
-             "{Right}{Right}{Right}{Right}{Ins}X{Enter}", k10, 0, 19, 1},
-        Case{"OverwriteAtLastPosition", k10, "{Right}{Right}{Right}{Right}{Right}{Right}"
-             "{Right}{Right}{Right}X{Enter}", "         X", 0, 20},
+        Case{"InsertAtLastPositionBeeps", k10,
+             "{End}{Right}{Right}{Right}{Right}{Right}"
+             "{Right}{Right}{Right}{Right}{Ins}X{Enter}",
+             k10, 0, 19, 1},
+        Case{"OverwriteAtLastPosition", k10,
+             "{Right}{Right}{Right}{Right}{Right}{Right}"
+             "{Right}{Right}{Right}X{Enter}",
+             "         X", 0, 20},
         // Backspace: removes before the cursor, or blanks it when the rest is blank.
         Case{"BackspaceShifts", "abcdef    ", "{Right}{Right}{Bs}{Enter}", "acdef     ", 0, 11},
         Case{"BackspaceInBlankTail", "ab        ", "{End}{Bs}{Enter}", "a         ", 0, 11},
@@ -85,26 +89,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LeftLimit", "abc", "{Left}{Left}X{Enter}", "Xbc", 0, 11},
         Case{"RightLimit", "abc", "{Right}{Right}{Right}{Right}{Right}{Enter}", "abc", 0, 13},
         // Every result code.
-        Case{"Up", "a", "{Up}", "a", 1, 10},
-        Case{"ShiftTab", "a", "{ShiftTab}", "a", 1, 10},
-        Case{"Down", "a", "{Down}", "a", 2, 10},
-        Case{"Tab", "a", "{Tab}", "a", 2, 10},
+        Case{"Up", "a", "{Up}", "a", 1, 10}, Case{"ShiftTab", "a", "{ShiftTab}", "a", 1, 10},
+        Case{"Down", "a", "{Down}", "a", 2, 10}, Case{"Tab", "a", "{Tab}", "a", 2, 10},
         Case{"F10", "a", "{F10}", "a", 3, 10},
         Case{"F1IsHelpWhenF10NotChosen", "a", "{F1}", "a", 3, 10},
         Case{"F1IgnoredWhenF10Chosen", "a", "{F1}{Enter}", "a", 0, 10, 0, 1, 1, 1},
-        Case{"F5", "a", "{F5}", "a", 4, 10},
-        Case{"F9", "a", "{F9}", "a", 5, 10},
-        Case{"PgDn", "a", "{PgDn}", "a", 5, 10},
-        Case{"F7", "a", "{F7}", "a", 6, 10},
-        Case{"F8", "a", "{F8}", "a", 7, 10},
-        Case{"CtrlA", "a", "{CtrlA}", "a", 8, 10},
-        Case{"F6", "a", "{F6}", "a", 10, 10},
-        Case{"EscQuits", "abc", "{Right}{Esc}", "abc", 6, 11},
+        Case{"F5", "a", "{F5}", "a", 4, 10}, Case{"F9", "a", "{F9}", "a", 5, 10},
+        Case{"PgDn", "a", "{PgDn}", "a", 5, 10}, Case{"F7", "a", "{F7}", "a", 6, 10},
+        Case{"F8", "a", "{F8}", "a", 7, 10}, Case{"CtrlA", "a", "{CtrlA}", "a", 8, 10},
+        Case{"F6", "a", "{F6}", "a", 10, 10}, Case{"EscQuits", "abc", "{Right}{Esc}", "abc", 6, 11},
         // Esc with EscapeQuits 0 clears, a second Esc restores; typing in between replaces.
         Case{"EscClearsThenRestores", "name", "{Esc}{Esc}{Enter}", "name", 0, 10, 0, 0},
         Case{"EscClears", "name", "{Right}{Esc}{Enter}", "    ", 0, 10, 0, 0},
-        Case{"TypingAfterClearIsSavedNext", "name", "{Esc}xy{Esc}{Esc}{Enter}", "xy  ", 0, 10,
-             0, 0},
+        Case{"TypingAfterClearIsSavedNext", "name", "{Esc}xy{Esc}{Esc}{Enter}", "xy  ", 0, 10, 0,
+             0},
         Case{"EscIgnoredForOtherValues", "name", "{Esc}{Enter}", "name", 0, 10, 0, 2},
         Case{"CtrlF3Clears", "name", "{CtrlF3}{Enter}", "    ", 0, 10},
         // One-character fields end on the first key unless Enter is required.
@@ -127,7 +125,7 @@ TEST(FieldEditor, ShowsFieldWhileEditingAndInRestingColoursAfter) {
   });
   f.machine.keyboard.PushKeys("{Enter}");
   f.Run(3, 5, "     ");
-  EXPECT_EQ(f.machine.screen.At(3, 5).attr, 0x17);    // grey on blue at rest
+  EXPECT_EQ(f.machine.screen.At(3, 5).attr, 0x17);  // grey on blue at rest
   EXPECT_FALSE(f.machine.screen.Cursor().visible);
 }
 
@@ -164,10 +162,10 @@ TEST(FieldEditor, WithoutAMouseDriverTheMouseDoesNothing) {
 
 struct MouseCase {
   const char* name;
-  std::string keys_before;               // moves the cursor before the mouse acts
+  std::string keys_before;  // moves the cursor before the mouse acts
   std::vector<platform::MouseState> moves;
   int want_result;
-  int want_position;                     // EditCol - first column + 1 at the end
+  int want_position;  // EditCol - first column + 1 at the end
 };
 
 class FieldEditorMouse : public testing::TestWithParam<MouseCase> {};
@@ -187,8 +185,8 @@ TEST_P(FieldEditorMouse, MovementAndButtons) {
 INSTANTIATE_TEST_SUITE_P(
     Pointer, FieldEditorMouse,
     testing::Values(
-        MouseCase{"RightThenLeftMoveTheCursor", "", {{108, 100, 0}, {108, 100, 0}, {92, 100, 0}}, 0,
-                  2},
+        MouseCase{
+            "RightThenLeftMoveTheCursor", "", {{108, 100, 0}, {108, 100, 0}, {92, 100, 0}}, 0, 2},
         MouseCase{"UpAtFirstPositionLeaves", "", {{100, 92, 0}}, 1, 1},
         MouseCase{"DownAtFirstPositionLeaves", "", {{100, 108, 0}}, 2, 1},
         MouseCase{"UpThreeRowsMidFieldStays", "{Right}", {{100, 76, 0}}, 0, 2},

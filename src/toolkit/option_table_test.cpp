@@ -49,16 +49,31 @@ TEST(OptionTable, EveryOptionLiesInsideTheValueFieldOfOneLine) {
     EXPECT_TRUE(found) << option.name << " is in a range the program does not read";
   }
   // The records the program reads, by name as its code uses them.
-  const std::vector<std::pair<std::string_view, int>> records = {
-      {"HighlightColour", 1},      {"BackColour", 2},         {"TextColour", 3},
-      {"PrinterSequence2.1", 6},   {"PrinterSequence2.7", 12}, {"PrinterSequence1.1", 13},
-      {"PrinterSequence1.7", 19},  {"PrinterSequence3.1", 20}, {"PrinterSequence4.7", 33},
-      {"SidewaysLineSpacing", 34}, {"LineEnd", 40},            {"LifeLineChar", 41},
-      {"BirthMarkChar", 44},       {"PrinterPort", 47},        {"DefaultOutput", 51},
-      {"RequireEnter", 53},        {"SurnameOpen", 103},       {"SurnameClose", 104},
-      {"ExactNameFirst", 130},     {"EscapeQuits", 132},       {"HelpKeyF10", 133},
-      {"ReferenceRightAligned", 134}, {"OutputDestination", 180}, {"SecondDateLabel", 28},
-      {"DataPathSetting", 13}};
+  const std::vector<std::pair<std::string_view, int>> records = {{"HighlightColour", 1},
+                                                                 {"BackColour", 2},
+                                                                 {"TextColour", 3},
+                                                                 {"PrinterSequence2.1", 6},
+                                                                 {"PrinterSequence2.7", 12},
+                                                                 {"PrinterSequence1.1", 13},
+                                                                 {"PrinterSequence1.7", 19},
+                                                                 {"PrinterSequence3.1", 20},
+                                                                 {"PrinterSequence4.7", 33},
+                                                                 {"SidewaysLineSpacing", 34},
+                                                                 {"LineEnd", 40},
+                                                                 {"LifeLineChar", 41},
+                                                                 {"BirthMarkChar", 44},
+                                                                 {"PrinterPort", 47},
+                                                                 {"DefaultOutput", 51},
+                                                                 {"RequireEnter", 53},
+                                                                 {"SurnameOpen", 103},
+                                                                 {"SurnameClose", 104},
+                                                                 {"ExactNameFirst", 130},
+                                                                 {"EscapeQuits", 132},
+                                                                 {"HelpKeyF10", 133},
+                                                                 {"ReferenceRightAligned", 134},
+                                                                 {"OutputDestination", 180},
+                                                                 {"SecondDateLabel", 28},
+                                                                 {"DataPathSetting", 13}};
   for (const auto& [name, record] : records) EXPECT_EQ(Option(name).record, record) << name;
   EXPECT_EQ(FieldOffset(OptionView::kShort, 180), 1975u);  // the byte written back at exit
   EXPECT_EQ(FieldOffset(OptionView::kMedium, 28), 600u);
