@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_machine.h"
 #include "database/database.h"
 #include "database/person_search.h"
 #include "database/record_writer.h"
@@ -25,69 +26,14 @@ using namespace zt;
 constexpr int kPersons = 1000000;
 constexpr int kSmithEvery = 1000;  // one person in a thousand is a Smith
 
-// DOS paths map straight into one host folder.
-class BenchDos final : public platform::Dos {
- public:
-  explicit BenchDos(std::filesystem::path dir) : dir_(std::move(dir)) {}
-  int FindFirst(std::string_view p) override {
-    return std::filesystem::exists(HostPath(p)) ? 0 : 258;
-  }
-  std::unique_ptr<platform::DosFile> Open(std::string_view, platform::OpenMode, int& e) override {
-    e = platform::dos_error::kFileNotFound;
-    return nullptr;
-  }
-  int Delete(std::string_view) override { return 0; }
-  std::string HostPath(std::string_view p) override { return (dir_ / std::string(p)).string(); }
-
- private:
-  std::filesystem::path dir_;
-};
-
-class NullKeyboard final : public platform::Keyboard {
- public:
-  std::optional<platform::Key> Poll() override { return platform::Key::Char(13); }
-  void Idle(int) override {}
-};
-class NullClock final : public platform::Clock {
- public:
-  std::string Date() override { return "01-01-2026"; }
-  void Wait(int) override {}
-};
-class NullMouse final : public platform::Mouse {
- public:
-  bool Reset() override { return false; }
-  platform::MouseState GetPosition() override { return {}; }
-  void SetPosition(int, int) override {}
-  int ButtonPressStatus(int) override { return 0; }
-};
-class NullPrinters final : public platform::Printers {
- public:
-  std::unique_ptr<platform::PrinterJob> Open(int) override { return nullptr; }
-};
-class NullChain final : public platform::Chain {
- public:
-  std::string HandBack() override { return {}; }
-};
-
-std::string Letters(std::mt19937& rng, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('a' + rng() % 26));
-  s[0] = static_cast<char>(s[0] - 32);
-  return s;
-}
-
 const std::filesystem::path kDir = std::filesystem::temp_directory_path() / "zt-bench-search";
 
 // The file (built once and kept in the temporary folder), the database module and the
 // search over it, and a bare SQLite connection to the same file.
-struct Fixture {
-  Fixture() : dos(kDir), engine(dos) {
-    std::filesystem::create_directories(kDir);
+struct Fixture : bench::BenchMachine {
+  Fixture() : BenchMachine(kDir) {
     if (!Complete()) {
-      for (const char* f :
-           {"ZTPERSON.DT5", "ZTMARR.DT5", "ZTLOCATE.DT5", "ZTSOURCE.DT5", "ZTMAIL.DT5"}) {
-        std::filesystem::remove(kDir / f);
-      }
+      RemoveDatabase(kDir);
       Build();
     }
     db = std::make_unique<database::Database>(platform, words);
@@ -125,8 +71,8 @@ struct Fixture {
       database::PersonFields p;
       p.code = i;
       const std::string surname =
-          i % kSmithEvery == 0 ? "Smith" : Letters(rng, 3 + static_cast<int>(rng() % 6));
-      p.name = Letters(rng, 4 + static_cast<int>(rng() % 6)) + " " + surname;
+          i % kSmithEvery == 0 ? "Smith" : bench::Letters(rng, 3 + static_cast<int>(rng() % 6));
+      p.name = bench::Letters(rng, 4 + static_cast<int>(rng() % 6)) + " " + surname;
       p.birthDate = std::to_string(1700 + rng() % 300);
       if (w.AddPerson(p) != 0) std::abort();
     }
@@ -139,16 +85,6 @@ struct Fixture {
   struct StmtClose {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
   };
-  BenchDos dos;
-  platform::RecordEngine engine;
-  platform::Screen screen;
-  NullKeyboard keyboard;
-  NullMouse mouse;
-  NullClock clock;
-  NullPrinters printers;
-  NullChain chain;
-  platform::Platform platform{screen, keyboard, mouse, clock, dos, printers, chain, engine};
-  WordTable words{std::vector<std::string>(70, "w")};
   std::unique_ptr<database::Database> db;
   std::unique_ptr<database::PersonSearch> search;
   std::unique_ptr<sqlite3, DbClose> bare;

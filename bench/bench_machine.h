@@ -1,0 +1,86 @@
+// What the database benchmarks run on: the record manager over one host folder, and the
+// other platform services as inert stand-ins (nothing is typed, shown or printed).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fileutil/word_table.h"
+#include "platform/platform.h"
+#include "platform/record_manager/engine.h"
+
+namespace zt::bench {
+
+// DOS paths map straight into one host folder.
+class BenchDos final : public platform::Dos {
+ public:
+  explicit BenchDos(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  int FindFirst(std::string_view p) override {
+    return std::filesystem::exists(HostPath(p)) ? 0 : 258;
+  }
+  std::unique_ptr<platform::DosFile> Open(std::string_view, platform::OpenMode, int& e) override {
+    e = platform::dos_error::kFileNotFound;
+    return nullptr;
+  }
+  int Delete(std::string_view) override { return 0; }
+  std::string HostPath(std::string_view p) override { return (dir_ / std::string(p)).string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+class NullKeyboard final : public platform::Keyboard {
+ public:
+  std::optional<platform::Key> Poll() override { return platform::Key::Char(13); }
+  void Idle(int) override {}
+};
+class NullClock final : public platform::Clock {
+ public:
+  std::string Date() override { return "01-01-2026"; }
+  void Wait(int) override {}
+};
+class NullPrinters final : public platform::Printers {
+ public:
+  std::unique_ptr<platform::PrinterJob> Open(int) override { return nullptr; }
+};
+class NullChain final : public platform::Chain {
+ public:
+  std::string HandBack() override { return {}; }
+};
+
+struct BenchMachine {
+  explicit BenchMachine(const std::filesystem::path& dir) : dos(dir), engine(dos) {
+    std::filesystem::create_directories(dir);
+  }
+  // Deletes the five database files of the folder, so that a half-built one is built again.
+  static void RemoveDatabase(const std::filesystem::path& dir) {
+    for (const char* f :
+         {"ZTPERSON.DT5", "ZTMARR.DT5", "ZTLOCATE.DT5", "ZTSOURCE.DT5", "ZTMAIL.DT5"})
+      std::filesystem::remove(dir / f);
+  }
+
+  BenchDos dos;
+  platform::RecordEngine engine;
+  platform::Screen screen;
+  NullKeyboard keyboard;
+  platform::NoMouse mouse;
+  NullClock clock;
+  NullPrinters printers;
+  NullChain chain;
+  platform::Platform platform{screen, keyboard, mouse, clock, dos, printers, chain, engine};
+  WordTable words{std::vector<std::string>(70, "w")};
+};
+
+// A capitalised word of n random letters.
+inline std::string Letters(std::mt19937& rng, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('a' + rng() % 26));
+  s[0] = static_cast<char>(s[0] - 32);
+  return s;
+}
+
+}  // namespace zt::bench
