@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 #ifdef ZT_FUZZ_REPLAY
+#include "replay.h"
+
 int main(int argc, char** argv) {
   using namespace std::string_literals;
   const std::vector<std::string> seeds = {
@@ -87,13 +87,7 @@ int main(int argc, char** argv) {
       std::string(200, '\f') + "x",
       std::string(3000, '\n') + "\x1bL\x01\x00\x80",
   };
-  for (const std::string& s : seeds) Run(s);
-  for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Run(bytes);
-  }
-  std::printf("escp interpreter replay: %zu seeds, %d files\n", seeds.size(), argc - 1);
-  return 0;
+  return zt::fuzz::Replay(argc, argv, seeds, "escp interpreter",
+                          [](std::string_view s) { Run(s); });
 }
 #endif

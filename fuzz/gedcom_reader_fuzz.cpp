@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 #ifdef ZT_FUZZ_REPLAY
+#include "replay.h"
+
 int main(int argc, char** argv) {
   const std::vector<std::string> seeds = {
       "",
@@ -120,13 +120,6 @@ int main(int argc, char** argv) {
       std::string(70000, 'x') + "\n0 " + std::string(70000, 'T'),
       "1 NAME /" + std::string(100, 'a') + "/ " + std::string(100, 'b'),
   };
-  for (const std::string& s : seeds) Run(s);
-  for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Run(bytes);
-  }
-  std::puts("gedcom reader: seeds replayed");
-  return 0;
+  return zt::fuzz::Replay(argc, argv, seeds, "gedcom reader", [](std::string_view s) { Run(s); });
 }
 #endif

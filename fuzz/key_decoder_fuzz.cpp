@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 #ifdef ZT_FUZZ_REPLAY
+#include "replay.h"
+
 int main(int argc, char** argv) {
   const std::vector<std::string> seeds = {
       "",
@@ -74,13 +74,6 @@ int main(int argc, char** argv) {
       "\x1b[M\x1b[M\x1b[M",
       "\x1bO5\x1bO\x1b\x1b\x1b[",
   };
-  for (const std::string& s : seeds) Run(s);
-  for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Run(bytes);
-  }
-  std::printf("key decoder replay: %zu seeds, %d files\n", seeds.size(), argc - 1);
-  return 0;
+  return zt::fuzz::Replay(argc, argv, seeds, "key decoder", [](std::string_view s) { Run(s); });
 }
 #endif
