@@ -93,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #include "replay.h"
 
 int main(int argc, char** argv) {
+  using namespace std::string_literals;
   const std::vector<std::string> seeds = {
       "",
       "\r",
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
       "A\rB\nC\r\r\n\x1a",
       "1776 1783 American War of Independence\r\n1914 1918 World War\r\n",
       "-999 9999 negative and huge years\r\n99999999999 -99999999999 \r\n",
-      std::string("1800 1900 \0\xff\x01 binary\r\n", 25),
+      "1800 1900 \0\xff\x01 binary\r\n"s,
       "1850      " + std::string(70000, 'x') + "\r\n1860 1870 after a long line",
       std::string(300, '\n'),
       "+1850-1900 signs and  1 8 5 0 blanks\r\n",
