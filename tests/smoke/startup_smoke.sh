@@ -29,6 +29,11 @@ keys F9
 sleep 0.3
 after="$(pane | sed -n 23p)"
 [ "$before" != "$after" ] || fail "F9 did not change the destination shown"
+# A terminal made smaller than 80x25 gets a message; made large again, the prompt is back.
+tm resize-window -t zt -x 60 -y 20
+wait_for "at least 80 columns by 25 rows"
+tm resize-window -t zt -x 80 -y 25
+wait_for "Press enter to run ZT.EXE"
 keys s Enter
 wait_for "EXIT=0"
 terminal_restored
