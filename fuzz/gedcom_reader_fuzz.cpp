@@ -119,6 +119,11 @@ int main(int argc, char** argv) {
       "\r\r\n\n\r1\n@\n0 @@ X\n0 @a@\n99 T\n100 T\n",
       std::string(70000, 'x') + "\n0 " + std::string(70000, 'T'),
       "1 NAME /" + std::string(100, 'a') + "/ " + std::string(100, 'b'),
+      // UTF-16 without a mark, handed out in reads shorter than the bytes that tell it.
+      std::string("\0"
+                  "0\0\t\0"
+                  "0\0Z",
+                  8),
   };
   return zt::fuzz::Replay(argc, argv, seeds, "gedcom reader", [](std::string_view s) { Run(s); });
 }

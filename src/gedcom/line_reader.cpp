@@ -74,6 +74,16 @@ void LineReader::TrackUtf8(std::string_view bytes) {
 bool LineReader::Fill() {
   if (eof_) return false;
   std::size_t n = source_.Read(chunk_.data(), chunk_.size());
+  if (first_fill_) {
+    // The character set is told by the first three bytes (a byte-order mark, or the zero
+    // byte beside the level digit of UTF-16): a short first read must not decide it.
+    constexpr std::size_t kSniffBytes = 3;
+    while (n > 0 && n < kSniffBytes) {
+      const std::size_t more = source_.Read(chunk_.data() + n, chunk_.size() - n);
+      if (more == 0) break;
+      n += more;
+    }
+  }
   buf_.erase(0, pos_);
   pos_ = 0;
   std::string_view got(chunk_.data(), n);
