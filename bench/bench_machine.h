@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "database/database.h"
 #include "fileutil/word_table.h"
 #include "platform/platform.h"
 #include "platform/record_manager/engine.h"
@@ -61,6 +62,16 @@ struct BenchMachine {
     for (const char* f :
          {"ZTPERSON.DT5", "ZTMARR.DT5", "ZTLOCATE.DT5", "ZTSOURCE.DT5", "ZTMAIL.DT5"})
       std::filesystem::remove(dir / f);
+  }
+
+  // True when the folder holds a person file whose highest code is count: built and whole.
+  bool HoldsPersons(const std::filesystem::path& dir, int count) {
+    if (!std::filesystem::exists(dir / "ZTPERSON.DT5")) return false;
+    database::Database probe(platform, words);
+    probe.OpenDatabase();
+    probe.ReadLastPerson();
+    probe.CloseDatabase();
+    return probe.XCODE == count;
   }
 
   BenchDos dos;

@@ -32,7 +32,7 @@ const std::filesystem::path kDir = std::filesystem::temp_directory_path() / "zt-
 // search over it, and a bare SQLite connection to the same file.
 struct Fixture : bench::BenchMachine {
   Fixture() : BenchMachine(kDir) {
-    if (!Complete()) {
+    if (!HoldsPersons(kDir, kPersons)) {
       RemoveDatabase(kDir);
       Build();
     }
@@ -54,14 +54,6 @@ struct Fixture : bench::BenchMachine {
                        -1, &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW) rows.push_back(sqlite3_column_int64(s, 0));
     sqlite3_finalize(s);
-  }
-  bool Complete() {
-    if (!std::filesystem::exists(kDir / "ZTPERSON.DT5")) return false;
-    database::Database probe(platform, words);
-    probe.OpenDatabase();
-    probe.ReadLastPerson();
-    probe.CloseDatabase();
-    return probe.XCODE == kPersons;
   }
   void Build() {
     database::RecordWriter w(engine, "", database::NameKeyRule{});

@@ -35,7 +35,7 @@ const std::filesystem::path kDir = std::filesystem::temp_directory_path() / "zt-
 struct Fixture : bench::BenchMachine {
   Fixture() : BenchMachine(kDir) {
     const auto file = kDir / "ZTPERSON.DT5";
-    if (!Complete()) {
+    if (!HoldsPersons(kDir, kPersons)) {
       RemoveDatabase(kDir);
       Build();
     }
@@ -64,14 +64,6 @@ struct Fixture : bench::BenchMachine {
       sqlite3_reset(s);
     }
     sqlite3_finalize(s);
-  }
-  bool Complete() {
-    if (!std::filesystem::exists(kDir / "ZTPERSON.DT5")) return false;
-    database::Database probe(platform, words);
-    probe.OpenDatabase();
-    probe.ReadLastPerson();
-    probe.CloseDatabase();
-    return probe.XCODE == kPersons;
   }
   void Build() {
     database::RecordWriter w(engine, "", database::NameKeyRule{});
