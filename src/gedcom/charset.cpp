@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/text.h"
+#include "platform/utf8.h"
 
 namespace zt::gedcom {
 namespace {
@@ -147,38 +148,18 @@ void Cp437Converter::Decode(std::string_view raw) {
     case Charset::kUtf16Le:
     case Charset::kUtf16Be:
       while (i < n) {
-        unsigned char c = byte(i);
-        if (c < 0x80) {
-          points_.push_back(c);
-          ++i;
+        const Utf8Step step = DecodeUtf8(raw.substr(i));
+        if (step.kind == Utf8Step::Kind::kChar) {
+          points_.push_back(step.cp);
+          i += step.length;
           continue;
         }
-        int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
-        if (c >= 0xF5) extra = -1;
-        char32_t cp = extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
-        bool ok = extra > 0 && i + static_cast<std::size_t>(extra) < n;
-        for (int k = 1; ok && k <= extra; ++k) {
-          unsigned char t = byte(i + k);
-          if ((t & 0xC0) != 0x80) ok = false;
-          cp = (cp << 6) | (t & 0x3F);
-        }
-        if (ok) {
-          // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-          if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-              (cp >= 0xD800 && cp <= 0xDFFF)) {
-            ok = false;
-          }
-        }
-        if (ok) {
-          points_.push_back(cp);
-          i += extra + 1;
-        } else {
-          // A stray byte in a UTF-8 file is nearly always Windows text pasted in.
-          ++invalid_;
-          char32_t fallback = Cp1252ToUnicode(c);
-          points_.push_back(fallback ? fallback : kReplacement);
-          ++i;
-        }
+        // A stray byte in a UTF-8 file is nearly always Windows text pasted in: each byte of
+        // a broken character is read as CP1252 on its own.
+        ++invalid_;
+        char32_t fallback = Cp1252ToUnicode(byte(i));
+        points_.push_back(fallback ? fallback : kReplacement);
+        ++i;
       }
       break;
     case Charset::kAnsel: {

@@ -160,6 +160,34 @@ TEST_F(Import, CharactersCp437LacksAreReplacedAndCounted) {
   EXPECT_EQ(r.counts.characters_replaced, 3);
 }
 
+// Without a CHAR line the text is read as UTF-8 only when it is well-formed UTF-8 throughout:
+// a file is never both "UTF-8" and full of bytes UTF-8 does not allow.
+TEST_F(Import, NoCharLineReadsAsUtf8OnlyWhenEveryByteIsUtf8) {
+  struct Case {
+    const char* what;
+    const char* name;
+    const char* charset;
+  } cases[] = {
+      {"well-formed", "Jos\xC3\xA9 /M\xC3\xBCller/", "UTF-8"},
+      {"overlong form", "Jos\xC3\xA9 /M\xE0\x80\xAFller/", "ANSEL"},
+      {"surrogate", "Jos\xC3\xA9 /M\xED\xA0\x80ller/", "ANSEL"},
+      {"above U+10FFFF", "Jos\xC3\xA9 /M\xF4\x90\x80\x80ller/", "ANSEL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_.reset();
+    fs::remove_all(Dir());
+    ImportResult r = Run(std::string("0 HEAD\n0 @I1@ INDI\n1 NAME ") + c.name + "\n0 TRLR\n");
+    ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+    EXPECT_EQ(r.charset, c.charset);
+    const bool utf8 = r.charset == "UTF-8";
+    EXPECT_EQ(ReportHas(r, 0, "read as UTF-8"), utf8);
+    if (utf8) {
+      EXPECT_EQ(r.counts.invalid_bytes, 0);
+    }
+  }
+}
+
 TEST_F(Import, DatesOfEveryFormReadBackWithTheirYearLast) {
   const std::vector<std::pair<std::string, std::string>> dates = {
       {"12 MAR 1850", "12 MAR 1850"},

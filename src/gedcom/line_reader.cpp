@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace zt::gedcom {
 namespace {
 
@@ -38,36 +40,44 @@ LineReader::LineReader(ByteSource& source, Report& report) : source_(source), re
 
 void LineReader::TrackUtf8(std::string_view bytes) {
   if (utf8_broken_) return;  // decided
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    // Eight ASCII bytes at a time while nothing is pending.
-    if (utf8_need_ == 0) {
-      while (i + 8 <= bytes.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        if ((word & 0x8080808080808080ull) != 0) break;
-        i += 8;
-      }
-      if (i >= bytes.size()) break;
-    }
-    auto c = static_cast<unsigned char>(bytes[i]);
-    if (utf8_need_ > 0) {
-      if ((c & 0xC0) == 0x80) {
-        --utf8_need_;
-        continue;
-      }
+  if (!utf8_carry_.empty()) {
+    // A character cut by the end of the last chunk: finish it with the first bytes of this one.
+    const std::size_t held = utf8_carry_.size();
+    utf8_carry_.append(bytes.substr(0, 4 - held));
+    const Utf8Step step = DecodeUtf8(utf8_carry_);
+    if (step.kind == Utf8Step::Kind::kIncomplete) return;  // this chunk was shorter still
+    utf8_carry_.clear();
+    if (step.kind == Utf8Step::Kind::kInvalid) {
       utf8_broken_ = true;
-      utf8_need_ = 0;
+      return;
     }
-    if (c < 0x80) continue;
+    bytes.remove_prefix(step.length - held);
+  }
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // Eight ASCII bytes at a time.
+    while (i + 8 <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if ((word & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    if (i >= bytes.size()) break;
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     utf8_multibyte_ = true;
-    if (c >= 0xC2 && c < 0xE0)
-      utf8_need_ = 1;
-    else if (c >= 0xE0 && c < 0xF0)
-      utf8_need_ = 2;
-    else if (c >= 0xF0 && c < 0xF5)
-      utf8_need_ = 3;
-    else
+    const Utf8Step step = DecodeUtf8(bytes.substr(i));
+    if (step.kind == Utf8Step::Kind::kIncomplete) {
+      utf8_carry_.assign(bytes.substr(i));
+      return;
+    }
+    if (step.kind == Utf8Step::Kind::kInvalid) {
       utf8_broken_ = true;
+      return;
+    }
+    i += step.length;
   }
 }
 
@@ -97,6 +107,7 @@ bool LineReader::Fill() {
   }
   if (n == 0) {
     eof_ = true;
+    if (!utf8_carry_.empty()) utf8_broken_ = true;  // the file ends inside a character
     if (utf16_) {
       std::size_t before = buf_.size();
       utf16_->Finish(buf_);

@@ -66,7 +66,7 @@ class LineReader {
 
   // What the first bytes said (a byte-order mark, or UTF-16 zero bytes).
   const Sniffed& sniffed() const { return sniffed_; }
-  // True when every byte above 127 so far formed valid UTF-8 and there was at least one.
+  // True when every byte above 127 so far formed well-formed UTF-8 and there was at least one.
   bool LooksUtf8() const { return utf8_multibyte_ && !utf8_broken_; }
   std::int64_t line_number() const { return line_number_; }
   bool read_error() const { return source_.error(); }
@@ -88,7 +88,7 @@ class LineReader {
   bool skip_lf_ = false;  // the last line ended in CR: an LF right after belongs to it
   std::int64_t line_number_ = 0;
   std::string raw_;
-  int utf8_need_ = 0;
+  std::string utf8_carry_;  // the start of a character cut by the end of the last chunk
   bool utf8_multibyte_ = false;
   bool utf8_broken_ = false;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zt::gedcom {
 namespace {
 
@@ -71,19 +73,52 @@ TEST(LineReader, Utf16FileArrivesAsUtf8) {
   EXPECT_EQ(lines[1].value, "Zo\xC3\xAB");
 }
 
-TEST(LineReader, TracksWhetherTheBytesAreUtf8) {
-  Report report;
-  MemorySource a("0 HEAD\n1 NAME Zo\xC3\xAB\n");
-  LineReader ra(a, report);
-  GedcomLine l;
-  while (ra.Next(l)) {
+// Hands out its bytes a few at a time, so that characters are cut by the ends of the reads.
+class TrickleSource final : public ByteSource {
+ public:
+  TrickleSource(std::string_view bytes, std::size_t step) : bytes_(bytes), step_(step) {}
+  std::size_t Read(char* buf, std::size_t n) override {
+    n = std::min({n, step_, bytes_.size()});
+    std::copy_n(bytes_.data(), n, buf);
+    bytes_.remove_prefix(n);
+    return n;
   }
-  EXPECT_TRUE(ra.LooksUtf8());
-  MemorySource b("0 HEAD\n1 NAME Zo\xEB\n");
-  LineReader rb(b, report);
-  while (rb.Next(l)) {
+
+ private:
+  std::string_view bytes_;
+  std::size_t step_;
+};
+
+TEST(LineReader, TracksWhetherTheBytesAreStrictUtf8) {
+  struct Case {
+    const char* what;
+    std::string name;
+    bool utf8;
+  } cases[] = {
+      {"two-byte letter", "Zo\xC3\xAB", true},
+      {"three- and four-byte characters", "\xE2\x82\xAC \xF0\x9F\x98\x80", true},
+      {"ASCII only: nothing to go by", "Zoe", false},
+      {"a Latin-1 byte", "Zo\xEB", false},
+      {"overlong three-byte form", "\xE0\x80\xAF", false},
+      {"overlong four-byte form", "\xF0\x80\x80\xAF", false},
+      {"surrogate", "\xED\xA0\x80", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"cut short by a blank", "\xE2\x82 x", false},
+      {"file ends inside a character", "\xE2\x82", false},
+  };
+  for (const auto& c : cases) {
+    const std::string file = "0 HEAD\n1 NAME " + c.name;
+    for (std::size_t step : {file.size(), std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      SCOPED_TRACE(std::string(c.what) + ", read " + std::to_string(step) + " at a time");
+      Report report;
+      TrickleSource src(file, step);
+      LineReader reader(src, report);
+      GedcomLine l;
+      while (reader.Next(l)) {
+      }
+      EXPECT_EQ(reader.LooksUtf8(), c.utf8);
+    }
   }
-  EXPECT_FALSE(rb.LooksUtf8());
 }
 
 TEST(RecordReader, GathersRecordsJoinsTextAndRepairsLevels) {

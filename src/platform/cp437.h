@@ -14,7 +14,8 @@ char32_t Cp437ToUnicode(unsigned char byte);
 std::optional<unsigned char> UnicodeToCp437(char32_t cp);
 // A CP437 byte string as UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
-// Appends the UTF-8 form of one code point.
-void AppendUtf8(std::string& out, char32_t cp);
+// UTF-8 text as CP437 bytes; nothing when the bytes are not UTF-8 or a character has no
+// CP437 byte.
+std::optional<std::string> Utf8ToCp437(std::string_view text);
 
 }  // namespace zt

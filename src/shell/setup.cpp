@@ -100,47 +100,6 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
   return bytes.str();
 }
 
-// UTF-8 from the command line to CP437; nothing when a character has no CP437 form or the
-// bytes are not UTF-8.
-std::optional<std::string> Utf8ToCp437(std::string_view text) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = lead & 0x07;
-    } else {
-      return std::nullopt;
-    }
-    if (i + static_cast<std::size_t>(extra) >= text.size() && extra > 0) return std::nullopt;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    i += extra + 1;
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-      continue;
-    }
-    std::optional<unsigned char> byte = UnicodeToCp437(cp);
-    if (!byte) return std::nullopt;
-    out.push_back(static_cast<char>(*byte));
-  }
-  return out;
-}
-
 // The 5-byte label that starts every line: the record number in its own view, the longer
 // views marked with a letter so that a reader can tell the three numberings apart.
 std::string LineLabel(const OptionLine& line) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace zt::platform::terminal {
 namespace {
@@ -373,37 +374,22 @@ Step ParseSs3(std::string_view buf, bool timeout, std::vector<InputEvent>& out) 
   return {false, 2};
 }
 
-// One UTF-8 character starting at index 0 of buf (its first byte is 0x80 or above).
+// One UTF-8 character starting at index 0 of buf (its first byte is 0x80 or above). Bytes
+// that are no UTF-8 are dropped, up to the byte that broke the character.
 Step ParseUtf8(std::string_view buf, bool timeout, std::vector<InputEvent>& out) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buf[i]); };
-  unsigned char lead = byte(0);
-  std::size_t len = 0;
-  char32_t cp = 0;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3, cp = lead & 0x0F;
-    if (lead == 0xE0) lo = 0xA0;  // no overlong forms
-    if (lead == 0xED) hi = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4, cp = lead & 0x07;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return {false, 1};  // not a lead byte: dropped
-  }
-  for (std::size_t i = 1; i < len; ++i) {
-    if (i >= buf.size()) return {!timeout, timeout ? buf.size() : 0};
-    unsigned char c = byte(i);
-    unsigned char min = i == 1 ? lo : 0x80, max = i == 1 ? hi : 0xBF;
-    if (c < min || c > max) return {false, i};  // broken: drop what came before this byte
-    cp = (cp << 6) | (c & 0x3F);
+  const Utf8Step step = DecodeUtf8(buf);
+  switch (step.kind) {
+    case Utf8Step::Kind::kIncomplete:
+      return {!timeout, timeout ? buf.size() : 0};
+    case Utf8Step::Kind::kInvalid:
+      return {false, step.length};
+    case Utf8Step::Kind::kChar:
+      break;
   }
   // Characters the code page lacks are dropped; so are those that would arrive as control
   // codes (the CP437 pictures of 1-31), which would act as keys instead of being typed.
-  if (auto b = UnicodeToCp437(cp); b && *b >= 32) out.emplace_back(Key::Char(*b));
-  return {false, len};
+  if (auto b = UnicodeToCp437(step.cp); b && *b >= 32) out.emplace_back(Key::Char(*b));
+  return {false, step.length};
 }
 
 // One key or report from the start of buf.
