@@ -27,3 +27,17 @@ function(zt_library name)
     gtest_discover_tests(${name}_tests PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
+
+# Compiles a file of data/ into a target: embedded/<stem>_txt.inc, holding its bytes as the
+# array `array_name`, for programs that must work from any folder.
+function(zt_embed target data_file array_name)
+  get_filename_component(stem ${data_file} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${stem}_txt.inc)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/data/${data_file} -DOUTPUT=${out}
+            -DNAME=${array_name} -P ${CMAKE_SOURCE_DIR}/data/embed_file.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/data/${data_file} ${CMAKE_SOURCE_DIR}/data/embed_file.cmake
+    COMMENT "Embedding data/${data_file}")
+  target_sources(${target} PRIVATE ${out})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/embedded)
+endfunction()

@@ -16,7 +16,8 @@ ALLOWED = {
     "chart/output": {"platform", "fileutil", "database", "toolkit", "chart"},
     "gedcom": {"platform", "fileutil", "database"},
     "preview": {"platform"},
-    "shell": {"platform", "fileutil", "database", "toolkit", "chart", "chart/output", "gedcom"},
+    "shell": {"platform", "fileutil", "database", "toolkit", "chart", "chart/output"},
+    "setup": {"platform", "fileutil", "database", "toolkit", "chart", "chart/output", "gedcom"},
 }
 SYSTEM_ONLY = {"curses.h": "platform/terminal", "ncurses.h": "platform/terminal",
                "ncursesw/curses.h": "platform/terminal", "sqlite3.h": "platform/record_manager"}

@@ -8,8 +8,8 @@
 #include "database/record_writer.h"
 #include "gedcom/import.h"
 #include "platform/testing/test_platform.h"
+#include "setup/setup.h"
 #include "shell/program.h"
-#include "shell/setup.h"
 #include "support/fixtures.h"
 
 namespace zt {

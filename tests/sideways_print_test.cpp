@@ -15,7 +15,7 @@
 #include "chart/output_channel.h"
 #include "platform/testing/test_platform.h"
 #include "preview/escp_interpreter.h"
-#include "shell/setup.h"
+#include "setup/setup.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/options.h"
 

@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 demo="$(cd "$(dirname "$0")/../.." && pwd)/data/demo-family.ged"
-"$ZT_BIN/zt-setup" "$work/family" --import "$demo" >/dev/null 2>&1 || fail "zt-setup --import failed"
+"$ZT_SETUP" "$work/family" --import "$demo" >/dev/null 2>&1 || fail "zt-setup --import failed"
 work="$work/family"
 
 answer_chart_questions() {

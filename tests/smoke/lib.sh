@@ -2,7 +2,8 @@
 # keys are sent as a person types them, and the pane is captured as text.
 set -euo pipefail
 
-: "${ZT_BIN:?set ZT_BIN to the folder holding zt-timeline and zt-setup}"
+: "${ZT_BIN:?set ZT_BIN to the folder holding zt-timeline}"
+: "${ZT_SETUP:?set ZT_SETUP to the zt-setup program}"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 socket="zt-smoke-$$"
 work="$(mktemp -d)"

@@ -3,7 +3,7 @@
 # and the terminal left as it was after S, after Ctrl+C and after a hang-up.
 source "$(dirname "$0")/lib.sh"
 
-"$ZT_BIN/zt-setup" "$work/folder" >/dev/null
+"$ZT_SETUP" "$work/folder" >/dev/null
 work="$work/folder"
 
 run_to_prompt() {

@@ -1,7 +1,7 @@
 // The setup command: a ready working folder from the data compiled into the program, and
 // listing or changing one option of a folder's options file.
 
-#include "shell/setup.h"
+#include "setup/setup.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

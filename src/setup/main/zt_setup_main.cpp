@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/setup.h"
+#include "setup/setup.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,6 +1,6 @@
 // The setup command: the data it writes, refusing to overwrite, and single-option changes.
 
-#include "shell/setup.h"
+#include "setup/setup.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
