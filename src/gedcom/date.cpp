@@ -86,13 +86,12 @@ int MonthIndex(std::string_view w, Cal cal) {
 
 // Splits the upper-cased value into tokens; phrases in parentheses are left out and calendar
 // escapes stay whole ("@#DFRENCH R@" has a blank inside).
-std::vector<Token> Tokenise(const std::string& s, bool& had_phrase, bool& odd, bool& stray) {
+std::vector<Token> Tokenise(const std::string& s, bool& odd, bool& stray) {
   std::vector<Token> out;
   std::size_t i = 0;
   while (i < s.size()) {
     char c = s[i];
     if (c == '(') {
-      had_phrase = true;
       std::size_t close = s.find(')', i);
       i = close == std::string::npos ? s.size() : close + 1;
       continue;
@@ -169,22 +168,18 @@ int FullDual(int first, int second, int digits) {
   return y;
 }
 
-// Reads one date (no qualifier) from tokens [b, e).
-Simple ReadSimple(const std::vector<Token>& t, std::size_t b, std::size_t e) {
-  Simple d;
-  auto informal = [&](const char* why) {
-    if (!d.informal) d.why = why;
-    d.informal = true;
-  };
-  std::vector<const Token*> numbers;
+void MarkInformal(Simple& d, const char* why) {
+  if (!d.informal) d.why = why;
+  d.informal = true;
+}
+
+// The words of one date: its calendar, era and month; numbers are left for ReadNumbers.
+void ReadWords(const std::vector<Token>& t, std::size_t b, std::size_t e, Simple& d) {
   for (std::size_t k = b; k < e; ++k) {
     const Token& tok = t[k];
-    if (tok.kind == Token::kNumber) {
-      numbers.push_back(&tok);
-      continue;
-    }
+    if (tok.kind == Token::kNumber) continue;
     if (tok.kind != Token::kWord) {
-      informal("separators in the date");
+      MarkInformal(d, "separators in the date");
       continue;
     }
     if (auto cal = CalendarWord(tok.text)) {
@@ -205,7 +200,7 @@ Simple ReadSimple(const std::vector<Token>& t, std::size_t b, std::size_t e) {
         d.cal = Cal::kFrench;
       if (d.cal != Cal::kGregorian) {
         m = MonthIndex(tok.text, d.cal);
-        informal("month name without its calendar");
+        MarkInformal(d, "month name without its calendar");
       }
     }
     if (m >= 0 && d.month_index < 0) {
@@ -213,56 +208,69 @@ Simple ReadSimple(const std::vector<Token>& t, std::size_t b, std::size_t e) {
       d.month = d.cal == Cal::kFrench   ? kFrenchMonths[static_cast<std::size_t>(m)]
                 : d.cal == Cal::kHebrew ? kHebrewMonths[static_cast<std::size_t>(m)]
                                         : kMonths[static_cast<std::size_t>(m)];
-      if (tok.text != d.month) informal("month written out");
-      // Month before the day ("MAR 12, 1850"): the number right after is the day.
+      if (tok.text != d.month) MarkInformal(d, "month written out");
       continue;
     }
-    informal("words the date does not know");
+    MarkInformal(d, "words the date does not know");
   }
-  if (numbers.empty()) return d;
-  std::size_t month_pos = e;
+}
+
+// The day and year among the numbers of one date, once its month is known.
+void ReadNumbers(const std::vector<Token>& t, std::size_t b, std::size_t e, Simple& d) {
+  std::vector<const Token*> numbers;
   for (std::size_t k = b; k < e; ++k) {
-    if (t[k].kind == Token::kWord && d.month_index >= 0 && MonthIndex(t[k].text, d.cal) >= 0) {
-      month_pos = k;
-      break;
-    }
+    if (t[k].kind == Token::kNumber) numbers.push_back(&t[k]);
   }
+  if (numbers.empty()) return;
   const Token* year = nullptr;
   const Token* day = nullptr;
   if (d.month_index >= 0) {
+    const Token* month = t.data() + e;
+    for (std::size_t k = b; k < e; ++k) {
+      if (t[k].kind == Token::kWord && MonthIndex(t[k].text, d.cal) >= 0) {
+        month = &t[k];
+        break;
+      }
+    }
     year = numbers.back();
     for (const Token* n : numbers) {
       if (n != year) {
         day = n;
-        if (n > &t[month_pos]) informal("day after the month");
+        // Month before the day ("MAR 12, 1850") is an informal order.
+        if (n > month) MarkInformal(d, "day after the month");
         break;
       }
     }
-    if (numbers.size() > 2) informal("more numbers than a date has");
+    if (numbers.size() > 2) MarkInformal(d, "more numbers than a date has");
     if (numbers.size() == 1 && year->text.size() <= 2) {
       // "12 MAR" or "MAR 12": a day and no year.
-      d.year.reset();
-      d.month.clear();
-      informal("no year");
-      return d;
+      MarkInformal(d, "no year");
+      return;
     }
   } else if (numbers.size() == 1) {
     year = numbers[0];
   } else {
     // 12/03/1850, 1850-03-12: only the year can be trusted.
-    informal("numeric date; only its year kept");
+    MarkInformal(d, "numeric date; only its year kept");
     for (const Token* n : numbers) {
       if (n->text.size() >= 3) year = n;
     }
     if (!year) year = numbers.back();
   }
   if (day && (day->number < 1 || day->number > 31 || day->text.size() > 2)) {
-    informal("day out of range");
+    MarkInformal(d, "day out of range");
     day = nullptr;
   }
   if (day) d.day = std::to_string(day->number);
   d.year = year->number;
   if (year->dual >= 0) d.dual_year = FullDual(year->number, year->dual, year->dual_digits);
+}
+
+// Reads one date (no qualifier) from tokens [b, e).
+Simple ReadSimple(const std::vector<Token>& t, std::size_t b, std::size_t e) {
+  Simple d;
+  ReadWords(t, b, e, d);
+  ReadNumbers(t, b, e, d);
   return d;
 }
 
@@ -347,129 +355,124 @@ bool AlreadyPlain(std::string_view s) {
   return std::any_of(kMonths.begin(), kMonths.end(), [&](const char* m) { return month == m; });
 }
 
-}  // namespace
+// The qualifier of a date and where its one or two dates lie among the tokens.
+struct Shape {
+  std::string qualifier;   // written in lower case, as the database's own dates are
+  bool informal = false;   // written other than GEDCOM writes it
+  std::size_t begin = 0;   // first token of the first date
+  bool pair = false;       // BET .. AND, FROM .. TO, 1840-1850
+  std::size_t second = 0;  // first token of the second date of a pair
+};
 
-NormalisedDate NormaliseDate(std::string_view value) {
-  NormalisedDate r;
-  std::string s = Upper(Trim(value));
-  if (s.empty()) return r;
-  if (s.size() <= kDateWidth && AlreadyPlain(s)) {
-    r.text = std::move(s);
-    return r;
-  }
-  bool had_phrase = false, odd = false, stray = false;
-  std::vector<Token> t = Tokenise(s, had_phrase, odd, stray);
-
-  std::string qualifier;  // written in lower case, as the database's own dates are
-  std::size_t b = 0;
-  auto word_at = [&](std::size_t k) -> std::string {
-    return k < t.size() && t[k].kind == Token::kWord ? t[k].text : std::string();
-  };
-  bool informal_qualifier = false;
-  std::size_t second_start = t.size();  // start of the second date of a pair
-  bool pair = false;
-  std::string w = word_at(0);
+Shape ReadShape(const std::vector<Token>& t, bool odd, bool stray) {
+  Shape sh;
+  std::string w = !t.empty() && t[0].kind == Token::kWord ? t[0].text : std::string();
   if (w == "ABT" || w == "ABOUT" || w == "CA" || w == "C" || w == "CIRCA" || w == "CIR") {
-    qualifier = "abt";
-    informal_qualifier = w != "ABT";
-    b = 1;
+    sh.qualifier = "abt";
+    sh.informal = w != "ABT";
+    sh.begin = 1;
   } else if (w == "CAL" || w == "EST" || w == "BEF" || w == "AFT" || w == "INT" || w == "TO") {
-    qualifier = Join({w});
-    for (char& c : qualifier) c = static_cast<char>(c - 'A' + 'a');
-    b = 1;
+    sh.qualifier = w;
+    for (char& c : sh.qualifier) c = static_cast<char>(c - 'A' + 'a');
+    sh.begin = 1;
   } else if (w == "BEFORE" || w == "AFTER") {
-    qualifier = w == "BEFORE" ? "bef" : "aft";
-    informal_qualifier = true;
-    b = 1;
+    sh.qualifier = w == "BEFORE" ? "bef" : "aft";
+    sh.informal = true;
+    sh.begin = 1;
   } else if (w == "BET" || w == "BETWEEN" || w == "FROM") {
-    qualifier = w == "FROM" ? "from" : "bet";
-    informal_qualifier = w == "BETWEEN";
-    b = 1;
+    sh.qualifier = w == "FROM" ? "from" : "bet";
+    sh.informal = w == "BETWEEN";
+    sh.begin = 1;
+    const char* joint = w == "FROM" ? "TO" : "AND";
     for (std::size_t k = 1; k < t.size(); ++k) {
-      std::string x = word_at(k);
-      if ((w != "FROM" && x == "AND") || (w == "FROM" && x == "TO")) {
-        second_start = k + 1;
-        pair = true;
+      if (t[k].kind == Token::kWord && t[k].text == joint) {
+        sh.second = k + 1;
+        sh.pair = true;
         break;
       }
     }
-  } else {
+  } else if (t.size() == 3 && t[0].kind == Token::kNumber && t[1].kind == Token::kDash &&
+             t[2].kind == Token::kNumber && t[0].text.size() == 4 && t[2].text.size() == 4) {
     // "1840-1850": an informal range.
-    std::size_t dashes = 0;
-    for (const auto& tok : t) dashes += tok.kind == Token::kDash;
-    if (t.size() == 3 && t[0].kind == Token::kNumber && t[1].kind == Token::kDash &&
-        t[2].kind == Token::kNumber && t[0].text.size() == 4 && t[2].text.size() == 4) {
-      qualifier = "bet";
-      second_start = 2;
-      pair = true;
-      informal_qualifier = true;
-      (void)dashes;
-    }
+    sh.qualifier = "bet";
+    sh.second = 2;
+    sh.pair = true;
+    sh.informal = true;
   }
-  if (odd && qualifier.empty()) {
-    qualifier = "abt";
-    informal_qualifier = true;
+  if (odd && sh.qualifier.empty()) {
+    sh.qualifier = "abt";
+    sh.informal = true;
   }
-  if (stray) informal_qualifier = true;
+  if (stray) sh.informal = true;
+  return sh;
+}
 
-  std::size_t first_end = pair ? second_start - 1 : t.size();
-  if (pair && t[first_end].kind == Token::kDash) first_end = second_start - 1;
-  Simple first = ReadSimple(t, b, first_end);
+// The start of every report note: the date as the file wrote it.
+std::string Quoted(std::string_view value) {
+  return "date \"" + std::string(Trim(value)).substr(0, 40) + "\" ";
+}
+
+NormalisedDate Blank(std::string_view value, const std::string& problem) {
+  NormalisedDate r;
+  r.repaired = true;
+  r.note = Quoted(value) + (problem.empty() ? "has no year" : problem) + "; left blank";
+  return r;
+}
+
+// A pair of dates: both years when they differ, else the one; an end without a year leaves
+// the other as a bound.
+NormalisedDate WritePair(std::string_view value, const Shape& sh, const Simple& first,
+                         const Simple& second) {
   std::string problem;
   YearText y1 = YearOf(first, problem);
-
-  auto fail = [&](std::string why) {
-    r.text.clear();
+  YearText y2 = YearOf(second, problem);
+  if (!y1.chart && !y2.chart) return Blank(value, problem);
+  NormalisedDate r;
+  if (first.informal || second.informal || sh.informal) {
     r.repaired = true;
-    r.note = "date \"" + std::string(Trim(value)).substr(0, 40) + "\" " + why + "; left blank";
-    return r;
-  };
-
-  if (pair) {
-    Simple second = ReadSimple(t, second_start, t.size());
-    YearText y2 = YearOf(second, problem);
-    if (!y1.chart && !y2.chart) return fail(problem.empty() ? "has no year" : problem);
-    if (first.informal || second.informal || informal_qualifier) {
-      r.repaired = true;
-      r.note = "date \"" + std::string(Trim(value)).substr(0, 40) + "\" read as ";
-    }
-    if (!y2.chart) {
-      // BET 1840 AND (nothing usable): what is left is a lower bound.
-      r.text = (qualifier == "from" ? "from " : "aft ") + y1.brief;
-    } else if (!y1.chart) {
-      r.text = (qualifier == "from" ? "to " : "bef ") + y2.brief;
-    } else if (*y1.chart == *y2.chart) {
-      r.text = qualifier + " " + y2.brief;
-    } else {
-      r.text = qualifier + " " + y1.brief + "-" + y2.brief;
-    }
-    if (r.text.size() > kDateWidth) r.text = y2.brief;
-    if (r.repaired) r.note += "\"" + r.text + "\"";
-    return r;
+    r.note = Quoted(value) + "read as ";
   }
+  const bool from = sh.qualifier == "from";
+  if (!y2.chart) {
+    r.text = (from ? "from " : "aft ") + y1.brief;
+  } else if (!y1.chart) {
+    r.text = (from ? "to " : "bef ") + y2.brief;
+  } else if (*y1.chart == *y2.chart) {
+    r.text = sh.qualifier + " " + y2.brief;
+  } else {
+    r.text = sh.qualifier + " " + y1.brief + "-" + y2.brief;
+  }
+  if (r.text.size() > kDateWidth) r.text = y2.brief;
+  if (r.repaired) r.note += "\"" + r.text + "\"";
+  return r;
+}
 
-  if (!y1.chart) return fail(problem.empty() ? "has no year" : problem);
-  if (first.informal || informal_qualifier) {
+// One date: the longest form that fits, each step giving up the least useful part. A
+// converted calendar keeps its own year beside the chart year, and its day and month never
+// stand beside the chart year alone.
+NormalisedDate WriteSingle(std::string_view value, const Shape& sh, const Simple& d) {
+  std::string problem;
+  YearText y = YearOf(d, problem);
+  if (!y.chart) return Blank(value, problem);
+  NormalisedDate r;
+  if (d.informal || sh.informal) {
     r.repaired = true;
-    r.note = "date \"" + std::string(Trim(value)).substr(0, 40) + "\" (" +
-             (first.informal ? first.why : std::string("informal qualifier")) + ") read as ";
+    r.note = Quoted(value) + "(" + (d.informal ? d.why : std::string("informal qualifier")) +
+             ") read as ";
   }
-  // Longest first; each step gives up the least useful part. A converted calendar keeps its
-  // own year beside the chart year, and its day and month never stand beside the chart year.
-  const bool converted = first.cal == Cal::kHebrew || first.cal == Cal::kFrench;
+  const std::string& q = sh.qualifier;
+  const bool converted = d.cal == Cal::kHebrew || d.cal == Cal::kFrench;
   const std::array<std::string, 6> candidates =
-      converted ? std::array<std::string, 6>{Join({qualifier, first.day, first.month, y1.full}),
-                                             Join({qualifier, first.month, y1.full}),
-                                             Join({qualifier, y1.full}),
-                                             Join({qualifier, y1.brief}),
-                                             Join({y1.full}),
-                                             Join({y1.brief})}
-                : std::array<std::string, 6>{Join({qualifier, first.day, first.month, y1.full}),
-                                             Join({qualifier, first.day, first.month, y1.brief}),
-                                             Join({qualifier, first.month, y1.brief}),
-                                             Join({qualifier, y1.brief}),
-                                             Join({first.day, first.month, y1.brief}),
-                                             Join({y1.brief})};
+      converted ? std::array<std::string, 6>{Join({q, d.day, d.month, y.full}),
+                                             Join({q, d.month, y.full}),
+                                             Join({q, y.full}),
+                                             Join({q, y.brief}),
+                                             Join({y.full}),
+                                             Join({y.brief})}
+                : std::array<std::string, 6>{
+                      Join({q, d.day, d.month, y.full}), Join({q, d.day, d.month, y.brief}),
+                      Join({q, d.month, y.brief}),       Join({q, y.brief}),
+                      Join({d.day, d.month, y.brief}),   Join({y.brief})};
   for (const auto& c : candidates) {
     if (c.size() <= kDateWidth) {
       r.text = c;
@@ -478,10 +481,25 @@ NormalisedDate NormaliseDate(std::string_view value) {
   }
   if (r.text != candidates[0] && !r.repaired) {
     r.repaired = true;
-    r.note = "date \"" + std::string(Trim(value)).substr(0, 40) + "\" shortened to ";
+    r.note = Quoted(value) + "shortened to ";
   }
   if (r.repaired) r.note += "\"" + r.text + "\"";
   return r;
+}
+
+}  // namespace
+
+NormalisedDate NormaliseDate(std::string_view value) {
+  std::string s = Upper(Trim(value));
+  if (s.empty()) return {};
+  if (s.size() <= kDateWidth && AlreadyPlain(s)) return {std::move(s), false, {}};
+  bool odd = false, stray = false;
+  std::vector<Token> t = Tokenise(s, odd, stray);
+  Shape sh = ReadShape(t, odd, stray);
+  if (!sh.pair) return WriteSingle(value, sh, ReadSimple(t, sh.begin, t.size()));
+  // The joint word (AND, TO) or the dash sits just before the second date.
+  return WritePair(value, sh, ReadSimple(t, sh.begin, sh.second - 1),
+                   ReadSimple(t, sh.second, t.size()));
 }
 
 }  // namespace zt::gedcom

@@ -1,0 +1,198 @@
+// The first pass and the resolution of its links.
+#include "gedcom/link_index.h"
+
+#include <algorithm>
+
+#include "platform/text.h"
+
+namespace zt::gedcom {
+namespace {
+
+constexpr int kCancelPollRecords = 256;
+
+void Define(LinkIndex& ix, const Record& r, Kind kind, std::uint32_t code, Report& report) {
+  if (r.xref.empty()) return;
+  std::uint32_t id = ix.Intern(r.xref);
+  LinkIndex::Info& info = ix.info[id];
+  if (info.kind != kUnseen) {
+    report.Repaired(r.root().line,
+                    "cross-reference @" + Quote(r.xref) + "@ already used on line " +
+                        std::to_string(info.line) +
+                        ": this record gets its own code, pointers lead to the first");
+    return;
+  }
+  info.kind = kind;
+  info.code = code;
+  info.line = static_cast<std::uint32_t>(std::min<std::int64_t>(r.root().line, 0xFFFFFFFF));
+}
+
+std::uint32_t PointerId(LinkIndex& ix, std::string_view value) {
+  std::string_view p = PointerText(value);
+  return p.empty() ? kNoId : ix.Intern(p);
+}
+
+void ReadHead(LinkIndex& ix, const Record& r) {
+  ix.head.seen = true;
+  int c = r.Child(0, "CHAR");
+  if (c >= 0) {
+    ix.head.char_value = r.nodes[static_cast<std::size_t>(c)].value;
+    ix.head.char_line = r.nodes[static_cast<std::size_t>(c)].line;
+  }
+  int g = r.Child(0, "GEDC");
+  if (g >= 0) ix.head.version = Trim(r.ChildValue(g, "VERS"));
+}
+
+// Every person's parents' family as a code; a child listed by a family but without a FAMC
+// line of its own still has those parents.
+void ResolveCodes(LinkIndex& ix) {
+  const std::size_t n = ix.famc.size();
+  ix.parents.assign(n, 0);
+  std::vector<bool> had_famc(n, false);
+  for (std::size_t p = 0; p < n; ++p) {
+    had_famc[p] = ix.famc[p] != kNoId;
+    ix.parents[p] = ix.ResolveId(ix.famc[p], kFam);
+  }
+  for (auto [child, family] : ix.children) {
+    std::int32_t c = ix.ResolveId(child, kIndi);
+    if (c > 0 && !had_famc[static_cast<std::size_t>(c - 1)] &&
+        ix.parents[static_cast<std::size_t>(c - 1)] == 0) {
+      ix.parents[static_cast<std::size_t>(c - 1)] = static_cast<std::int32_t>(family);
+    }
+  }
+  std::vector<std::uint32_t>().swap(ix.famc);
+  decltype(ix.children)().swap(ix.children);
+  ix.husband.resize(ix.husb.size());
+  ix.wife_code.resize(ix.wife.size());
+  for (std::size_t f = 0; f < ix.husb.size(); ++f) {
+    ix.husband[f] = ix.ResolveId(ix.husb[f], kIndi);
+    ix.wife_code[f] = ix.ResolveId(ix.wife[f], kIndi);
+  }
+}
+
+// Depth-first walk up the parent links; a link to a person still on the path closes a loop
+// and is dropped.
+void BreakLoops(LinkIndex& ix) {
+  const std::size_t n = ix.parents.size();
+  std::vector<std::uint8_t> state(n, 0);  // 0 new, 1 on the path, 2 done
+  std::vector<std::pair<std::int32_t, int>> stack;
+  auto parent_of = [&](std::int32_t p, int which) -> std::int32_t {
+    std::int32_t fam = ix.parents[static_cast<std::size_t>(p - 1)];
+    if (fam <= 0 || static_cast<std::size_t>(fam) > ix.husband.size()) return 0;
+    return which == 0 ? ix.husband[static_cast<std::size_t>(fam - 1)]
+                      : ix.wife_code[static_cast<std::size_t>(fam - 1)];
+  };
+  for (std::size_t start = 1; start <= n; ++start) {
+    if (state[start - 1] != 0) continue;
+    stack.emplace_back(static_cast<std::int32_t>(start), 0);
+    state[start - 1] = 1;
+    while (!stack.empty()) {
+      auto& [p, next] = stack.back();
+      if (next >= 2) {
+        state[static_cast<std::size_t>(p - 1)] = 2;
+        stack.pop_back();
+        continue;
+      }
+      std::int32_t q = parent_of(p, next++);
+      if (q <= 0) continue;
+      std::uint8_t s = state[static_cast<std::size_t>(q - 1)];
+      if (s == 1) {
+        ix.parents[static_cast<std::size_t>(p - 1)] = 0;
+        ix.cut.insert(p);
+        next = 2;
+      } else if (s == 0) {
+        state[static_cast<std::size_t>(q - 1)] = 1;
+        stack.emplace_back(q, 0);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void PollCancel(const ImportRequest& request, std::int64_t records) {
+  if (records % kCancelPollRecords == 0 && request.cancelled && request.cancelled())
+    throw Cancelled{};
+}
+
+std::string_view PointerText(std::string_view value) {
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  if (value.size() < 3 || value.front() != '@' || value.back() != '@') return {};
+  value = value.substr(1, value.size() - 2);
+  if (value == "VOID") return {};  // the 7.0 null pointer
+  return value;
+}
+
+bool IsPointer(std::string_view value) {
+  std::string_view v = value;
+  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+  return !v.empty() && v.front() == '@';
+}
+
+int ChooseFamc(const Record& r) {
+  int best = -1, best_rank = 9;
+  for (int k = r.Child(0, "FAMC"); k >= 0; k = r.Child(0, "FAMC", k)) {
+    std::string pedi = Upper(Trim(r.ChildValue(k, "PEDI")));
+    int rank = pedi == "BIRTH" ? 0 : pedi.empty() ? 1 : 2;
+    if (rank < best_rank) {
+      best = k;
+      best_rank = rank;
+    }
+  }
+  return best;
+}
+
+std::uint32_t LinkIndex::Intern(std::string_view x) {
+  std::uint32_t id = xrefs.Intern(x);
+  if (info.size() < xrefs.size()) info.resize(xrefs.size());
+  return id;
+}
+
+std::int32_t LinkIndex::Resolve(std::string_view pointer, Kind kind) const {
+  if (pointer.empty()) return 0;
+  return ResolveId(xrefs.Find(pointer), kind);
+}
+
+std::int32_t LinkIndex::ResolveId(std::uint32_t id, Kind kind) const {
+  if (id == kNoId || info[id].kind != kind) return 0;
+  return static_cast<std::int32_t>(info[id].code);
+}
+
+void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& report) {
+  RecordReader records(lines, report);
+  Record r;
+  std::uint32_t persons = 0, families = 0, sources = 0;
+  while (records.Next(r)) {
+    PollCancel(request, ++ix.records);
+    const std::string& tag = r.tag();
+    if (tag == "INDI") {
+      Define(ix, r, kIndi, ++persons, report);
+      int k = ChooseFamc(r);
+      ix.famc.push_back(k < 0 ? kNoId : PointerId(ix, r.nodes[static_cast<std::size_t>(k)].value));
+    } else if (tag == "FAM") {
+      Define(ix, r, kFam, ++families, report);
+      ix.husb.push_back(PointerId(ix, r.ChildValue(0, "HUSB")));
+      ix.wife.push_back(PointerId(ix, r.ChildValue(0, "WIFE")));
+      for (int k = r.Child(0, "CHIL"); k >= 0; k = r.Child(0, "CHIL", k)) {
+        std::uint32_t id = PointerId(ix, r.nodes[static_cast<std::size_t>(k)].value);
+        if (id != kNoId) ix.children.emplace_back(id, families);
+      }
+    } else if (tag == "SOUR") {
+      Define(ix, r, kSour, ++sources, report);
+    } else if (tag == "HEAD" && !ix.head.seen) {
+      ReadHead(ix, r);
+    } else if (!r.xref.empty()) {
+      Define(ix, r, kOther, 0, report);
+    }
+  }
+  if (!records.saw_trailer() && ix.records > 0) {
+    report.Repaired(lines.line_number(), "the file ends without its TRLR line (cut short?)");
+  }
+}
+
+void ResolveLinks(LinkIndex& ix) {
+  ResolveCodes(ix);
+  BreakLoops(ix);
+}
+
+}  // namespace zt::gedcom

@@ -1,0 +1,30 @@
+// The second pass of the import: converts each record of the file into the database's
+// records (person, marriage, location, source, mail), with the texts in CP437, the names keyed,
+// the dates normalised, and the links the first pass resolved.
+#pragma once
+
+#include <string>
+
+#include "database/name_key.h"
+#include "database/record_writer.h"
+#include "gedcom/charset.h"
+#include "gedcom/import.h"
+#include "gedcom/line_reader.h"
+#include "gedcom/link_index.h"
+#include "gedcom/report.h"
+
+namespace zt::gedcom {
+
+// Thrown when the writer refuses a record.
+struct WriteFailure {
+  int status;
+  std::string what;
+};
+
+// Reads the file again and writes every record; the counts and the report go into `result`.
+// `line_report` takes what the line reader finds again on this second reading.
+void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset charset,
+                    const database::NameKeyRule& rule, database::RecordWriter& out,
+                    LineReader& lines, Report& line_report, ImportResult& result);
+
+}  // namespace zt::gedcom
