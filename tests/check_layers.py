@@ -1,26 +1,55 @@
 #!/usr/bin/env python3
 """Checks every #include of src/ against the layer table: a folder may include only itself
-and the folders below it, only the terminal includes curses and only the record manager
-engine includes SQLite."""
+and the folders below it. Inside platform/ the record manager, the terminal and the test
+machine are layers of their own over the rest of platform/: the record manager knows neither
+of the others, the terminal is reached only from a program's main/ folder and the test
+machine only from tests. Some system headers belong to one place alone: curses to the
+terminal, SQLite to the record manager, cairo and pango to render/, ICU to the import's
+transliteration step."""
 import pathlib
 import re
 import sys
 
+# The platform as the layers above it see it: the terminal and the test machine are left out,
+# they are allowed below by the kind of file (a main, a test), not by its folder.
+PLATFORM = {"platform", "platform/record_manager"}
+
 # folder -> folders it may include (besides itself)
 ALLOWED = {
     "platform": set(),
-    "fileutil": {"platform"},
-    "database": {"platform", "fileutil"},
-    "toolkit": {"platform", "fileutil", "database"},
-    "chart": {"platform", "fileutil", "database", "toolkit"},
-    "chart/output": {"platform", "fileutil", "database", "toolkit", "chart"},
-    "gedcom": {"platform", "fileutil", "database"},
-    "preview": {"platform"},
-    "shell": {"platform", "fileutil", "database", "toolkit", "chart", "chart/output"},
-    "setup": {"platform", "fileutil", "database", "toolkit", "chart", "chart/output", "gedcom"},
+    "platform/record_manager": {"platform"},
+    "platform/terminal": {"platform"},
+    "platform/testing": {"platform", "platform/record_manager"},
+    "fileutil": PLATFORM,
+    "database": PLATFORM | {"fileutil"},
+    "toolkit": PLATFORM | {"fileutil", "database"},
+    "chart": PLATFORM | {"fileutil", "database", "toolkit"},
+    "chart/output": PLATFORM | {"fileutil", "database", "toolkit", "chart"},
+    "gedcom": PLATFORM | {"fileutil", "database"},
+    "preview": PLATFORM,
+    "shell": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output"},
+    "setup": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output", "gedcom"},
+    "render": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output", "shell"},
 }
-SYSTEM_ONLY = {"curses.h": "platform/terminal", "ncurses.h": "platform/terminal",
-               "ncursesw/curses.h": "platform/terminal", "sqlite3.h": "platform/record_manager"}
+
+# Layers any file may include when it is of the kind named.
+TERMINAL = "platform/terminal"  # by a program's main() (a file in a main/ folder)
+TESTING = "platform/testing"    # by a test (*_test.cpp, or a helper in a testing/ folder)
+
+# System headers by the start of their name -> the only place (a path prefix below src/) that
+# may include them.
+SYSTEM_ONLY = [
+    ("curses.h", "platform/terminal/"),
+    ("ncurses.h", "platform/terminal/"),
+    ("ncursesw/", "platform/terminal/"),
+    ("sqlite3.h", "platform/record_manager/"),
+    ("cairo", "render/"),
+    ("pango", "render/"),
+    ("unicode/", "gedcom/translit"),
+]
+
+INCLUDE = re.compile(r'\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
 
 def layer_of(rel: str) -> str:
     # the deepest table entry the path lies in
@@ -30,8 +59,38 @@ def layer_of(rel: str) -> str:
             best = folder
     return best
 
-def main() -> int:
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".") / "src"
+
+def is_test(rel: str) -> bool:
+    return rel.endswith("_test.cpp") or "/testing/" in "/" + rel
+
+
+def is_main(rel: str) -> bool:
+    return "/main/" in "/" + rel
+
+
+def may_include(rel: str, here: str, there: str) -> bool:
+    if there == here or there in ALLOWED.get(here, set()):
+        return True
+    if there == TERMINAL:
+        return is_main(rel)
+    if there == TESTING:
+        return is_test(rel)
+    return False
+
+
+def check_line(rel: str, here: str, kind: str, target: str) -> str:
+    for prefix, place in SYSTEM_ONLY:
+        if kind == "<" and target.startswith(prefix):
+            return "" if rel.startswith(place) else f"only {place} may include <{target}>"
+    if kind == "<":
+        return ""
+    there = layer_of(target)
+    if not there or may_include(rel, here, there):
+        return ""
+    return f"{here or 'src'} may not include {target} ({there})"
+
+
+def problems_in(root: pathlib.Path) -> list:
     problems = []
     for path in sorted(root.rglob("*")):
         if path.suffix not in {".h", ".cpp", ".inc"}:
@@ -39,24 +98,21 @@ def main() -> int:
         rel = path.relative_to(root).as_posix()
         here = layer_of(rel)
         for n, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
-            m = re.match(r'\s*#\s*include\s*([<"])([^>"]+)[>"]', line)
-            if not m:
-                continue
-            target = m.group(2)
-            if target in SYSTEM_ONLY:
-                if not rel.startswith(SYSTEM_ONLY[target] + "/"):
-                    problems.append(f"{rel}:{n}: only {SYSTEM_ONLY[target]} may include <{target}>")
-                continue
-            if m.group(1) == "<":
-                continue
-            there = layer_of(target)
-            if not there:
-                continue
-            if there != here and there not in ALLOWED[here]:
-                problems.append(f"{rel}:{n}: {here} may not include {target} ({there})")
+            m = INCLUDE.match(line)
+            if m:
+                problem = check_line(rel, here, m.group(1), m.group(2))
+                if problem:
+                    problems.append(f"{rel}:{n}: {problem}")
+    return problems
+
+
+def main() -> int:
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".") / "src"
+    problems = problems_in(root)
     for p in problems:
         print(p)
     return 1 if problems else 0
+
 
 if __name__ == "__main__":
     sys.exit(main())
