@@ -23,6 +23,7 @@
 #include "language_txt.inc"
 #include "platform/cp437.h"
 #include "platform/text.h"
+#include "platform/version.h"
 #include "sideways_glyphs_txt.inc"
 #include "toolkit/option_table.h"
 
@@ -41,7 +42,7 @@ constexpr std::string_view kUsage =
     "                                       make the folder if need be (files that are there\n"
     "                                       are kept) and build its database from a GEDCOM\n"
     "                                       file; --replace replaces a database already there\n"
-    "       zt-setup --help\n"
+    "       zt-setup --help (or -h) | --version\n"
     "DIR defaults to the current directory for --options, --set and --import.\n"
     "Existing files are never replaced without --force.\n";
 
@@ -119,7 +120,7 @@ std::string LineLabel(const OptionLine& line) {
 }
 
 struct Command {
-  enum class Mode { kNone, kHelp, kMake, kList, kSet, kImport } mode = Mode::kNone;
+  enum class Mode { kNone, kHelp, kVersion, kMake, kList, kSet, kImport } mode = Mode::kNone;
   bool force = false;
   bool replace = false;
   std::string argument;  // NAME=VALUE or the GEDCOM file
@@ -141,6 +142,10 @@ std::optional<Command> ParseCommand(const std::vector<std::string>& args, std::o
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       command.mode = Command::Mode::kHelp;
+      return command;
+    }
+    if (arg == "--version") {
+      command.mode = Command::Mode::kVersion;
       return command;
     }
     if (arg == "--force") {
@@ -498,6 +503,9 @@ int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostre
   switch (command->mode) {
     case Command::Mode::kHelp:
       out << kUsage;
+      return 0;
+    case Command::Mode::kVersion:
+      out << platform::VersionLine("zt-setup") << "\n";
       return 0;
     case Command::Mode::kMake:
       return MakeFolder(dir, command->force, false, out, err);

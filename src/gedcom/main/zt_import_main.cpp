@@ -10,6 +10,7 @@
 
 #include "gedcom/import.h"
 #include "gedcom/name_rule.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -18,7 +19,11 @@ constexpr const char* kUsage =
     "  Reads a GEDCOM 5.5.1 (or 7.0) file and writes the database files into DATADIR\n"
     "  (default: the current folder). An existing database is replaced only with --replace.\n"
     "  Names are keyed with the particles and suffixes of the language file: FILE, else\n"
-    "  LANGUAGE.ZTG of the current folder when there is one, else the built-in words.\n";
+    "  LANGUAGE.ZTG of the current folder when there is one, else the built-in words.\n"
+    "  --replace        replace a database already in DATADIR\n"
+    "  --language FILE  the language file whose particles and suffixes key the names\n"
+    "  --help, -h       show this text\n"
+    "  --version        show the version\n";
 
 // Ctrl+C and termination stay pending instead of ending the program; the import polls for
 // them and stops cleanly, leaving the folder as it was.
@@ -39,10 +44,17 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--replace") {
       request.replace = true;
-    } else if (a == "--language" && i + 1 < argc) {
+    } else if (a == "--language") {
+      if (i + 1 >= argc) {
+        std::cerr << "zt-import: --language needs a value\n" << kUsage;
+        return 2;
+      }
       language = argv[++i];
     } else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << zt::platform::VersionLine("zt-import") << "\n";
       return 0;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       std::cerr << "zt-import: unknown option " << a << "\n" << kUsage;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/version.h"
 #include "preview/escp_interpreter.h"
 #include "preview/png_writer.h"
 
@@ -19,7 +20,9 @@ constexpr const char* kUsage =
     "  --dpi N        pixels per inch of the pictures (default 150)\n"
     "  --pins 24      a 24-pin printer (line spacing in 1/180 inch); default 9 pins\n"
     "  --width W      paper width in inches (default 8.5; 14 for a wide carriage)\n"
-    "  --length L     sheet length in inches (default 11)\n";
+    "  --length L     sheet length in inches (default 11)\n"
+    "  --help, -h     show this text\n"
+    "  --version      show the version\n";
 
 bool Number(const std::string& text, double low, double high, double& value) {
   char* end = nullptr;
@@ -39,6 +42,10 @@ int main(int argc, char** argv) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << zt::platform::VersionLine("zt-preview") << "\n";
       return 0;
     }
     if (a == "--dpi" || a == "--pins" || a == "--width" || a == "--length") {
@@ -67,6 +74,10 @@ int main(int argc, char** argv) {
         return 2;
       }
       continue;
+    }
+    if (a.size() > 1 && a[0] == '-') {
+      std::cerr << "zt-preview: unknown option " << a << "\n" << kUsage;
+      return 2;
     }
     names.push_back(a);
   }

@@ -3,17 +3,28 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/exec_chain.h"
 #include "platform/posix_dos.h"
 #include "platform/record_manager/engine.h"
 #include "platform/spool_printers.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/version.h"
 #include "shell/program.h"
 
 namespace {
 
 using zt::platform::terminal::TerminalSession;
+
+constexpr const char* kUsage =
+    "usage: zt-timeline\n"
+    "  Draws timeline charts of a person's ancestors on an 80x25 text screen, to a printer\n"
+    "  or to a file. Start it in a working folder made by zt-setup: it reads LANGUAGE.ZTG,\n"
+    "  ZTOPTION.DT5 and ZTEVENTS.TXT there, and the database in the folder that the option\n"
+    "  DataPathSetting names (blank: the working folder).\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n";
 
 // The hand-back gives the terminal back before the main program takes it over; when there
 // is no main program, the reason is kept to be told once the screen is gone.
@@ -48,10 +59,20 @@ std::map<char, std::string> DriveMap() {
 
 }  // namespace
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::puts(zt::platform::VersionLine("zt-timeline").c_str());
+    return 0;
+  }
   if (argc > 1) {
     std::fprintf(stderr,
-                 "zt-timeline takes no arguments: start it in a folder made by zt-setup.\n");
+                 "zt-timeline: %s: the program takes no arguments; start it in a folder made "
+                 "by zt-setup (see zt-timeline --help).\n",
+                 argv[1]);
     return 2;
   }
   std::error_code ec;
