@@ -1,0 +1,38 @@
+# Where `cmake --install` puts the programs, their data and their pages (the GNU layout, so
+# /usr/local by default and /usr in the Debian package), and the package CPack builds.
+# Every program carries what it needs compiled in; share/zt-timeline holds the same data for
+# people to read, edit and import.
+set(zt_programs zt-timeline zt-setup zt-import zt-preview)
+if(TARGET zt-chart)
+  list(APPEND zt_programs zt-chart)
+endif()
+install(TARGETS ${zt_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/language.txt data/sideways_glyphs.txt data/events.txt data/demo-family.ged
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zt-timeline)
+install(FILES README.md docs/gedcom-import.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zt-timeline)
+
+# The Debian package: `cpack -G DEB` in the build folder.
+set(ZT_PACKAGE_MAINTAINER "zt-timeline maintainers <zt-timeline@example.org>"
+    CACHE STRING "The Maintainer field of the Debian package")
+set(CPACK_PACKAGE_NAME zt-timeline)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZT_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The long description; CPack puts the summary line before it and formats it for Debian.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
+Given one person of a family-history database, chosen by number or by name,
+zt-timeline collects that person's ancestors generation by generation and
+draws a timeline chart: one row per person, years across, each life a birth
+mark, a line and a death mark, with people and events from a text file. The
+chart goes to a scrolling screen viewer, to a printer (also sideways on a
+dot-matrix printer) or to a text file.
+
+zt-setup makes a working folder, zt-import builds the database from a GEDCOM
+file, and zt-preview draws a dot-matrix printer stream as PNG pictures.")
+include(CPack)

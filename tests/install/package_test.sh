@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree and checks it: its control fields (the
+# run-time libraries found by dpkg-shlibdeps among the dependencies) and its files, all under
+# /usr, nothing of the build or the tests.
+#   package_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$(realpath "$1")
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >cpack.out 2>&1) ||
+  { cat "$work/cpack.out"; exit 1; }
+debs=("$work"/zt-timeline_"$version"_*.deb)
+[ -f "${debs[0]}" ] || { ls "$work"; echo "no zt-timeline_${version}_*.deb"; exit 1; }
+deb=${debs[0]}
+fail=0
+problem() { echo "$*"; fail=1; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = zt-timeline ] || problem "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || problem "Version: $(field Version)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || problem "Architecture"
+[ -n "$(field Maintainer)" ] || problem "no Maintainer"
+field Description | head -1 | grep -q "ancestors" || problem "Description: $(field Description | head -1)"
+# The long description is there and each of its lines is within Debian's width.
+[ "$(field Description | wc -l)" -gt 3 ] || problem "no long description"
+field Description | awk 'length > 80 { bad = 1 } END { exit bad }' || problem "a description line over 80"
+depends=$(field Depends)
+for lib in libc6 libstdc++6 libsqlite3-0 libncursesw6 libpng16-16; do
+  grep -q "\b$lib\b" <<<"$depends" || problem "Depends lacks $lib: $depends"
+done
+
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' | sort >"$work/files"
+for f in /usr/bin/zt-timeline /usr/bin/zt-setup /usr/bin/zt-import /usr/bin/zt-preview \
+         /usr/share/zt-timeline/demo-family.ged /usr/share/zt-timeline/language.txt \
+         /usr/share/zt-timeline/events.txt /usr/share/zt-timeline/sideways_glyphs.txt \
+         /usr/share/man/man1/zt-timeline.1.gz /usr/share/man/man1/zt-setup.1.gz \
+         /usr/share/man/man1/zt-import.1.gz /usr/share/man/man1/zt-preview.1.gz; do
+  grep -qx "$f" "$work/files" || problem "the package lacks $f"
+done
+grep -v '^/usr\(/\|$\)' "$work/files" | grep -vx / && problem "files outside /usr"
+grep -E '/usr/local|_test|_tests|bench|fuzz|\.a$|\.h$' "$work/files" && problem "build leftovers"
+# Binaries stripped, as Debian ships them.
+dpkg-deb -x "$deb" "$work/root"
+for p in "$work"/root/usr/bin/*; do
+  readelf -S "$p" | grep -q '\.symtab' && problem "$(basename "$p") is not stripped"
+done
+[ $fail -eq 0 ] && echo "$(basename "$deb") is whole: $(wc -l <"$work/files") paths"
+exit $fail
