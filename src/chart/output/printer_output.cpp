@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "chart/fault_message.h"
 #include "chart/output/screen_viewer.h"
@@ -19,6 +20,13 @@ namespace {
 // Answers are 16-bit numbers: a typed value beyond that range counts as its nearest end.
 int Clamp16(std::int32_t value) {
   return std::clamp<std::int32_t>(value, -32768, 32767);
+}
+
+// A byte below 32 in a chart row came from the data (a name, an events line): sent raw it would
+// be a printer command, so it goes out as a blank, as sideways printing draws it. The codes the
+// program sends itself (printer sequences, line ends, form feeds) never pass through here.
+void AppendAsText(std::string& line, std::string_view row_part) {
+  for (const char c : row_part) line += static_cast<unsigned char>(c) < 32 ? ' ' : c;
 }
 
 }  // namespace
@@ -135,7 +143,8 @@ int OutputStage::PrintStrips(const ChartOutputContext& context, int leftMargin, 
       const std::string& row = chart.rows.Row(r);
       line = margin;
       if (static_cast<std::size_t>(stripStart) < row.size()) {
-        line.append(row, static_cast<std::size_t>(stripStart), static_cast<std::size_t>(lineWidth));
+        AppendAsText(line, std::string_view(row).substr(static_cast<std::size_t>(stripStart),
+                                                        static_cast<std::size_t>(lineWidth)));
       }
       line += context.lineEnd;
       (void)channel.Write(line);

@@ -171,6 +171,45 @@ TEST(SendPrinterCodes, SequencesByNumber) {
   EXPECT_EQ(m.ReadFile("CODES.TXT"), std::string("\1\2\3\4\5\6\7\0\0\0\0\0\0", 13));
 }
 
+TEST(RegularPrint, ControlBytesFromTheDataGoOutAsBlanks) {
+  // A name holding printer commands (reset, double width, form feed, a bit image that would
+  // swallow the next 65535 bytes) must not reach the printer as commands; the program's own
+  // codes and line ends still do.
+  const std::string hostile = std::string(
+      "\x1b@A\x1bW1B\fC\x1bL\xff\xff"
+      "D\0E\x1f",
+      17);
+  PrintRun run(2, 30);
+  run.chart.rows.Write(1, 3, hostile);
+  run.options.PrinterSequence1 = {27, 64, 256, 256, 256, 256, 256};
+  run.m.keyboard.PushKeys("{Enter}R{Enter}{Enter}{Enter}");
+  const std::string out = run.Run();
+  const std::string cleaned =
+      " @A W1B C L\xff\xff"
+      "D E ";
+  EXPECT_EQ(out.substr(0, 2), "\x1b@");  // the program's own reset
+  const std::string row1 = "\r\n  1b" + cleaned + "tuvwxyzabcd";
+  EXPECT_NE(out.find(row1), std::string::npos) << out;
+  // Only the program's bytes below 32 remain: its codes, CR LF and the form feed.
+  std::string low;
+  for (const char c : out.substr(2))
+    if (static_cast<unsigned char>(c) < 32) low += c;
+  EXPECT_EQ(low, std::string("\r\n") + "\r\n\r\n\r\n\r\n" + "\f");
+
+  // The screen viewer shows the same bytes as their glyphs (chart row 1 on screen row 1).
+  PrintRun view(2, 30);
+  view.chart.rows.Write(1, 3, hostile);
+  view.destination = "D";
+  view.m.keyboard.PushCheck([&view, &hostile] {
+    std::string shown;
+    for (int c = 3; c < 3 + static_cast<int>(hostile.size()); ++c)
+      shown += static_cast<char>(view.m.screen.At(1, c).ch);
+    EXPECT_EQ(shown, hostile);
+  });
+  view.m.keyboard.PushChar(27);
+  EXPECT_EQ(view.Run(), "");
+}
+
 TEST(RegularPrint, QuitAtAnyPromptEndsTheRequest) {
   const char* scripts[] = {
       "{F7}",                       // the menu
