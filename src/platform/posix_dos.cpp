@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,11 +226,16 @@ class PrinterFile final : public DosFile {
   std::shared_ptr<std::string> note_;
 };
 
-// A host file opened by handle.
+// A host file opened by handle; a stream (a named pipe, a character device) takes appends
+// only and has no size.
 class PosixFile final : public DosFile {
  public:
-  PosixFile(int fd, bool readable, bool writable, bool append)
-      : fd_(fd), readable_(readable), writable_(writable), append_(append) {}
+  PosixFile(int fd, bool readable, bool writable, bool append, bool stream = false)
+      : fd_(fd),
+        readable_(readable),
+        writable_(writable),
+        append_(append || stream),
+        stream_(stream) {}
 
   int Read(std::int64_t offset, std::size_t n, std::string& out) override {
     out.clear();
@@ -287,8 +293,9 @@ class PosixFile final : public DosFile {
   std::int64_t Size() override {
     struct stat st {};
     if (fd_.get() < 0 || ::fstat(fd_.get(), &st) != 0) return -1;
-    return static_cast<std::int64_t>(st.st_size);
+    return stream_ ? 0 : static_cast<std::int64_t>(st.st_size);
   }
+  bool IsDevice() const override { return stream_; }
 
   int Close() override {
     if (fd_.get() < 0) return kBadFileNumber;
@@ -302,7 +309,19 @@ class PosixFile final : public DosFile {
   bool readable_;
   bool writable_;
   bool append_;
+  bool stream_;
 };
+
+// Output to a named pipe: opened without blocking (a pipe with no reader would hold the open
+// forever), retried while the reader is late, up to wait_ms; then the host's "no reader".
+int OpenPipeForWriting(const std::string& host, int flags, int wait_ms) {
+  constexpr int kStepMs = 50;
+  for (int waited = 0;; waited += kStepMs) {
+    const int fd = ::open(host.c_str(), flags, 0666);
+    if (fd >= 0 || errno != ENXIO || waited >= wait_ms) return fd;
+    ::poll(nullptr, 0, kStepMs);
+  }
+}
 
 }  // namespace
 
@@ -531,7 +550,13 @@ std::unique_ptr<DosFile> PosixDos::Open(std::string_view dos_path, OpenMode mode
       flags = O_RDWR;
       break;
   }
-  int fd = ::open(r.host.c_str(), flags | kCommon, 0666);
+  // A named pipe or a character device given as an output file is written as a stream.
+  const bool output = mode == OpenMode::kOutput || mode == OpenMode::kAppend;
+  struct stat target {};
+  const bool named_pipe =
+      output && r.exists && ::stat(r.host.c_str(), &target) == 0 && S_ISFIFO(target.st_mode);
+  int fd = named_pipe ? OpenPipeForWriting(r.host, flags | kCommon, config_.reader_wait_ms)
+                      : ::open(r.host.c_str(), flags | kCommon, 0666);
   if (fd < 0 && mode == OpenMode::kRandom &&
       (errno == EACCES || errno == EPERM || errno == EROFS)) {
     // A random file without an access given falls back to write only, then read only, as
@@ -553,14 +578,15 @@ std::unique_ptr<DosFile> PosixDos::Open(std::string_view dos_path, OpenMode mode
     error = DosErrorOf(errno);
     return nullptr;
   }
-  if (!S_ISREG(st.st_mode)) {
-    error = de::kPathFileAccess;  // a folder (or any host special file) is not a DOS file
+  const bool stream = output && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+  if (!S_ISREG(st.st_mode) && !stream) {
+    error = de::kPathFileAccess;  // a folder (or any other host special file) is not a DOS file
     return nullptr;
   }
   (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const int access = flags & O_ACCMODE;
   return std::make_unique<PosixFile>(guard.release(), access != O_WRONLY, access != O_RDONLY,
-                                     (flags & O_APPEND) != 0);
+                                     (flags & O_APPEND) != 0, stream);
 }
 
 int PosixDos::Delete(std::string_view dos_path) {

@@ -30,6 +30,7 @@ class PosixDos final : public Dos {
   struct Config {
     std::string current_dir;             // host folder of relative DOS paths
     std::map<char, std::string> drives;  // drive letter (upper case) -> host folder
+    int reader_wait_ms = 10000;          // how long an output named pipe may lack its reader
   };
 
   PosixDos(Config config, Screen& screen, Printers& printers);

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "platform/testing/faulty_dos.h"
 #include "platform/testing/test_platform.h"
@@ -148,6 +152,46 @@ TEST_F(PosixDosTest, ErrorNumbers) {
   EXPECT_EQ(dos.Delete("NUL"), dos_error::kPathFileAccess);
   EXPECT_EQ(dos.Delete("f.txt"), 0);
   EXPECT_FALSE(t.Exists("Work/F.TXT"));
+}
+
+TEST_F(PosixDosTest, NamedPipesAndCharacterDevicesAreWrittenAsStreams) {
+  const fs::path pipe = t.dir() / "Work" / "CHART.OUT";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  config.drives['E'] = "/dev";
+  config.reader_wait_ms = 200;
+  PosixDos dos(config, t.screen, t.printers);
+
+  // A reader that comes late is waited for; what is written reaches it in order.
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(pipe, std::ios::binary);
+    received.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  int error = -1;
+  auto f = dos.Open("chart.out", OpenMode::kOutput, error);
+  if (!f) reader.detach();
+  ASSERT_TRUE(f) << error;
+  EXPECT_TRUE(f->IsDevice());
+  EXPECT_EQ(f->Size(), 0);
+  EXPECT_EQ(f->Append("strip 1\r\n"), 0);
+  EXPECT_EQ(f->Append("strip 2\f"), 0);
+  EXPECT_EQ(f->Close(), 0);
+  reader.join();
+  EXPECT_EQ(received, "strip 1\r\nstrip 2\f");
+
+  // A character device takes output the same way, appended or not.
+  for (OpenMode mode : {OpenMode::kOutput, OpenMode::kAppend}) {
+    auto device = dos.Open("E:\\NULL", mode, error);
+    ASSERT_TRUE(device) << error;
+    EXPECT_EQ(device->Append("x"), 0);
+    EXPECT_EQ(device->Close(), 0);
+  }
+  // A pipe nobody reads is, after the wait, a device that is not ready.
+  EXPECT_EQ(OpenError(dos, "CHART.OUT", OpenMode::kAppend), dos_error::kDriveNotReady);
+  // Neither is a file to read records from.
+  EXPECT_EQ(OpenError(dos, "E:\\NULL", OpenMode::kRandom), dos_error::kPathFileAccess);
+  EXPECT_EQ(OpenError(dos, "CHART.OUT", OpenMode::kInput), dos_error::kPathFileAccess);
 }
 
 TEST_F(PosixDosTest, ReadOnlyFileRefusesReadWriteButRandomFallsBackToReading) {
