@@ -12,6 +12,7 @@ int WorkFile::Open() {
   int error = 0;
   file_ = dos_.Open(kWorkFileName, platform::OpenMode::kRandom, error);
   if (!file_) return error != 0 ? error : platform::dos_error::kPathFileAccess;
+  on_signal_ = std::make_unique<platform::RemovedOnSignal>(dos_.HostPath(kWorkFileName));
   return 0;
 }
 
@@ -42,6 +43,7 @@ void WorkFile::CloseAndDelete() {
   if (dos_.FindFirst(kWorkFileName) == platform::find_result::kFound) {
     (void)dos_.Delete(kWorkFileName);
   }
+  on_signal_.reset();
 }
 
 }  // namespace zt::chart

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/dos.h"
+#include "platform/signal_cleanup.h"
 
 namespace zt::chart {
 
@@ -40,6 +41,7 @@ class WorkFile {
  private:
   platform::Dos& dos_;
   std::unique_ptr<platform::DosFile> file_;
+  std::unique_ptr<platform::RemovedOnSignal> on_signal_;  // a chart killed midway leaves no file
 };
 
 }  // namespace zt::chart

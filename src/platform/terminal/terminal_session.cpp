@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/signal_cleanup.h"
 #include "platform/terminal/curses_screen.h"
 #include "platform/terminal/terminal_clock.h"
 #include "platform/terminal/terminal_input.h"
@@ -31,8 +32,18 @@ constexpr int kIn = STDIN_FILENO, kOut = STDOUT_FILENO;
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the program and that can be caught: the terminal is
+// given back (and the registered files removed) before it ends. The first ones are faults of
+// the program itself, raised again after the restore so that they still leave a core.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGABRT, SIGSYS,   SIGTRAP,
+                                 SIGQUIT, SIGXCPU,   SIGINT,  SIGTERM, SIGHUP,  SIGUSR1,  SIGUSR2,
+                                 SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
 constexpr std::size_t kFatalCount = std::size(kFatalSignals);
+constexpr std::size_t kFaultCount = 9;  // SIGSEGV .. SIGXCPU: raised again with the default
+// Ignored while the session lasts: a file grown past the size limit, or a pipe whose reader
+// left, is a failed write the program reports, not a silent death.
+constexpr int kIgnoredSignals[] = {SIGXFSZ, SIGPIPE};
+constexpr std::size_t kIgnoredCount = std::size(kIgnoredSignals);
 
 // What a signal handler needs to give the terminal back. Signal handlers can reach no
 // object, so this is the one piece of process-wide state; it is filled before `armed` is
@@ -65,6 +76,13 @@ void EmergencyRestore() {
 
 void OnFatalSignal(int signal_number) {
   EmergencyRestore();
+  RemoveFilesLeftBySignal();
+  for (std::size_t i = 0; i < kFaultCount; ++i) {
+    if (kFatalSignals[i] != signal_number) continue;
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);  // delivered when the handler returns (the signal is blocked here)
+    return;
+  }
   _exit(128 + signal_number);
 }
 
@@ -160,7 +178,8 @@ struct TerminalSession::Parts {
   bool cursor_shapes = false;
   SCREEN* curses = nullptr;
   int wake_read = -1, wake_write = -1;
-  struct sigaction old_actions[kFatalCount + 1] = {};  // the fatal signals, then SIGWINCH
+  // The fatal signals, then SIGWINCH, then the ignored ones.
+  struct sigaction old_actions[kFatalCount + 1 + kIgnoredCount] = {};
   bool handlers_installed = false;
   std::unique_ptr<CursesScreen> backend;
   std::unique_ptr<TerminalInput> input;
@@ -232,6 +251,11 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(std::string& error) {
   for (std::size_t i = 0; i < kFatalCount; ++i)
     sigaction(kFatalSignals[i], &fatal, &p.old_actions[i]);
   sigaction(SIGWINCH, &resize, &p.old_actions[kFatalCount]);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (std::size_t i = 0; i < kIgnoredCount; ++i)
+    sigaction(kIgnoredSignals[i], &ignore, &p.old_actions[kFatalCount + 1 + i]);
   p.handlers_installed = true;
   static std::once_flag exit_hooks;  // registered once per process; they check `armed`
   std::call_once(exit_hooks, [] {
@@ -341,6 +365,8 @@ void TerminalSession::Restore() {
     for (std::size_t i = 0; i < kFatalCount; ++i)
       sigaction(kFatalSignals[i], &p.old_actions[i], nullptr);
     sigaction(SIGWINCH, &p.old_actions[kFatalCount], nullptr);
+    for (std::size_t i = 0; i < kIgnoredCount; ++i)
+      sigaction(kIgnoredSignals[i], &p.old_actions[kFatalCount + 1 + i], nullptr);
     p.handlers_installed = false;
   }
   g_emergency.wake_fd = -1;

@@ -1,5 +1,5 @@
 // The program's hold on the real terminal: entered by Start, given back exactly as it was
-// by Restore, by the destructor, on SIGINT, SIGTERM and SIGHUP, and at exit. While it
+// by Restore, by the destructor, on every catchable fatal signal, and at exit. While it
 // lasts it offers the screen, keyboard, mouse and clock of the platform.
 #pragma once
 
