@@ -2,6 +2,8 @@
 // the closing prompt and the way out.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "database/record_writer.h"
 #include "platform/testing/test_platform.h"
 #include "platform/text.h"
@@ -32,15 +34,18 @@ void SkipChart(platform::TestPlatform& m) {
 }
 
 // Runs the program and expects it to end from inside start-up.
-int RunExpectingEnd(platform::TestPlatform& m) {
+platform::ProgramEnd RunForEnd(platform::TestPlatform& m) {
   Program program(m.platform());
   try {
     program.Run();
   } catch (const platform::ProgramEnd& end) {
-    return end.status;
+    return end;
   }
   ADD_FAILURE() << "the program did not end; screen:\n" << m.screen.Snapshot();
-  return -1;
+  return {-1, {}};
+}
+int RunExpectingEnd(platform::TestPlatform& m) {
+  return RunForEnd(m).status;
 }
 
 TEST(StartUp, ShowsTheClosingPromptAndStopsOnS) {
@@ -261,6 +266,50 @@ TEST(WordTableLoad, UnusableFilesGetAClearMessage) {
     m.WriteFile("LANGUAGE.ZTG", junk);
     EXPECT_EQ(RunExpectingEnd(m), 1);
     EXPECT_NE(m.screen.Snapshot().find("Invalid LANGUAGE.ZTG  file"), std::string::npos);
+  }
+}
+
+TEST(StartUp, EveryEndingKeepsItsLastWordsForTheRestoredTerminal) {
+  // main writes these again on standard error once the terminal is given back: the screen
+  // that showed them is wiped by then.
+  const std::string words = LanguageFile(160, ShellWords());
+  struct Case {
+    const char* what;
+    std::function<void(platform::TestPlatform&)> set_up;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"no language file", [](auto& m) { m.keyboard.PushKeys("{Enter}"); }, 1,
+       "Can not find LANGUAGE.ZTG  file"},
+      {"a short language file",
+       [](auto& m) { m.WriteFile("LANGUAGE.ZTG", std::string(150, 'a') + "\r\n"); }, 1,
+       "Invalid LANGUAGE.ZTG  file - use ZTWORDS.EXE"},
+      {"a language file holding NUL bytes",
+       [&](auto& m) { m.WriteFile("LANGUAGE.ZTG", std::string(words).insert(50, 3, '\0')); }, 1,
+       "Invalid LANGUAGE.ZTG  file - use ZTWORDS.EXE"},
+      {"a folder named as the language file",
+       [](auto& m) { std::filesystem::create_directory(m.dir() / "LANGUAGE.ZTG"); }, 1,
+       "Can not read LANGUAGE.ZTG  file - DOS error 75"},
+      {"an options file of the wrong size",
+       [&](auto& m) {
+         m.WriteFile("LANGUAGE.ZTG", words);
+         m.WriteFile("ZTOPTION.DT5", "short");
+       },
+       1, "Options file has the wrong size"},
+      {"the database creation declined",
+       [&](auto& m) {
+         m.WriteFile("LANGUAGE.ZTG", words);
+         m.WriteFile("ZTOPTION.DT5", StandardOptions().bytes());
+         m.keyboard.PushKeys("no{Enter}");
+       },
+       0, "word 57\nword 40"},
+  };
+  for (const Case& c : cases) {
+    platform::TestPlatform m;
+    c.set_up(m);
+    const platform::ProgramEnd end = RunForEnd(m);
+    EXPECT_EQ(end.status, c.status) << c.what;
+    EXPECT_EQ(end.message, c.message) << c.what;
   }
 }
 

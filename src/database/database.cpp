@@ -65,7 +65,8 @@ void Database::OpenDatabase() {
       if (STAT == st::kFileNotFound) {
         if (!OfferCreation()) {
           StopRecordManager();
-          throw platform::ProgramEnd{0};
+          throw platform::ProgramEnd{
+              0, TrimRight(words_.Word(57)) + "\n" + TrimRight(words_.Word(40))};
         }
         CreateDatabase();
         restart = true;
@@ -87,7 +88,7 @@ void Database::NotLoaded() {
   screen.Print(words_.Word(37));
   screen.LineEnd();
   platform_.clock.Wait(4);
-  throw platform::ProgramEnd{1};
+  throw platform::ProgramEnd{1, TrimRight(words_.Word(37))};
 }
 
 bool Database::OfferCreation() {
@@ -143,7 +144,7 @@ void Database::CreateDatabase() {
       screen.Print(words_.Word(35));
       screen.LineEnd();
       platform_.clock.Wait(4);
-      throw platform::ProgramEnd{1};
+      throw platform::ProgramEnd{1, TrimRight(words_.Word(35))};
     }
     // A marriage, location, source or mail file that is already there keeps its records.
     if (i > 0 && STAT == st::kFileExists) continue;

@@ -18,8 +18,8 @@ namespace {
 constexpr const char* kClosingPrompt =
     "Press enter to run ZT.EXE or T for another Timeline or S to stop ";
 
-[[noreturn]] void End(int status) {
-  throw platform::ProgramEnd{status};
+[[noreturn]] void End(int status, std::string message) {
+  throw platform::ProgramEnd{status, TrimRight(message)};
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ void Program::CheckOptionsFile() {
     screen.Beep();
     screen.Print(Words.Word(68));
     platform_.clock.Wait(2);
-    End(1);
+    End(1, Words.Word(68));
   }
   screen.SetColour(Settings.TextColour, Settings.BackColour);
   screen.Clear();

@@ -12,9 +12,10 @@ namespace {
 
 constexpr const char* kLanguageFile = "LANGUAGE.ZTG";
 const std::string kBlankLine(78, ' ');
+constexpr const char* kInvalidFile = "Invalid LANGUAGE.ZTG  file - use ZTWORDS.EXE ";
 
-[[noreturn]] void End(int status) {
-  throw platform::ProgramEnd{status};
+[[noreturn]] void End(std::string message) {
+  throw platform::ProgramEnd{1, TrimRight(message)};
 }
 
 }  // namespace
@@ -28,9 +29,10 @@ LoadedWords LoadWordTable(platform::Platform& p) {
     platform::LineInput(screen, p.keyboard, "");
     screen.PrintAt(18, 1, kBlankLine);
     if (files.FindFile(kLanguageFile) != 0) {
-      screen.PrintAt(19, 1, "Can not find LANGUAGE.ZTG  file");
+      const std::string message = "Can not find LANGUAGE.ZTG  file";
+      screen.PrintAt(19, 1, message);
       p.clock.Wait(3);
-      End(1);
+      End(message);
     }
   }
 
@@ -40,24 +42,27 @@ LoadedWords LoadWordTable(platform::Platform& p) {
   if (file) file->Close();
   if (size < 0) {
     // A folder of that name, or a file the user may not read: say so instead of guessing.
+    const std::string message = "Can not read LANGUAGE.ZTG  file - DOS error" + FormatNumber(error);
     screen.LineEnd();
-    screen.Print("Can not read LANGUAGE.ZTG  file - DOS error" + FormatNumber(error));
+    screen.Print(message);
     p.clock.Wait(3);
-    End(1);
+    End(message);
   }
   if (size < kSmallestLanguageFile) {
     screen.LineEnd();
-    screen.Print("Invalid LANGUAGE.ZTG  file - use ZTWORDS.EXE ");
-    End(1);
+    screen.Print(kInvalidFile);
+    End(kInvalidFile);
   }
 
   screen.PrintAt(15, 30, "Reading LANGUAGE.ZTG ");
   int count = files.LoadFileLines(kLanguageFile);
   if (count == 0) {
+    const std::string message =
+        "Can not read LANGUAGE.ZTG  file - DOS error" + FormatNumber(files.FileError);
     screen.LineEnd();
-    screen.Print("Can not read LANGUAGE.ZTG  file - DOS error" + FormatNumber(files.FileError));
+    screen.Print(message);
     p.clock.Wait(3);
-    End(1);
+    End(message);
   }
   if (count < kFewestWords) {
     screen.PrintAt(16, 1, "You need the new LANGUAGE.ZTG file ");
@@ -72,8 +77,8 @@ LoadedWords LoadWordTable(platform::Platform& p) {
                             [](const std::string& w) { return w.find('\0') != std::string::npos; });
   if (files.FileError != 0 || binary) {
     screen.LineEnd();
-    screen.Print("Invalid LANGUAGE.ZTG  file - use ZTWORDS.EXE ");
-    End(1);
+    screen.Print(kInvalidFile);
+    End(kInvalidFile);
   }
 
   LoadedWords loaded{WordTable(std::move(lines)), {}};

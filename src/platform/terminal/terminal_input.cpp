@@ -36,7 +36,7 @@ int ButtonBit(int button) {
 
 // The terminal has hung up: end the program the ordinary way, so files get closed.
 [[noreturn]] void TerminalGone() {
-  throw ProgramEnd{129};
+  throw ProgramEnd{129, {}};
 }
 
 }  // namespace

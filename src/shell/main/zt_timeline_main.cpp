@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/exec_chain.h"
 #include "platform/posix_dos.h"
 #include "platform/record_manager/engine.h"
@@ -104,13 +105,16 @@ int main(int argc, char** argv) {
                                   chain,
                                   records};
   int status = 0;
+  std::string last_words;  // what the screen said last, told again on the restored terminal
   try {
     zt::Program program(platform);
     status = program.Run();
   } catch (const zt::platform::ProgramEnd& end) {
     status = end.status;
+    last_words = end.message;
   }
   session->Restore();
+  if (!last_words.empty()) std::fprintf(stderr, "%s\n", zt::Cp437ToUtf8(last_words).c_str());
   if (!chain.Why().empty()) std::fprintf(stderr, "%s\n", chain.Why().c_str());
   return status;
 }

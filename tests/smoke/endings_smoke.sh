@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Every ending of zt-timeline in a real terminal leaves the terminal as it was and the last
+# words readable: a bad language file, a declined database, a quit signal in the middle of a
+# chart (its work file removed), and a chart file past the file-size limit.
+source "$(dirname "$0")/lib.sh"
+
+demo="$(cd "$(dirname "$0")/../.." && pwd)/data/demo-family.ged"
+top="$work"
+
+the_program_pid() {
+  local shell_pid
+  shell_pid="$(tm display-message -p -t zt '#{pane_pid}')"
+  for _ in $(seq 1 50); do
+    pgrep -P "$shell_pid" -x zt-timeline && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# 1. A language file that is too short ends at once: the words stay after the restore.
+"$ZT_BIN/zt-setup" "$top/short" >/dev/null
+work="$top/short"
+head -c 100 "$work/LANGUAGE.ZTG" >"$work/cut" && mv "$work/cut" "$work/LANGUAGE.ZTG"
+start "$ZT_BIN/zt-timeline"
+wait_for "EXIT=1"
+terminal_restored
+pane | grep -qF "Invalid LANGUAGE.ZTG  file - use ZTWORDS.EXE" || fail "the reason was wiped"
+tm kill-server
+echo "short language file: ok"
+
+# 2. Declining the database: both closing words stay readable.
+"$ZT_BIN/zt-setup" "$top/empty" >/dev/null
+work="$top/empty"
+start "$ZT_BIN/zt-timeline"
+wait_for "to create an empty database"
+keys Enter
+wait_for "EXIT=0"
+terminal_restored
+pane | grep -qF "No database was created." || fail "word 57 was wiped"
+pane | grep -qF "Set the data directory" || fail "word 40 was wiped"
+tm kill-server
+echo "declined database: ok"
+
+# 3. SIGQUIT while the chart is on the screen: terminal and mouse back, work file gone.
+"$ZT_BIN/zt-setup" "$top/family" --import "$demo" >/dev/null 2>&1 || fail "zt-setup --import failed"
+work="$top/family"
+start "$ZT_BIN/zt-timeline"
+wait_for "ancestors of"
+keys 1 Enter
+sleep 0.3
+for _ in 1 2 3 4 5; do keys Enter; sleep 0.15; done
+wait_for "Use arrow keys to shift"
+[ -e "$work/ZTTEMPAH.DAT" ] || fail "no work file while the chart is shown"
+pid="$(the_program_pid)" || fail "no process to signal"
+kill -QUIT "$pid"
+wait_for "EXIT=131"
+terminal_restored
+[ "$(tm display-message -p -t zt '#{mouse_any_flag}')" = "0" ] || fail "mouse reporting left on"
+[ ! -e "$work/ZTTEMPAH.DAT" ] || fail "the work file was left behind"
+tm kill-server
+echo "SIGQUIT: ok"
+
+# 4. A chart file that grows past the file-size limit: reported as a full disk, and the
+#    program goes on to the closing prompt instead of dying on SIGXFSZ.
+rm -f "$work"/stty.*
+start "ulimit -f 5; $ZT_BIN/zt-timeline"
+wait_for "ancestors of"
+keys Escape
+wait_for "Press enter to run ZT.EXE"
+keys F9 F9
+sleep 0.3
+keys T Enter
+wait_for "Output will go to file:"
+keys Enter
+wait_for "ancestors of"
+keys 1 Enter
+sleep 0.3
+for _ in 1 2 3 4 5; do keys Enter; sleep 0.15; done
+wait_for "1=regular print"
+keys Enter
+wait_for "(R)egular print"
+keys Enter
+wait_for "Left margin"
+keys Enter
+wait_for "Print how many characters"
+keys Enter
+wait_for "error 61 (disk full)"
+wait_for "Press enter to run ZT.EXE"
+keys S Enter
+wait_for "EXIT=0"
+terminal_restored
+tm kill-server
+echo "endings smoke: ok"
