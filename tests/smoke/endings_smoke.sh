@@ -18,7 +18,7 @@ the_program_pid() {
 }
 
 # 1. A language file that is too short ends at once: the words stay after the restore.
-"$ZT_BIN/zt-setup" "$top/short" >/dev/null
+"$ZT_SETUP" "$top/short" >/dev/null
 work="$top/short"
 head -c 100 "$work/LANGUAGE.ZTG" >"$work/cut" && mv "$work/cut" "$work/LANGUAGE.ZTG"
 start "$ZT_BIN/zt-timeline"
@@ -29,7 +29,7 @@ tm kill-server
 echo "short language file: ok"
 
 # 2. Declining the database: both closing words stay readable.
-"$ZT_BIN/zt-setup" "$top/empty" >/dev/null
+"$ZT_SETUP" "$top/empty" >/dev/null
 work="$top/empty"
 start "$ZT_BIN/zt-timeline"
 wait_for "to create an empty database"
@@ -42,7 +42,7 @@ tm kill-server
 echo "declined database: ok"
 
 # 3. SIGQUIT while the chart is on the screen: terminal and mouse back, work file gone.
-"$ZT_BIN/zt-setup" "$top/family" --import "$demo" >/dev/null 2>&1 || fail "zt-setup --import failed"
+"$ZT_SETUP" "$top/family" --import "$demo" >/dev/null 2>&1 || fail "zt-setup --import failed"
 work="$top/family"
 start "$ZT_BIN/zt-timeline"
 wait_for "ancestors of"
