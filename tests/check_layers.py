@@ -29,7 +29,8 @@ ALLOWED = {
     "preview": PLATFORM,
     "shell": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output"},
     "setup": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output", "gedcom"},
-    "render": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output", "shell"},
+    "render": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output", "shell",
+                          "setup"},
 }
 
 # Layers any file may include when it is of the kind named.

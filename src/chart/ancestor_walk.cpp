@@ -56,7 +56,7 @@ std::string_view AncestorWalk::DateRule(std::int32_t code, int currentYear) {
   return name;
 }
 
-int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bound) {
+int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bound, int lastRow) {
   gathered = GatheredYears{};
   stats = WalkStats{};
   entryCount = 0;
@@ -65,10 +65,11 @@ int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bo
   std::int64_t readIndex = 1;
   screen_.PrintAt(12, 1, "Please wait - reading ancestors");
 
-  RowCounter rows;      // the layout's row count over the records written so far
-  bool filling = true;  // still writing records the chart may show
-  std::unordered_set<std::int32_t> reached{rootPerson};     // persons written or queued
-  std::unordered_set<std::int32_t> expanded;                // persons whose parents were looked up
+  RowCounter rows;  // the layout's row count over the records written so far
+  rows.lastRow = lastRow;
+  bool filling = true;                                   // still writing records the chart may show
+  std::unordered_set<std::int32_t> reached{rootPerson};  // persons written or queued
+  std::unordered_set<std::int32_t> expanded;             // persons whose parents were looked up
   std::deque<std::pair<std::int32_t, std::int32_t>> later;  // queue past the last charted entry
 
   std::int32_t code = rootPerson;

@@ -34,9 +34,9 @@ class AncestorWalk {
       : family_(family), screen_(screen), work_(work) {}
 
   // Fills work-file records 1 to entryCount and the gathered values. Returns 0, or the DOS
-  // error of a failed work-file write or read.
+  // error of a failed work-file write or read. lastRow is the chart's row limit.
   [[nodiscard]] int Collect(std::int32_t rootPerson, int currentYear,
-                            WalkBound bound = WalkBound::kChartFull);
+                            WalkBound bound = WalkBound::kChartFull, int lastRow = kLastChartRow);
 
   GatheredYears gathered;       // earliestBirth, latestYear, longestName
   std::int64_t entryCount = 0;  // records written

@@ -17,14 +17,14 @@ bool RowCounter::Step() {
   ++rowIndex;
   // Past a million the numbers no longer mark generations: every entry gets its blank row.
   nextGeneration = nextGeneration < 1000000 ? nextGeneration * 2 : 2000000;
-  if (rowIndex > kLastChartRow) full = true;
+  if (rowIndex > lastRow) full = true;
   return !full;
 }
 
 bool RowCounter::FinishRow() {
   if (full) return false;
   ++rowIndex;
-  if (rowIndex > kLastChartRow) full = true;
+  if (rowIndex > lastRow) full = true;
   return !full;
 }
 
@@ -74,7 +74,7 @@ void ChartLayout::DrawScale() {
     rows_.Write(1, c, std::to_string(t));
     rows_.Put(2, c + 2, '|');
     if (settings_.showDots == 1) {
-      for (int r = 3; r <= kChartRowCount; ++r) rows_.Put(r, c + 2, '.');
+      for (int r = 3; r <= rows_.RowCount(); ++r) rows_.Put(r, c + 2, '.');
     }
     t += 5 * yearsPerSpace;
     c += 5;
@@ -103,8 +103,8 @@ void ChartLayout::RowRule(int r, std::string_view label, std::string_view start_
     end_column = Col(d);
     rows_.Put(r, end_column, options_.BirthMarkChar == 195 ? 180 : '+');
   }
-  if (d == 0 && b > 1890) {
-    end_column = Col(1992);
+  if (RunsOn(b, d)) {
+    end_column = Col(kRunsOnYear);
     rows_.Put(r, end_column, '>');
   }
   int label_column = birth_column != 0 ? birth_column : end_column;
@@ -128,6 +128,7 @@ int LayOutPersons(ChartLayout& layout, WorkFile& work, std::int64_t entry_count,
                   FamilyReader& family, platform::Screen& screen) {
   RowCounter& counter = layout.counter;
   counter = RowCounter{};
+  counter.lastRow = layout.LastRow();
   for (std::int64_t k = 1; k <= entry_count && !counter.full; ++k) {
     std::int32_t code = 0;
     std::int32_t number = 0;
@@ -138,14 +139,19 @@ int LayOutPersons(ChartLayout& layout, WorkFile& work, std::int64_t entry_count,
     const std::string_view name = person.Get(database::Person::name);
     screen.PrintAt(screen.Row(), 3, name);
     if (IsUnknownName(name)) continue;
-    layout.RowRule(counter.rowIndex, TrimRight(name),
-                   YearText(person.Get(database::Person::birthDate)),
-                   YearText(person.Get(database::Person::deathDate)));
+    const std::string_view start_text = YearText(person.Get(database::Person::birthDate));
+    const std::string_view end_text = YearText(person.Get(database::Person::deathDate));
+    layout.RowRule(counter.rowIndex, TrimRight(name), start_text, end_text);
+    if (layout.sources) {
+      layout.sources->push_back(RowSource{RowSource::Kind::kPerson, counter.rowIndex, code, number,
+                                          std::string(TrimRight(name)), std::string(start_text),
+                                          std::string(end_text)});
+    }
     counter.FinishRow();
   }
   if (counter.full) {
     screen.LineEnd();
-    screen.Print("Reached the maximum of 200 lines");
+    screen.Print("Reached the maximum of " + std::to_string(counter.lastRow + 1) + " lines");
   }
   screen.LineEnd();
   return 0;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/chart_rows.h"
 #include "chart/chart_settings.h"
@@ -29,12 +31,13 @@ struct GatheredYears {
 };
 
 // The row budget of the chart: a blank row before each generation, one row per shown entry,
-// nothing above row 199. The ancestor walk counts with the same rule so that it knows which
-// entries can still reach the chart.
+// nothing above lastRow (199 on the interactive chart). The ancestor walk counts with the same rule
+// so that it knows which entries can still reach the chart.
 struct RowCounter {
   int rowIndex = 3;                 // row to be written next
   std::int32_t nextGeneration = 2;  // ancestor number at which the next generation begins
-  bool full = false;                // rowIndex went above 199: nothing more is added
+  bool full = false;                // rowIndex went above lastRow: nothing more is added
+  int lastRow = kLastChartRow;      // the last row an entry may fill
 
   // A generation step (a blank row). Returns false when the chart is full afterwards.
   bool Step();
@@ -42,14 +45,32 @@ struct RowCounter {
   bool FinishRow();
   // The step an entry of this ancestor number causes, if any. Returns false when full.
   bool Enter(std::int32_t number);
-  int R() const { return full ? kLastChartRow : rowIndex - 1; }
+  int R() const { return full ? lastRow : rowIndex - 1; }
 };
+
+// A life with no end year, born after 1890, is drawn running on to the year 1992 with an arrow.
+inline constexpr int kRunsOnYear = 1992;
+inline bool RunsOn(int birth_year, int end_year) {
+  return end_year == 0 && birth_year > 1890;
+}
 
 // The first 12 characters of such a name mark a person who gets no row.
 bool IsUnknownName(std::string_view name);
 
 // The last four characters of a date with trailing blanks removed: the year text of a row.
 std::string_view YearText(std::string_view date);
+
+// What one drawn row shows, for front ends that draw the rows as more than text.
+struct RowSource {
+  enum class Kind { kPerson, kEvent };
+  Kind kind = Kind::kPerson;
+  int row = 0;              // chart row
+  std::int32_t code = 0;    // person code (0 for an event)
+  std::int32_t number = 0;  // ancestor number (0 for an event)
+  std::string label;        // the name or event text as drawn
+  std::string startText;    // the year texts the row rule read
+  std::string endText;
+};
 
 class ChartLayout {
  public:
@@ -64,13 +85,15 @@ class ChartLayout {
                std::string_view end_text);
   // The column of year y.
   int Col(int y) const { return (y - firstYear) / yearsPerSpace + axisStart; }
+  int LastRow() const { return rows_.LastRow(); }
 
   int firstYear = 0, lastYear = 0;  // the year range of the scale
   int axisStart = 50;               // column of firstYear
   int yearsPerSpace = 3;
-  int lastLabelColumn = 25;  // where the previous row's label column settled
-  int L = 0;                 // line length
-  RowCounter counter;        // rowIndex and the row limit
+  int lastLabelColumn = 25;                   // where the previous row's label column settled
+  int L = 0;                                  // line length
+  RowCounter counter;                         // rowIndex and the row limit
+  std::vector<RowSource>* sources = nullptr;  // when set, each drawn row is told here
 
  private:
   ChartRows& rows_;

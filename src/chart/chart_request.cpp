@@ -31,15 +31,16 @@ class WorkFileExit {
 struct OptionPrompt {
   int row;
   std::string_view text;
-  std::string_view answer;
+  std::string ChartAnswers::*answer;
 };
 
 constexpr OptionPrompt kOptionPrompts[] = {
-    {7, "1=name in left column   2=name with line   ", "2"},
-    {8, "Print birth and death year for each person? ", "Y"},
-    {9, "Print dots in all columns? ", "Y"},
-    {10, "How many years per space?  1=wide chart  3=normal", "3"},
-    {11, "Include people and events from file ZTEVENTS.TXT?   Y or N ", "Y"},
+    {7, "1=name in left column   2=name with line   ", &ChartAnswers::nameStyle},
+    {8, "Print birth and death year for each person? ", &ChartAnswers::showYears},
+    {9, "Print dots in all columns? ", &ChartAnswers::showDots},
+    {10, "How many years per space?  1=wide chart  3=normal", &ChartAnswers::yearsPerSpace},
+    {11, "Include people and events from file ZTEVENTS.TXT?   Y or N ",
+     &ChartAnswers::includeEvents},
 };
 
 }  // namespace
@@ -178,8 +179,8 @@ bool ChartRequest::AskPerson(const ChartShellState& state) {
     editor_.Edit(5, 26, std::string(40, ' '));
     const std::string answer = TrimRight(editor_.EditText);
     if (answer.empty()) return false;
-    std::int32_t n = DecimalAnswer(std::string_view(answer).substr(0, 5));
-    if (n == 0 && answer.size() > 2) {
+    std::int32_t n = PersonCodeAnswer(answer);
+    if (n == 0 && IsNameAnswer(answer)) {
       n = chooser_.ChoosePersonByName(answer);
       if (n == 0) continue;
     }
@@ -193,53 +194,93 @@ bool ChartRequest::AskPerson(const ChartShellState& state) {
   }
 }
 
+std::int32_t PersonCodeAnswer(std::string_view answer) {
+  return DecimalAnswer(answer.substr(0, 5));
+}
+
+bool IsNameAnswer(std::string_view answer) {
+  return PersonCodeAnswer(answer) == 0 && answer.size() > 2;
+}
+
+void ApplyAnswers(const ChartAnswers& answers, ChartSettings& settings) {
+  settings.nameStyle = answers.nameStyle == "2" ? 2 : 1;
+  const bool no_years = Upper(answers.showYears) == "N";
+  settings.showYears = no_years ? 0 : 1;
+  settings.axisStart = no_years ? 41 : 50;
+  settings.showDots = Upper(answers.showDots) == "Y" ? 1 : 0;
+  const std::int32_t per_space = DecimalAnswer(answers.yearsPerSpace);
+  settings.yearsPerSpace = per_space < 1 || per_space > 3 ? 3 : per_space;
+  settings.includeEvents = Upper(answers.includeEvents) == "Y" ? 1 : 0;
+}
+
 bool ChartRequest::AskOptions() {
   platform::Screen& screen = platform_.screen;
-  std::string answers[5];
-  for (int i = 0; i < 5; ++i) {
-    const OptionPrompt& prompt = kOptionPrompts[i];
+  const ChartAnswers defaults;
+  ChartAnswers answers;
+  for (const OptionPrompt& prompt : kOptionPrompts) {
     screen.PrintAt(prompt.row, 3, prompt.text);
     screen.LineEnd();
-    editor_.Edit(prompt.row, 70, std::string(prompt.answer));
+    editor_.Edit(prompt.row, 70, defaults.*prompt.answer);
     if (editor_.EditResult == edit_result::kQuit) return false;
-    answers[i] = editor_.EditText;
+    answers.*prompt.answer = editor_.EditText;
   }
-  settings_.nameStyle = answers[0] == "2" ? 2 : 1;
-  const bool no_years = Upper(answers[1]) == "N";
-  settings_.showYears = no_years ? 0 : 1;
-  settings_.axisStart = no_years ? 41 : 50;
-  settings_.showDots = Upper(answers[2]) == "Y" ? 1 : 0;
-  const std::int32_t per_space = DecimalAnswer(answers[3]);
-  settings_.yearsPerSpace = per_space < 1 || per_space > 3 ? 3 : per_space;
-  settings_.includeEvents = Upper(answers[4]) == "Y" ? 1 : 0;
+  ApplyAnswers(answers, settings_);
   return true;
+}
+
+BuildOutcome BuildChart(const ChartBuild& build, Chart& chart) {
+  BuildOutcome outcome;
+  AncestorWalk walk(build.family, build.screen, build.work);
+  if (const int error = walk.Collect(build.settings.rootPerson, build.settings.currentYear,
+                                     build.bound, chart.rows.LastRow());
+      error != 0) {
+    return {BuildOutcome::kWalkFault, error, {}};
+  }
+  ChartLayout layout(chart.rows, build.settings, build.options);
+  layout.sources = build.sources;
+  if (!layout.FixYearRange(walk.gathered)) return {BuildOutcome::kNoDates, 0, {}};
+  layout.DrawScale();
+  if (const int error =
+          LayOutPersons(layout, build.work, walk.entryCount, build.family, build.screen);
+      error != 0) {
+    return {BuildOutcome::kLayoutFault, error, {}};
+  }
+  if (build.settings.includeEvents == 1 && build.events) build.events(layout);
+  chart.R = layout.counter.R();
+  chart.L = layout.L;
+  outcome.scale =
+      ChartScale{layout.firstYear, layout.lastYear, layout.axisStart, layout.yearsPerSpace};
+  return outcome;
 }
 
 void ChartRequest::Draw(const ChartShellState& state) {
   platform::Screen& screen = platform_.screen;
-  AncestorWalk walk(family_, screen, work_);
-  if (const int error = walk.Collect(settings_.rootPerson, settings_.currentYear, bound_);
-      error != 0) {
-    screen.LineEnd();
-    ReportFault(screen, platform_.clock, "Cannot use the work file ZTTEMPAH.DAT", error);
-    return;
+  ChartBuild build{
+      family_,
+      work_,
+      screen,
+      settings_,
+      options_,
+      bound_,
+      [&](ChartLayout& layout) { AddEvents(layout, platform_.dos, screen, platform_.clock); },
+      nullptr};
+  const BuildOutcome outcome = BuildChart(build, chart_);
+  switch (outcome.kind) {
+    case BuildOutcome::kWalkFault:
+      screen.LineEnd();
+      ReportFault(screen, platform_.clock, "Cannot use the work file ZTTEMPAH.DAT", outcome.error);
+      return;
+    case BuildOutcome::kNoDates:
+      screen.Beep();
+      screen.Print("NO DATES TO PLOT");
+      platform_.clock.Wait(5);
+      return;
+    case BuildOutcome::kLayoutFault:
+      ReportFault(screen, platform_.clock, "Cannot read the work file ZTTEMPAH.DAT", outcome.error);
+      return;
+    case BuildOutcome::kDrawn:
+      break;
   }
-  ChartLayout layout(chart_.rows, settings_, options_);
-  if (!layout.FixYearRange(walk.gathered)) {
-    screen.Beep();
-    screen.Print("NO DATES TO PLOT");
-    platform_.clock.Wait(5);
-    return;
-  }
-  layout.DrawScale();
-  if (const int error = LayOutPersons(layout, work_, walk.entryCount, family_, screen);
-      error != 0) {
-    ReportFault(screen, platform_.clock, "Cannot read the work file ZTTEMPAH.DAT", error);
-    return;
-  }
-  if (settings_.includeEvents == 1) AddEvents(layout, platform_.dos, screen, platform_.clock);
-  chart_.R = layout.counter.R();
-  chart_.L = layout.L;
   output_.Run(ChartOutputContext{chart_, channel_, lineEnd_, state.OutputDestination});
 }
 

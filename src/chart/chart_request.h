@@ -5,7 +5,9 @@
 // job is handed on at the end of the request, so that it prints).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "chart/ancestor_walk.h"
 #include "chart/chart_output.h"
@@ -20,12 +22,44 @@ class FieldEditor;
 struct Options;
 namespace platform {
 struct Platform;
-}
+class Screen;
+}  // namespace platform
 }  // namespace zt
 
 namespace zt::chart {
 
 class FamilyReader;
+class ChartLayout;
+struct RowSource;
+
+// What drawing a chart needs once the person and the options are decided. The interactive
+// request and the batch front end both draw through BuildChart, so that a chart is the same
+// wherever it goes.
+struct ChartBuild {
+  FamilyReader& family;
+  WorkFile& work;            // open
+  platform::Screen& screen;  // progress display
+  const ChartSettings& settings;
+  const Options& options;
+  WalkBound bound = WalkBound::kChartFull;
+  std::function<void(ChartLayout&)> events;   // adds the event rows when the settings ask
+  std::vector<RowSource>* sources = nullptr;  // when set, told what each drawn row shows
+};
+
+// The year scale of a drawn chart: column of year y = (y - firstYear) / yearsPerSpace + axisStart.
+struct ChartScale {
+  int firstYear = 0, lastYear = 0, axisStart = 0, yearsPerSpace = 3;
+};
+
+struct BuildOutcome {
+  enum Kind { kDrawn, kWalkFault, kNoDates, kLayoutFault };
+  Kind kind = kDrawn;
+  int error = 0;  // the DOS error of a work-file fault
+  ChartScale scale;
+};
+
+// Walks, lays out and adds the events into chart (whose row count sets the row limit).
+BuildOutcome BuildChart(const ChartBuild& build, Chart& chart);
 
 class ChartRequest {
  public:

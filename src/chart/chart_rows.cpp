@@ -1,14 +1,21 @@
 // The chart rows.
 #include "chart/chart_rows.h"
 
+#include <algorithm>
+
 namespace zt::chart {
+
+ChartRows::ChartRows(int count)
+    : rows_(static_cast<std::size_t>(std::clamp(count, 3, kMostChartRows))) {
+  Clear();
+}
 
 void ChartRows::Clear() {
   for (auto& row : rows_) row.assign(kChartWidth, ' ');
 }
 
 void ChartRows::Write(int row, int col, std::string_view text) {
-  if (row < 1 || row > kChartRowCount) return;
+  if (row < 1 || row > RowCount()) return;
   std::string& target = rows_[static_cast<std::size_t>(row - 1)];
   for (std::size_t i = 0; i < text.size(); ++i) {
     // Columns are compared as long long so that a far-off column cannot overflow.
@@ -20,7 +27,7 @@ void ChartRows::Write(int row, int col, std::string_view text) {
 }
 
 void ChartRows::Put(int row, int col, unsigned char c) {
-  if (row < 1 || row > kChartRowCount || col < 1 || col > kChartWidth) return;
+  if (row < 1 || row > RowCount() || col < 1 || col > kChartWidth) return;
   rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)] =
       static_cast<char>(c);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zt::chart {
 
@@ -18,6 +19,23 @@ struct ChartSettings {
   int includeEvents = 1;        // 1: add the lines of the events file
   int currentYear = 0;          // from the system date, for people counted as living
 };
+
+// The five answers of the chart dialogue as typed, each with the default the field shows.
+struct ChartAnswers {
+  std::string nameStyle = "2";      // 1=name in left column   2=name with line
+  std::string showYears = "Y";      // print birth and death year for each person?
+  std::string showDots = "Y";       // print dots in all columns?
+  std::string yearsPerSpace = "3";  // how many years per space? 1=wide chart  3=normal
+  std::string includeEvents = "Y";  // include people and events from file ZTEVENTS.TXT?
+};
+
+// The chart options the answers stand for (person and current year left as they were).
+void ApplyAnswers(const ChartAnswers& answers, ChartSettings& settings);
+
+// The person answer (trailing blanks removed): the code it gives directly (0 when none), and
+// whether it is to be looked up as a name (or "/reference") instead.
+std::int32_t PersonCodeAnswer(std::string_view answer);
+bool IsNameAnswer(std::string_view answer);
 
 // The program-wide state of the shell that a chart request reads; the shell owns and fills it.
 struct ChartShellState {

@@ -101,6 +101,29 @@ bool LineReader::Next(Line& line, std::size_t keep,
   return any;
 }
 
+int AddEventLines(ChartLayout& layout, platform::DosFile& file) {
+  RowCounter& counter = layout.counter;
+  if (!counter.Step()) return 0;
+  LineReader reader(file);
+  LineReader::Line line;
+  while (reader.Next(line, 50)) {
+    if (line.blank) continue;
+    const std::string_view text = line.head;
+    const std::string_view start_text = Columns(text, 1, 4);
+    const std::string_view end_text = Columns(text, 6, 4);
+    if (WholeNumber(start_text) < layout.firstYear) continue;
+    if (WholeNumber(end_text) > layout.lastYear) continue;
+    const std::string label = TrimRight(Columns(text, 11, 40));
+    layout.RowRule(counter.rowIndex, label, start_text, end_text);
+    if (layout.sources) {
+      layout.sources->push_back(RowSource{RowSource::Kind::kEvent, counter.rowIndex, 0, 0, label,
+                                          std::string(start_text), std::string(end_text)});
+    }
+    if (!counter.FinishRow()) break;
+  }
+  return reader.Error();
+}
+
 void AddEvents(ChartLayout& layout, platform::Dos& dos, platform::Screen& screen,
                platform::Clock& clock) {
   screen.Print("Reading ZTEVENTS.TXT file");
@@ -123,22 +146,8 @@ void AddEvents(ChartLayout& layout, platform::Dos& dos, platform::Screen& screen
     ReportFault(screen, clock, "Could not read ZTEVENTS.TXT", error, 2);
     return;
   }
-  RowCounter& counter = layout.counter;
-  if (!counter.Step()) return;
-  LineReader reader(*file);
-  LineReader::Line line;
-  while (reader.Next(line, 50)) {
-    if (line.blank) continue;
-    const std::string_view text = line.head;
-    const std::string_view start_text = Columns(text, 1, 4);
-    const std::string_view end_text = Columns(text, 6, 4);
-    if (WholeNumber(start_text) < layout.firstYear) continue;
-    if (WholeNumber(end_text) > layout.lastYear) continue;
-    layout.RowRule(counter.rowIndex, TrimRight(Columns(text, 11, 40)), start_text, end_text);
-    if (!counter.FinishRow()) break;
-  }
-  if (reader.Error() != 0)
-    ReportFault(screen, clock, "Could not read all of ZTEVENTS.TXT", reader.Error(), 2);
+  if (const int failed = AddEventLines(layout, *file); failed != 0)
+    ReportFault(screen, clock, "Could not read all of ZTEVENTS.TXT", failed, 2);
 }
 
 }  // namespace zt::chart

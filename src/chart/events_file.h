@@ -52,6 +52,11 @@ class LineReader {
   int error_ = 0;
 };
 
+// Adds a row for each line of an events file while there is room: the generation step first,
+// then the lines whose years fall inside the scale. Returns the DOS error that ended reading
+// early, or 0.
+[[nodiscard]] int AddEventLines(ChartLayout& layout, platform::DosFile& file);
+
 // Adds the event rows to the chart (while there is room), printing what it does on the screen.
 void AddEvents(ChartLayout& layout, platform::Dos& dos, platform::Screen& screen,
                platform::Clock& clock);

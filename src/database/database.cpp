@@ -55,7 +55,8 @@ void Database::OpenDatabase() {
       f.file.key = DataPath + std::string(kFileLayouts[i].file_name) + " ";
       screen.PrintAt(25, 34, words_.Word(36));
       screen.Print(f.file.key);
-      Call(op::kOpen, f.file, f.record, platform::open_mode::kNormal);
+      Call(op::kOpen, f.file, f.record,
+           ReadOnly ? platform::open_mode::kReadOnly : platform::open_mode::kNormal);
       if (STAT == 0) continue;
       if (i > 0) {
         Fail(f.open_failure);
@@ -63,6 +64,10 @@ void Database::OpenDatabase() {
       }
       if (STAT == st::kNotLoaded) NotLoaded();
       if (STAT == st::kFileNotFound) {
+        if (ReadOnly) {
+          throw platform::ProgramEnd{
+              1, "there is no database: " + DataPath + "ZTPERSON.DT5 is missing"};
+        }
         if (!OfferCreation()) {
           StopRecordManager();
           throw platform::ProgramEnd{
@@ -73,11 +78,14 @@ void Database::OpenDatabase() {
         continue;
       }
       Fail("ERROR opening ZTPERSON.DT5 file.   STAT=");
+      if (ReadOnly) {
+        throw platform::ProgramEnd{1, "ZTPERSON.DT5 cannot be opened: STAT" + FormatNumber(STAT)};
+      }
       platform_.clock.Wait(8);
     }
     if (!restart) break;
   }
-  OpenAuditFile();
+  if (!ReadOnly) OpenAuditFile();
 }
 
 void Database::NotLoaded() {

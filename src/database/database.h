@@ -58,6 +58,8 @@ class Database {
   std::int16_t STAT = 0;   // status of the last record-manager call; 0 = success
   std::int32_t XCODE = 0;  // code to look up; after ReadLastPerson the highest person code
   std::string DataPath;    // data directory prefix ("" = current directory); set by start-up
+  bool ReadOnly = false;   // set before OpenDatabase: files opened for reading only, no
+                           // creation offer (a missing person file ends the program), no audit file
 
   Person PersonRecord;      // file 1
   Marriage MarriageRecord;  // file 3

@@ -610,4 +610,14 @@ std::string PosixDos::HostPath(std::string_view dos_path) {
   return {};
 }
 
+std::map<char, std::string> HostDriveMap() {
+  std::map<char, std::string> drives{{'C', "/"}};
+  for (char letter = 'D'; letter <= 'Z'; ++letter) {
+    std::string folder = std::string("/mnt/") + static_cast<char>(letter - 'A' + 'a');
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) drives[letter] = folder;
+  }
+  return drives;
+}
+
 }  // namespace zt::platform

@@ -62,6 +62,11 @@ class PosixDos final : public Dos {
   std::shared_ptr<std::string> printer_note_;  // shared with the open printer ports
 };
 
+// Drive C: is the root of the host's file system, so "C:\HOME\ANN\ZT" names /home/ann/zt;
+// the letters D: to Z: are the folders /mnt/d to /mnt/z where they exist. A: and B: (and any
+// other letter) are drives that are not ready.
+std::map<char, std::string> HostDriveMap();
+
 // The DOS error number of a host errno value.
 int DosErrorOf(int errno_value);
 

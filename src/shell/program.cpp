@@ -105,11 +105,7 @@ void Program::CheckOptionsFile() {
     platform::LineInput(screen, platform_.keyboard, " ");
     screen.PrintAt(24, 1, BlankLine);
   }
-  int error = 0;
-  auto file = platform_.dos.Open(kOptionsFile, platform::OpenMode::kRandom, error);
-  std::int64_t size = file ? file->Size() : -1;
-  if (file) file->Close();
-  if (size != kOptionsFileSize || !LoadOptions(platform_.dos, kOptionsFile, Words, Settings)) {
+  if (!ReadOptionsFile(platform_.dos, Words, Settings)) {
     screen.Beep();
     screen.Print(Words.Word(68));
     platform_.clock.Wait(2);
@@ -117,6 +113,14 @@ void Program::CheckOptionsFile() {
   }
   screen.SetColour(Settings.TextColour, Settings.BackColour);
   screen.Clear();
+}
+
+bool ReadOptionsFile(platform::Dos& dos, WordTable& words, Options& options) {
+  int error = 0;
+  auto file = dos.Open(kOptionsFile, platform::OpenMode::kRandom, error);
+  std::int64_t size = file ? file->Size() : -1;
+  if (file) file->Close();
+  return size == kOptionsFileSize && LoadOptions(dos, kOptionsFile, words, options);
 }
 
 std::string CompleteDataPath(std::string_view setting) {

@@ -25,6 +25,10 @@ inline constexpr const char* kOptionsFile = "ZTOPTION.DT5";
 // its colon, and a longer path its closing backslash.
 std::string CompleteDataPath(std::string_view setting);
 
+// Reads ZTOPTION.DT5 of the current folder: false when it is missing, of the wrong size or
+// unreadable.
+bool ReadOptionsFile(platform::Dos& dos, WordTable& words, Options& options);
+
 class Program {
  public:
   explicit Program(platform::Platform& platform);

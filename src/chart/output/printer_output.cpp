@@ -133,11 +133,21 @@ void OutputStage::RegularPrint(const ChartOutputContext& context) {
 }
 
 int OutputStage::PrintStrips(const ChartOutputContext& context, int leftMargin, int lineWidth) {
-  const Chart& chart = context.chart;
   OutputChannel& channel = context.channel;
+  return WriteStrips(context.chart, leftMargin, lineWidth, context.lineEnd,
+                     [&](std::string_view bytes) { return channel.Write(bytes); });
+}
+
+int WriteStrips(const Chart& chart, int leftMargin, int lineWidth, std::string_view lineEnd,
+                const std::function<int(std::string_view)>& write) {
   const std::string margin(static_cast<std::size_t>(leftMargin), ' ');
   std::string line;
   int stripStart = 0;
+  int error = 0;
+  auto put = [&](std::string_view bytes) {
+    const int failed = write(bytes);
+    if (error == 0) error = failed;
+  };
   for (;;) {
     auto put_row = [&](int r) {
       const std::string& row = chart.rows.Row(r);
@@ -146,18 +156,18 @@ int OutputStage::PrintStrips(const ChartOutputContext& context, int leftMargin, 
         AppendAsText(line, std::string_view(row).substr(static_cast<std::size_t>(stripStart),
                                                         static_cast<std::size_t>(lineWidth)));
       }
-      line += context.lineEnd;
-      (void)channel.Write(line);
+      line += lineEnd;
+      put(line);
     };
     line = " ";
-    line += context.lineEnd;
-    (void)channel.Write(line);
+    line += lineEnd;
+    put(line);
     put_row(1);
     put_row(2);
     for (int r = chart.R; r >= 1; --r) put_row(r);
-    (void)channel.Write("\f");
+    put("\f");
     // A failed write fails every later one: stop at the end of the strip.
-    if (channel.Error() != 0) return channel.Error();
+    if (error != 0) return error;
     if (stripStart + lineWidth >= chart.L) return 0;
     stripStart += lineWidth;
   }

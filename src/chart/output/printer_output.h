@@ -3,6 +3,9 @@
 // which sends the user's printer control codes.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "chart/chart_output.h"
 
 namespace zt {
@@ -20,6 +23,14 @@ class OutputChannel;
 // Sends printer sequence 1-4 of the options to the channel: each value 0-255 as one byte,
 // nothing when the first value is 0 or less. Returns the channel's DOS error.
 [[nodiscard]] int SendPrinterCodes(OutputChannel& channel, const Options& options, int sequence);
+
+// Regular print of the chart in vertical strips of lineWidth columns, each strip a blank line,
+// the scale, the rows from the last up to the first (so the scale closes it too) and a form
+// feed; every line starts with leftMargin blanks and ends with lineEnd. Each piece goes to
+// write, which returns a DOS error: the strips stop at the end of the strip where one failed.
+[[nodiscard]] int WriteStrips(const Chart& chart, int leftMargin, int lineWidth,
+                              std::string_view lineEnd,
+                              const std::function<int(std::string_view)>& write);
 
 // Sideways printing in bitmap letters, given the chart rows that fit across the carriage in
 // one pass (66 or 114).

@@ -5,15 +5,12 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/system_clock.h"
+
 namespace zt::platform::terminal {
 
 std::string TerminalClock::Date() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
-  return text;
+  return SystemDate();
 }
 
 void TerminalClock::Wait(int seconds) {

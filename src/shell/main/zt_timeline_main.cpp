@@ -1,7 +1,6 @@
 // zt-timeline: the interactive timeline-chart program on a real terminal.
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -45,19 +44,6 @@ class TerminalChain final : public zt::platform::Chain {
   std::string why_;
 };
 
-// Drive C: is the root of the host's file system, so "C:\HOME\ANN\ZT" names /home/ann/zt;
-// the letters D: to Z: are the folders /mnt/d to /mnt/z where they exist. A: and B: (and
-// any other letter) are drives that are not ready.
-std::map<char, std::string> DriveMap() {
-  std::map<char, std::string> drives{{'C', "/"}};
-  for (char letter = 'D'; letter <= 'Z'; ++letter) {
-    std::string folder = std::string("/mnt/") + static_cast<char>(letter - 'A' + 'a');
-    std::error_code ec;
-    if (std::filesystem::is_directory(folder, ec)) drives[letter] = folder;
-  }
-  return drives;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,7 +77,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  zt::platform::PosixDos::Config config{folder, DriveMap()};
+  zt::platform::PosixDos::Config config{folder, zt::platform::HostDriveMap()};
   zt::platform::SpoolPrinters printers = zt::platform::SpoolPrinters::ForThisMachine(folder);
   zt::platform::PosixDos dos(config, session->screen(), printers);
   zt::platform::RecordEngine records(dos);

@@ -1,0 +1,209 @@
+// zt-chart's command line.
+#include "render/chart_options.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/cp437.h"
+#include "platform/text.h"
+
+namespace zt::render {
+namespace {
+
+// A whole number in [low, high] written with digits only.
+bool ReadNumber(std::string_view text, int low, int high, int& out) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
+    return false;
+  }
+  out = value;
+  return true;
+}
+
+std::string Range(std::string_view what, int low, int high) {
+  return std::string(what) + " is a whole number from " + std::to_string(low) + " to " +
+         std::to_string(high);
+}
+
+// The answers a switch gives to the chart dialogue.
+template <std::string chart::ChartAnswers::*Field, char Letter>
+std::string Answer(ChartArgs& args, std::string_view) {
+  args.session.answers.*Field = std::string(1, Letter);
+  return {};
+}
+
+template <bool ChartArgs::*Field>
+std::string Switch(ChartArgs& args, std::string_view) {
+  args.*Field = true;
+  return {};
+}
+
+constexpr OptionSpec kTable[] = {
+    {"--dir", "DIR", "the working folder (default: the current folder)",
+     [](ChartArgs& a, std::string_view v) {
+       a.session.dir = std::string(v);
+       return std::string();
+     }},
+    {"--first", "", "of several people matching PERSON, chart the first",
+     [](ChartArgs& a, std::string_view) {
+       a.session.first = true;
+       return std::string();
+     }},
+    {"--style", "left|line", "names in a left column, or just left of each line (default)",
+     [](ChartArgs& a, std::string_view v) {
+       if (v != "left" && v != "line") return std::string("--style is left or line");
+       a.session.answers.nameStyle = v == "left" ? "1" : "2";
+       return std::string();
+     }},
+    {"--years", "", "birth and death years in each row (default)",
+     Answer<&chart::ChartAnswers::showYears, 'Y'>},
+    {"--no-years", "", "no years in the rows", Answer<&chart::ChartAnswers::showYears, 'N'>},
+    {"--dots", "", "a dot under every tick in every row (default)",
+     Answer<&chart::ChartAnswers::showDots, 'Y'>},
+    {"--no-dots", "", "no dots", Answer<&chart::ChartAnswers::showDots, 'N'>},
+    {"--scale", "1|2|3", "years per character column: 1 a wide chart, 3 normal (default)",
+     [](ChartArgs& a, std::string_view v) {
+       int n = 0;
+       if (!ReadNumber(v, 1, 3, n)) return std::string("--scale is 1, 2 or 3");
+       a.session.answers.yearsPerSpace = std::to_string(n);
+       return std::string();
+     }},
+    {"--events", "FILE", "people and events from FILE (default: ZTEVENTS.TXT of the folder)",
+     [](ChartArgs& a, std::string_view v) {
+       a.session.eventsFile = std::string(v);
+       a.session.answers.includeEvents = "Y";
+       return std::string();
+     }},
+    {"--no-events", "", "no people and events from a file",
+     [](ChartArgs& a, std::string_view) {
+       a.session.eventsFile.clear();
+       a.session.answers.includeEvents = "N";
+       return std::string();
+     }},
+    {"--format", "txt|csv|json", "the output format (default: from OUT's name; txt for -)",
+     [](ChartArgs& a, std::string_view v) {
+       if (std::find(std::begin(kFormats), std::end(kFormats), v) == std::end(kFormats)) {
+         return std::string("--format is one of txt, csv, json");
+       }
+       a.format = std::string(v);
+       return std::string();
+     }},
+    {"-o", "OUT", "the output file; - for standard output",
+     [](ChartArgs& a, std::string_view v) {
+       a.output = std::string(v);
+       return std::string();
+     }},
+    {"--width", "N", "txt: strips of N characters (default: one strip as wide as the chart)",
+     [](ChartArgs& a, std::string_view v) {
+       if (!ReadNumber(v, 10, 32767, a.width)) return Range("--width", 10, 32767);
+       return std::string();
+     }},
+    {"--encoding", "utf8|cp437", "txt: UTF-8 (default), or the bytes zt-timeline writes to a file",
+     [](ChartArgs& a, std::string_view v) {
+       if (v != "utf8" && v != "utf-8" && v != "cp437") {
+         return std::string("--encoding is utf8 or cp437");
+       }
+       a.cp437 = v == "cp437";
+       return std::string();
+     }},
+    {"--rows", "N", "rows of the chart, up to 10000 (default 200, as on the screen)",
+     [](ChartArgs& a, std::string_view v) {
+       if (!ReadNumber(v, 3, chart::kMostChartRows, a.session.rows)) {
+         return Range("--rows", 3, chart::kMostChartRows);
+       }
+       return std::string();
+     }},
+    {"--help", "", "this text", Switch<&ChartArgs::help>},
+};
+
+}  // namespace
+
+std::span<const OptionSpec> ChartOptionTable() {
+  return kTable;
+}
+
+const PaperSize* FindPaper(std::string_view name) {
+  for (const PaperSize& paper : kPapers) {
+    if (paper.name == name) return &paper;
+  }
+  return nullptr;
+}
+
+std::string ChartUsage() {
+  std::string text =
+      "Usage: zt-chart [options] PERSON -o OUT\n"
+      "Draws the timeline chart of PERSON's ancestors from a working folder, as zt-timeline\n"
+      "does, into OUT. PERSON is a code (12), a reference (/ROOT) or a name with ? parts\n"
+      "(\"? mueller\"), as at the chart's person prompt.\n\nOptions:\n";
+  for (const OptionSpec& spec : kTable) {
+    std::string left = "  " + std::string(spec.name);
+    if (!spec.argument.empty()) left += " " + std::string(spec.argument);
+    if (left.size() < 34) {
+      left.resize(34, ' ');
+    } else {
+      left += "\n" + std::string(34, ' ');
+    }
+    text += left + std::string(spec.help) + "\n";
+  }
+  text += "\nExit status: 0 done, 1 failed, 2 wrong arguments or several people match PERSON.\n";
+  return text;
+}
+
+std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& out) {
+  bool have_person = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    const bool option = arg.size() > 1 && arg[0] == '-';
+    if (!option) {
+      if (have_person) return "one PERSON only (a name with blanks goes in quotes)";
+      const std::optional<std::string> person = Utf8ToCp437(arg);
+      if (!person) return "PERSON is not UTF-8, or has a character the database cannot hold";
+      out.session.person = *person;
+      have_person = true;
+      continue;
+    }
+    std::string_view value;
+    bool inline_value = false;
+    if (const std::size_t eq = arg.find('='); eq != std::string_view::npos && arg[1] == '-') {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      inline_value = true;
+    }
+    const auto spec = std::find_if(std::begin(kTable), std::end(kTable),
+                                   [&](const OptionSpec& s) { return s.name == arg; });
+    if (spec == std::end(kTable)) return "unknown option " + std::string(arg);
+    if (spec->argument.empty()) {
+      if (inline_value) return std::string(arg) + " takes no value";
+    } else if (!inline_value) {
+      if (i + 1 >= args.size()) {
+        return std::string(arg) + " needs a value (" + std::string(spec->argument) + ")";
+      }
+      value = args[++i];
+    }
+    if (std::string error = spec->apply(out, value); !error.empty()) return error;
+  }
+  if (out.help) return {};
+  if (!have_person) return "no PERSON given";
+  if (out.output.empty()) return "no output given (-o OUT)";
+  if (!out.output.empty() && OutputFormat(out).empty()) {
+    return "the format of " + out.output + " is not known: give --format";
+  }
+  return {};
+}
+
+std::string OutputFormat(const ChartArgs& args) {
+  if (!args.format.empty()) return args.format;
+  if (args.output == "-") return "txt";
+  const std::size_t dot = args.output.rfind('.');
+  if (dot == std::string::npos || args.output.find('/', dot) != std::string::npos) return {};
+  std::string ext = args.output.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext == "htm") ext = "html";
+  if (ext == "text") ext = "txt";
+  if (std::find(std::begin(kFormats), std::end(kFormats), ext) == std::end(kFormats)) return {};
+  return ext;
+}
+
+}  // namespace zt::render

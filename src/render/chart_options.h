@@ -1,0 +1,67 @@
+// zt-chart's command line: one table of options, read by both the parser and --help, so that
+// the two cannot drift apart.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "render/chart_session.h"
+
+namespace zt::render {
+
+// What a zt-chart run was asked for.
+struct ChartArgs {
+  SessionRequest session;
+  std::string output;        // the output file, "-" for standard output
+  std::string format;        // txt, svg, pdf, png, html, csv, json; empty: from the file name
+  int width = 0;             // text strips of this many characters; 0: the chart's width
+  bool cp437 = false;        // text in the bytes zt-timeline writes to a file
+  std::string paper = "a4";  // pdf paper
+  bool landscape = false;
+  bool onePage = false;  // pdf: the whole chart scaled onto one page
+  int dpi = 96;          // png resolution
+  bool numbers = false;  // ancestor numbers beside the names
+  int markYear = 0;      // 0: none
+  bool check = false;    // consistency warnings
+  bool print = false;    // the pdf to the print spooler
+  bool help = false;
+};
+
+// One option: its name, what its argument looks like (empty for a switch), its help text,
+// and how it changes the arguments (an error text when the value will not do).
+struct OptionSpec {
+  std::string_view name;
+  std::string_view argument;
+  std::string_view help;
+  std::string (*apply)(ChartArgs& args, std::string_view value);
+};
+
+std::span<const OptionSpec> ChartOptionTable();
+
+// The --help text, made from the table.
+std::string ChartUsage();
+
+// Reads the arguments (argv[0] excluded); returns an error text, empty when they will do.
+std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& out);
+
+// The output format: --format, else the output file's extension; empty when neither says.
+std::string OutputFormat(const ChartArgs& args);
+
+inline constexpr std::string_view kFormats[] = {"txt", "csv", "json"};
+
+}  // namespace zt::render
+
+namespace zt::render {
+
+// A paper size in points (1/72 inch), portrait.
+struct PaperSize {
+  std::string_view name;
+  double width, height;
+};
+inline constexpr PaperSize kPapers[] = {{"a4", 595.28, 841.89},  {"letter", 612, 792},
+                                        {"a3", 841.89, 1190.55}, {"a5", 419.53, 595.28},
+                                        {"legal", 612, 1008},    {"tabloid", 792, 1224}};
+const PaperSize* FindPaper(std::string_view name);
+
+}  // namespace zt::render

@@ -1,0 +1,124 @@
+// zt-chart's command line: the answers each option gives, the refusals, and --help made from
+// the same table the parser reads.
+#include "render/chart_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zt::render {
+namespace {
+
+std::string Parse(std::vector<std::string_view> args, ChartArgs& out) {
+  return ParseChartArgs(args, out);
+}
+
+TEST(ChartOptions, FlagsAreTheDialogueAnswersGivenInAdvance) {
+  ChartArgs a;
+  ASSERT_EQ(Parse({"--style", "left", "--no-years", "--no-dots", "--scale=1", "--no-events", "12",
+                   "-o", "x.txt"},
+                  a),
+            "");
+  EXPECT_EQ(a.session.answers.nameStyle, "1");
+  EXPECT_EQ(a.session.answers.showYears, "N");
+  EXPECT_EQ(a.session.answers.showDots, "N");
+  EXPECT_EQ(a.session.answers.yearsPerSpace, "1");
+  EXPECT_EQ(a.session.answers.includeEvents, "N");
+  EXPECT_EQ(a.session.person, "12");
+
+  // The defaults are those of the dialogue's fields; a later flag wins.
+  ChartArgs d;
+  ASSERT_EQ(Parse({"--no-years", "--years", "/ROOT", "-o", "-"}, d), "");
+  const chart::ChartAnswers defaults;
+  EXPECT_EQ(d.session.answers.nameStyle, defaults.nameStyle);
+  EXPECT_EQ(d.session.answers.showYears, "Y");
+  EXPECT_EQ(d.session.answers.includeEvents, defaults.includeEvents);
+  EXPECT_EQ(d.session.person, "/ROOT");
+}
+
+TEST(ChartOptions, ANameIsTakenToTheDatabaseCodePage) {
+  ChartArgs a;
+  ASSERT_EQ(Parse({"? müller", "-o", "-"}, a), "");
+  EXPECT_EQ(a.session.person, "? m\x81ller");
+  ChartArgs b;
+  EXPECT_NE(Parse({"\xff\xfe", "-o", "-"}, b), "");
+  ChartArgs c;
+  EXPECT_NE(Parse({"日本", "-o", "-"}, c), "");
+}
+
+TEST(ChartOptions, RefusalsSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string_view says;
+  };
+  const Case cases[] = {
+      {{"-o", "x.txt"}, "no PERSON"},
+      {{"1"}, "no output"},
+      {{"1", "-o", "x.docx"}, "not known"},
+      {{"1", "-o", "x"}, "not known"},
+      {{"1", "2", "-o", "-"}, "one PERSON only"},
+      {{"1", "-o", "-", "--scale", "0"}, "--scale"},
+      {{"1", "-o", "-", "--scale", "3x"}, "--scale"},
+      {{"1", "-o", "-", "--width", "9"}, "--width"},
+      {{"1", "-o", "-", "--rows", "10001"}, "--rows"},
+      {{"1", "-o", "-", "--rows", "-5"}, "--rows"},
+      {{"1", "-o", "-", "--style", "right"}, "--style"},
+      {{"1", "-o", "-", "--encoding", "latin1"}, "--encoding"},
+      {{"1", "-o", "-", "--format", "doc"}, "--format"},
+      {{"1", "-o", "-", "--first=yes"}, "takes no value"},
+      {{"1", "-o"}, "needs a value"},
+      {{"1", "-o", "-", "--colour"}, "unknown option --colour"},
+  };
+  for (const Case& c : cases) {
+    ChartArgs a;
+    const std::string error = ParseChartArgs(c.args, a);
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.says << ": " << error;
+  }
+}
+
+TEST(ChartOptions, FormatComesFromTheFlagOrTheName) {
+  struct Case {
+    std::string output, format, expected;
+  };
+  const Case cases[] = {{"chart.txt", "", "txt"}, {"a/CHART.CSV", "", "csv"},
+                        {"x.json", "", "json"},   {"-", "", "txt"},
+                        {"x.txt", "csv", "csv"},  {"dir.json/chart", "", ""},
+                        {"chart", "", ""}};
+  for (const Case& c : cases) {
+    ChartArgs a;
+    a.output = c.output;
+    a.format = c.format;
+    EXPECT_EQ(OutputFormat(a), c.expected) << c.output;
+  }
+}
+
+// Every option the help lists is one the parser takes, and the other way round.
+TEST(ChartOptions, HelpAndParserShareOneTable) {
+  const std::string help = ChartUsage();
+  for (const OptionSpec& spec : ChartOptionTable()) {
+    std::string shown = "  " + std::string(spec.name);
+    if (!spec.argument.empty()) shown += " " + std::string(spec.argument);
+    EXPECT_NE(help.find(shown), std::string::npos) << spec.name;
+    EXPECT_NE(help.find(spec.help), std::string::npos) << spec.name;
+    ChartArgs a;
+    std::vector<std::string_view> args{"1", "-o", "-", spec.name};
+    // The first choice an option shows is a value it takes.
+    std::string value(spec.argument.substr(0, spec.argument.find('|')));
+    if (value == "N") value = "100";
+    if (value == "YEAR") value = "1900";
+    if (value == "OUT") value = "-";
+    if (!spec.argument.empty()) args.push_back(value);
+    EXPECT_EQ(ParseChartArgs(args, a), "") << spec.name;
+  }
+  for (std::size_t at = help.find("\n  -"); at != std::string::npos;
+       at = help.find("\n  -", at + 1)) {
+    const std::size_t end = help.find_first_of(" \n", at + 3);
+    const std::string name = help.substr(at + 3, end - at - 3);
+    bool known = false;
+    for (const OptionSpec& spec : ChartOptionTable()) known = known || spec.name == name;
+    EXPECT_TRUE(known) << name;
+  }
+}
+
+}  // namespace
+}  // namespace zt::render

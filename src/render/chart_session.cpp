@@ -1,0 +1,328 @@
+// The batch entry to the chart.
+#include "render/chart_session.h"
+
+#include <stdlib.h>
+
+#include <bit>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "chart/database_family.h"
+#include "chart/events_file.h"
+#include "chart/fault_message.h"
+#include "chart/work_file.h"
+#include "database/database.h"
+#include "database/name_key.h"
+#include "database/person_search.h"
+#include "fileutil/file_utilities.h"
+#include "platform/cp437.h"
+#include "platform/posix_dos.h"
+#include "platform/record_manager/engine.h"
+#include "platform/record_manager/status.h"
+#include "platform/spool_printers.h"
+#include "platform/system_clock.h"
+#include "platform/text.h"
+#include "shell/program.h"
+#include "shell/word_loader.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/options.h"
+
+namespace zt::render {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void Fail(const std::string& message, int status = 1) {
+  throw ChartFailure(message, status);
+}
+
+// Nobody is at the keyboard: a question the batch answers do not cover must not wait for ever.
+class NoKeyboard final : public platform::Keyboard {
+ public:
+  std::optional<platform::Key> Poll() override {
+    Fail("the chart asked a question that zt-chart cannot answer");
+  }
+  void Idle(int) override {}
+};
+
+class NoChain final : public platform::Chain {
+ public:
+  std::string HandBack() override { return {}; }
+};
+
+// A private folder for the work file, so that the working folder is only read.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "zt-chart-XXXXXX").string();
+    if (ec || mkdtemp(pattern.data()) == nullptr) Fail("cannot make a temporary folder");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// What the program printed on its screen before it ended: its own message.
+std::string ScreenText(const platform::Screen& screen) {
+  std::string text;
+  for (int row = 1; row <= platform::kScreenRows; ++row) {
+    const std::string line = Trim(screen.RowText(row));
+    if (line.empty()) continue;
+    if (!text.empty()) text += "; ";
+    text += line;
+  }
+  return Cp437ToUtf8(text);
+}
+
+// The machine of one batch run over the working folder.
+struct BatchMachine {
+  explicit BatchMachine(const std::string& dir)
+      : printers(platform::SpoolPrinters::ForThisMachine(dir)),
+        dos(platform::PosixDos::Config{dir, platform::HostDriveMap()}, screen, printers),
+        records(dos),
+        platform{screen, keyboard, mouse, clock, dos, printers, chain, records} {}
+  platform::Screen screen;
+  NoKeyboard keyboard;
+  platform::NoMouse mouse;
+  platform::BatchClock clock;
+  platform::SpoolPrinters printers;
+  platform::PosixDos dos;
+  platform::RecordEngine records;
+  NoChain chain;
+  platform::Platform platform;
+};
+
+std::string DatesOf(const database::Person& person) {
+  const std::string born = Trim(person.Get(database::Person::birthDate));
+  const std::string died = Trim(person.Get(database::Person::deathDate));
+  std::string text;
+  if (!born.empty()) text += "b. " + born;
+  if (!died.empty()) text += std::string(text.empty() ? "" : ", ") + "d. " + died;
+  return text;
+}
+
+// Every person the answer finds by name or reference, in the order the chooser shows them.
+std::vector<std::int32_t> FindByName(BatchMachine& m, database::Database& db,
+                                     const Options& options, const WordTable& words,
+                                     const std::string& answer) {
+  database::PersonSearch search(
+      m.platform, db,
+      database::NameKeyRule::FromWords(words, options.SurnameOpen, options.SurnameClose));
+  search.ExactNameFirst = options.ExactNameFirst;
+  search.ReferenceRightAligned = options.ReferenceRightAligned;
+  std::vector<std::int32_t> found;
+  std::set<std::int32_t> seen;
+  std::string text = answer;
+  search.SEARCHMODE = 1;
+  search.FindPerson(text, edit_result::kEnter);
+  while (search.FOUND != 0) {
+    // A search that comes round to a person again has shown everyone.
+    if (!seen.insert(search.FOUNDCODE).second) break;
+    found.push_back(search.FOUNDCODE);
+    if (search.FOUND != 2) break;
+    search.SEARCHMODE = 2;
+    search.FindPerson(text, edit_result::kEnter);
+  }
+  return found;
+}
+
+std::int32_t ChoosePerson(BatchMachine& m, database::Database& db, const Options& options,
+                          const WordTable& words, const SessionRequest& request,
+                          std::int32_t highest) {
+  const std::string answer = TrimRight(request.person);
+  if (answer.empty()) Fail("no person given", 2);
+  if (answer.size() > 40)
+    Fail("the person answer is longer than the 40 characters of its field", 2);
+  std::int32_t code = chart::PersonCodeAnswer(answer);
+  if (code == 0 && chart::IsNameAnswer(answer)) {
+    const std::vector<std::int32_t> found = FindByName(m, db, options, words, answer);
+    if (found.empty()) Fail("nobody found for \"" + Cp437ToUtf8(answer) + "\"");
+    if (found.size() > 1 && !request.first) {
+      std::string list = "several people match \"" + Cp437ToUtf8(answer) +
+                         "\" (give a code, or --first for the first):";
+      for (const std::int32_t match : found) {
+        db.XCODE = match;
+        db.ReadPerson();
+        list += "\n  " + std::to_string(match) + "  " +
+                Cp437ToUtf8(TrimRight(db.PersonRecord.Get(database::Person::name)));
+        const std::string dates = DatesOf(db.PersonRecord);
+        if (!dates.empty()) list += "  (" + Cp437ToUtf8(dates) + ")";
+      }
+      Fail(list, 2);
+    }
+    code = found.front();
+  }
+  if (code < 1 || code > highest) {
+    Fail("there is no person " + Cp437ToUtf8(answer) + " (the codes run from 1 to " +
+         std::to_string(highest) + ")");
+  }
+  return code;
+}
+
+std::string PlaceName(database::Database& db, std::int32_t code) {
+  if (code <= 0) return {};
+  db.LocationFile.key = EncodeCode(code);
+  db.LocationFile.length = static_cast<std::int16_t>(database::Location::kLength);
+  db.Call(platform::record_op::kGetEqual, db.LocationFile, db.LocationRecord.Span(), 0);
+  if (db.STAT != 0) return {};
+  return TrimRight(db.LocationRecord.Get(database::Location::placeName));
+}
+
+// Opens the events file the chart reads: the one asked for (copied into the private folder,
+// so that any host name reaches the DOS layer), else ZTEVENTS.TXT of the working folder, else
+// its spare copy ZTEVENTS.ZTP read in place (the interactive chart would first copy it).
+std::unique_ptr<platform::DosFile> OpenEvents(BatchMachine& m, platform::Dos& work_dos,
+                                              const fs::path& temp, const std::string& asked) {
+  int error = 0;
+  if (!asked.empty()) {
+    std::error_code ec;
+    fs::copy_file(asked, temp / "EVENTS.TXT", ec);
+    if (ec) Fail("cannot read the events file " + asked + ": " + ec.message());
+    auto file = work_dos.Open("EVENTS.TXT", platform::OpenMode::kInput, error);
+    if (!file) Fail(chart::FaultText("cannot read the events file " + asked, error));
+    return file;
+  }
+  for (const std::string_view name : {chart::kEventsFileName, chart::kEventsCopyName}) {
+    if (m.dos.FindFirst(name) != platform::find_result::kFound) continue;
+    auto file = m.dos.Open(name, platform::OpenMode::kInput, error);
+    if (!file) Fail(chart::FaultText("cannot read " + std::string(name), error));
+    return file;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool UncertainDate(std::string_view stored) {
+  const std::string word = Upper(Trim(stored).substr(0, 4));
+  for (const std::string_view q : {"ABT", "BEF", "AFT", "EST", "CAL", "BET"}) {
+    if (word.rfind(q, 0) == 0 && (word.size() == 3 || word[3] == ' ')) return true;
+  }
+  return false;
+}
+
+DrawnChart DrawBatchChart(const SessionRequest& request) {
+  std::error_code ec;
+  const fs::path dir = fs::absolute(request.dir, ec);
+  if (ec || !fs::is_directory(dir, ec)) Fail(request.dir + " is not a folder");
+  BatchMachine m(dir.string());
+  FileUtilities files(m.dos);
+  if (files.FindFile("LANGUAGE.ZTG") != 0) {
+    Fail(request.dir + " is not a working folder: LANGUAGE.ZTG is missing (zt-setup makes one)");
+  }
+  if (m.dos.FindFirst(kOptionsFile) != platform::find_result::kFound) {
+    Fail(request.dir + " is not a working folder: ZTOPTION.DT5 is missing (zt-setup makes one)");
+  }
+
+  DrawnChart drawn;
+  LoadedWords loaded;
+  Options options;
+  std::unique_ptr<database::Database> db;
+  try {
+    loaded = LoadWordTable(m.platform);
+    if (!ReadOptionsFile(m.dos, loaded.words, options)) {
+      Fail("ZTOPTION.DT5 in " + request.dir + " is not an options file (wrong size or unreadable)");
+    }
+    m.screen.Clear();
+    db = std::make_unique<database::Database>(m.platform, loaded.words);
+    db->DataPath = CompleteDataPath(options.DataPathSetting);
+    db->ReadOnly = true;
+    db->OpenDatabase();
+    db->ReadLastPerson();
+  } catch (const platform::ProgramEnd& end) {
+    Fail("cannot open the working folder " + request.dir + ": " +
+             (end.message.empty() ? ScreenText(m.screen) : Cp437ToUtf8(end.message)),
+         end.status == 0 ? 1 : end.status);
+  }
+  const std::int32_t highest = db->XCODE;
+
+  chart::ChartSettings& settings = drawn.settings;
+  drawn.date = m.clock.Date();
+  settings.currentYear = WholeNumber(std::string_view(drawn.date).substr(6, 4));
+  chart::ApplyAnswers(request.answers, settings);
+  settings.rootPerson = ChoosePerson(m, *db, options, loaded.words, request, highest);
+
+  TempFolder temp;
+  platform::PosixDos work_dos(platform::PosixDos::Config{temp.path().string(), {}}, m.screen,
+                              m.printers);
+  chart::WorkFile work(work_dos);
+  if (const int error = work.Open(); error != 0) {
+    Fail(chart::FaultText("cannot open the work file", error));
+  }
+  chart::DatabaseFamily family(*db);
+  std::vector<chart::RowSource> sources;
+  int events_error = 0;
+  drawn.chart.rows = chart::ChartRows(request.rows);
+  chart::ChartBuild build{family,
+                          work,
+                          m.screen,
+                          settings,
+                          options,
+                          chart::WalkBound::kChartFull,
+                          [&](chart::ChartLayout& layout) {
+                            auto file = OpenEvents(m, work_dos, temp.path(), request.eventsFile);
+                            if (file) events_error = chart::AddEventLines(layout, *file);
+                          },
+                          &sources};
+  m.screen.Clear();
+  const chart::BuildOutcome outcome = chart::BuildChart(build, drawn.chart);
+  work.CloseAndDelete();
+  switch (outcome.kind) {
+    case chart::BuildOutcome::kWalkFault:
+    case chart::BuildOutcome::kLayoutFault:
+      Fail(chart::FaultText("cannot use the work file", outcome.error));
+    case chart::BuildOutcome::kNoDates:
+      Fail("NO DATES TO PLOT: nobody on this chart has a year of birth or death");
+    case chart::BuildOutcome::kDrawn:
+      break;
+  }
+  if (events_error != 0)
+    Fail(chart::FaultText("could not read all of the events file", events_error));
+  drawn.scale = outcome.scale;
+  drawn.lineEnd = options.LineEnd;
+  drawn.birthMark = options.BirthMarkChar;
+  drawn.lifeLine = options.LifeLineChar;
+
+  db->XCODE = settings.rootPerson;
+  db->ReadPerson();
+  drawn.personName = TrimRight(db->PersonRecord.Get(database::Person::name));
+  for (chart::RowSource& source : sources) {
+    ChartEntry entry;
+    entry.startYear = WholeNumber(source.startText);
+    entry.endYear = WholeNumber(source.endText);
+    entry.living = chart::RunsOn(entry.startYear, entry.endYear);
+    if (source.kind == chart::RowSource::Kind::kPerson) {
+      entry.generation = std::bit_width(static_cast<std::uint32_t>(source.number)) - 1;
+      db->XCODE = source.code;
+      db->ReadPerson();
+      const database::Person& p = db->PersonRecord;
+      entry.birthStored = TrimRight(p.Get(database::Person::birthDate));
+      entry.deathStored = TrimRight(p.Get(database::Person::deathDate));
+      const std::int32_t birth_place = p.Code(database::Person::placeCodes, 0);
+      const std::int32_t death_place = p.Code(database::Person::placeCodes, 2);
+      entry.birthPlace = PlaceName(*db, birth_place);
+      entry.deathPlace = PlaceName(*db, death_place);
+    } else {
+      entry.birthStored = TrimRight(source.startText);
+      entry.deathStored = TrimRight(source.endText);
+    }
+    entry.startUncertain = UncertainDate(entry.birthStored);
+    entry.endUncertain = UncertainDate(entry.deathStored);
+    entry.source = std::move(source);
+    drawn.entries.push_back(std::move(entry));
+  }
+  db->CloseDatabase();
+  return drawn;
+}
+
+}  // namespace zt::render

@@ -1,0 +1,56 @@
+// zt-chart: the timeline chart of a working folder drawn without the keyboard, into text,
+// pictures, a web page or a table.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/chart_formats.h"
+#include "render/chart_options.h"
+#include "render/chart_session.h"
+#include "setup/setup.h"
+
+namespace {
+
+int Usage(const std::string& error) {
+  std::fprintf(stderr, "zt-chart: %s\n(zt-chart --help lists the options)\n", error.c_str());
+  return 2;
+}
+
+bool WriteStdout(const std::string& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+         std::fflush(stdout) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zt::render;
+  std::vector<std::string_view> words(argv + 1, argv + argc);
+  ChartArgs args;
+  if (const std::string error = ParseChartArgs(words, args); !error.empty()) return Usage(error);
+  if (args.help) {
+    std::fputs(ChartUsage().c_str(), stdout);
+    return 0;
+  }
+  try {
+    const DrawnChart drawn = DrawBatchChart(args.session);
+    if (!args.output.empty()) {
+      const std::string bytes = RenderChart(drawn, args, OutputFormat(args));
+      if (args.output == "-") {
+        if (!WriteStdout(bytes)) {
+          std::fprintf(stderr, "zt-chart: cannot write to standard output\n");
+          return 1;
+        }
+      } else if (std::string error; !zt::setup::WriteFileAtomically(args.output, bytes, error)) {
+        // Written aside and renamed into place: an existing file stays whole when this fails.
+        std::fprintf(stderr, "zt-chart: %s\n", error.c_str());
+        return 1;
+      }
+    }
+  } catch (const ChartFailure& failure) {
+    std::fprintf(stderr, "zt-chart: %s\n", failure.what());
+    return failure.status;
+  }
+  return 0;
+}

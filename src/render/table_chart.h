@@ -1,0 +1,16 @@
+// The chart as a table: one record per chart row, in CSV or JSON (UTF-8).
+#pragma once
+
+#include <string>
+
+#include "render/chart_session.h"
+
+namespace zt::render {
+
+// Columns: kind (person/event), code, number (Ahnentafel), generation, name, birth, death (the
+// texts as stored), start_year, end_year (the years the chart uses, empty for none), living.
+std::string CsvChart(const DrawnChart& drawn);
+// {"person": ..., "code": ..., "date": ..., "rows": [ one object per row, the same fields ]}
+std::string JsonChart(const DrawnChart& drawn);
+
+}  // namespace zt::render

@@ -1,0 +1,343 @@
+// zt-chart against zt-timeline: the same working folder charted by the batch entry and by the
+// whole interactive program over the test machine, whose file output must be the very bytes
+// of zt-chart's CP437 text; and zt-chart as a user runs it (exit statuses, messages, a working
+// folder left as it was, no half-written output).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/record_writer.h"
+#include "gedcom/import.h"
+#include "platform/system_clock.h"
+#include "platform/testing/test_platform.h"
+#include "render/chart_session.h"
+#include "render/table_chart.h"
+#include "render/text_chart.h"
+#include "setup/setup.h"
+#include "shell/program.h"
+#include "support/fixtures.h"
+
+namespace zt {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::StandardOptions;
+using testing_support::WriteWorkingFolder;
+
+// The answers of one chart, as typed at zt-timeline's prompts and given to zt-chart.
+struct Answers {
+  std::string person = "1";
+  chart::ChartAnswers chart;
+  int width = 80;
+};
+
+// A working folder for both programs: the shipped word table, options with file A as the
+// destination and the given line-end choice.
+void WriteFolder(platform::TestPlatform& m, int line_end_choice) {
+  WriteWorkingFolder(
+      m, StandardOptions().Short(180, "  A").Short(40, "  " + std::to_string(line_end_choice)));
+  m.WriteFile("LANGUAGE.ZTG", setup::LanguageFileBytes());
+  m.clock.date = platform::SystemDate();  // both programs chart the same current year
+}
+
+// Runs zt-timeline once: the offered file name, the person, the five answers, regular print
+// unchanged (no printer codes), margin 0, strips of `width`; then stops. Returns the file.
+std::string TimelineFile(platform::TestPlatform& m, const Answers& a) {
+  std::set<fs::path> before;
+  for (const auto& entry : fs::directory_iterator(m.dir())) before.insert(entry.path());
+  m.keyboard.PushKeys("{Enter}");
+  m.keyboard.PushKeys(a.person + "{Enter}");
+  if (chart::IsNameAnswer(a.person)) m.keyboard.PushKeys("{F10}");  // the only match shown
+  for (const std::string* answer : {&a.chart.nameStyle, &a.chart.showYears, &a.chart.showDots,
+                                    &a.chart.yearsPerSpace, &a.chart.includeEvents}) {
+    m.keyboard.PushKeys(*answer + "{Enter}");
+  }
+  m.keyboard.PushKeys("1{Enter}U{Enter}0{Enter}" + std::to_string(a.width) + " {Enter}");
+  m.keyboard.PushKeys("S{Enter}");
+  Program program(m.platform());
+  EXPECT_EQ(program.Run(), 0) << m.screen.Snapshot();
+  EXPECT_TRUE(m.keyboard.Exhausted()) << m.screen.Snapshot();
+  std::string written;
+  for (const auto& entry : fs::directory_iterator(m.dir())) {
+    if (before.count(entry.path()) || entry.path().extension() != ".TXT") continue;
+    if (entry.path().filename() == "ZTAUDIT.TXT") continue;
+    EXPECT_TRUE(written.empty()) << "a second new file " << entry.path();
+    written = m.ReadFile(entry.path().filename().string());
+  }
+  EXPECT_FALSE(written.empty()) << m.screen.Snapshot();
+  return written;
+}
+
+render::DrawnChart BatchChart(platform::TestPlatform& m, const Answers& a) {
+  render::SessionRequest request;
+  request.dir = m.dir().string();
+  request.person = a.person;
+  request.answers = a.chart;
+  return render::DrawBatchChart(request);
+}
+
+// The folder's entries with their sizes and contents' hashes, to see that nothing changed.
+std::map<std::string, std::string> FolderState(const fs::path& dir) {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    state[entry.path().filename().string()] = std::to_string(std::hash<std::string>{}(bytes.str()));
+  }
+  return state;
+}
+
+void ImportDemoFamily(platform::TestPlatform& m) {
+  gedcom::ImportRequest request;
+  request.gedcom_path = std::string(ZT_DATA_DIR) + "/demo-family.ged";
+  request.data_dir = m.dir().string();
+  request.replace = true;
+  const gedcom::ImportResult imported = gedcom::ImportGedcom(request);
+  ASSERT_EQ(imported.status, gedcom::ImportStatus::kOk) << imported.message;
+  m.WriteFile("ZTEVENTS.TXT", setup::EventsFileBytes());
+}
+
+TEST(ZtChartAgainstTimeline, DemoFamilyBytesEqualTheFileOfTheSameAnswers) {
+  struct Case {
+    const char* person;
+    const char* style;
+    const char* years;
+    const char* dots;
+    const char* scale;
+    const char* events;
+    int width;
+    int line_end;
+  };
+  const Case cases[] = {
+      {"1", "2", "Y", "Y", "3", "Y", 80, 0},  {"1", "1", "N", "N", "1", "N", 132, 1},
+      {"6", "2", "N", "Y", "2", "Y", 10, 2},  {"/VDB-016", "1", "Y", "N", "3", "Y", 500, 3},
+      {"12", "2", "Y", "Y", "1", "Y", 75, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("person ") + c.person + " width " + std::to_string(c.width));
+    platform::TestPlatform m;
+    WriteFolder(m, c.line_end);
+    ImportDemoFamily(m);
+    Answers a;
+    a.person = c.person;
+    a.chart = {c.style, c.years, c.dots, c.scale, c.events};
+    a.width = c.width;
+    const auto state = FolderState(m.dir());
+    const render::DrawnChart drawn = BatchChart(m, a);
+    EXPECT_EQ(FolderState(m.dir()), state) << "zt-chart changed the working folder";
+    const std::string batch = render::TextChart(drawn, a.width, true);
+    EXPECT_EQ(batch, TimelineFile(m, a));
+  }
+}
+
+// Random families: dates plain, estimated, missing or odd; unknown names; parents shared
+// along several lines; an events file with lines in and out of the scale.
+void WriteRandomFamily(platform::TestPlatform& m, std::mt19937& rng) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const int people = 3 + pick(60);
+  database::RecordWriter writer(*m.records, "");
+  ASSERT_EQ(writer.Open(), 0);
+  const char* qualifiers[] = {"", "", "", "abt ", "bef ", "aft ", "est ", "cal "};
+  const char* names[] = {"Anna Berg", "Karl Lind",      "Émile Müller",
+                         "*UNKNOWN",  "Zoë de Vries",   "Maria Anna von Hohenzollern-Sigmaringen",
+                         "Jan",       "O'Brien, Ingrid"};
+  int marriages = 0;
+  for (int code = 1; code <= people; ++code) {
+    database::PersonFields f;
+    f.code = code;
+    f.name = names[pick(8)];
+    const int born = 1500 + pick(520);
+    if (pick(6) != 0) f.birthDate = std::string(qualifiers[pick(8)]) + std::to_string(born);
+    if (pick(3) != 0) f.deathDate = std::to_string(born + pick(100));
+    if (pick(15) == 0) f.deathDate = "12 MAR 3100";
+    if (code < people && pick(5) != 0) {
+      // Parents among the later codes (older people), sometimes the same couple again.
+      ++marriages;
+      f.parentsMarriage = pick(4) == 0 && marriages > 1 ? 1 + pick(marriages - 1) : marriages;
+      database::MarriageFields mf;
+      mf.code = marriages;
+      mf.husbandCode = pick(6) == 0 ? 0 : code + 1 + pick(people - code);
+      mf.wifeCode = pick(6) == 0 ? 0 : code + 1 + pick(people - code);
+      ASSERT_EQ(writer.AddMarriage(mf), 0);
+    }
+    ASSERT_EQ(writer.AddPerson(f), 0);
+  }
+  ASSERT_EQ(writer.Close(), 0);
+  std::string events;
+  for (int i = pick(8); i > 0; --i) {
+    const int start = 1400 + pick(650);
+    events += std::to_string(start) + " " + std::to_string(start + pick(60)) + " Event " +
+              std::to_string(i) + "\r\n";
+  }
+  m.WriteFile("ZTEVENTS.TXT", events);
+}
+
+TEST(ZtChartAgainstTimeline, RandomFamiliesBytesEqualTheFileOfTheSameAnswers) {
+  std::mt19937 rng(20261224);
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    platform::TestPlatform m;
+    WriteFolder(m, pick(4));
+    WriteRandomFamily(m, rng);
+    Answers a;
+    a.chart = {pick(2) ? "1" : "2", pick(2) ? "Y" : "N", pick(2) ? "Y" : "N",
+               std::to_string(1 + pick(3)), pick(2) ? "Y" : "N"};
+    a.width = 10 + pick(300);
+    render::DrawnChart drawn;
+    try {
+      drawn = BatchChart(m, a);
+    } catch (const render::ChartFailure& failure) {
+      // A family without a single year has no chart in either program.
+      EXPECT_NE(std::string(failure.what()).find("NO DATES TO PLOT"), std::string::npos)
+          << failure.what();
+      continue;
+    }
+    EXPECT_EQ(render::TextChart(drawn, a.width, true), TimelineFile(m, a));
+  }
+}
+
+// The tables hold one record per drawn row, persons with their codes and numbers as walked.
+TEST(ZtChartTables, OneRecordPerChartRow) {
+  platform::TestPlatform m;
+  WriteFolder(m, 0);
+  ImportDemoFamily(m);
+  const render::DrawnChart drawn = BatchChart(m, Answers{});
+  ASSERT_FALSE(drawn.entries.empty());
+  int drawn_rows = 0;
+  for (int r = 3; r <= drawn.chart.R; ++r) {
+    const std::string& row = drawn.chart.rows.Row(r);
+    // A drawn row has something besides the dots of the scale.
+    drawn_rows += row.find_first_not_of(" .") != std::string::npos;
+  }
+  EXPECT_EQ(static_cast<int>(drawn.entries.size()), drawn_rows);
+  const std::string csv = render::CsvChart(drawn);
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "kind,code,number,generation,name,birth,death,start_year,end_year,living\r");
+  std::size_t records = 0;
+  while (std::getline(lines, line)) ++records;
+  EXPECT_EQ(records, drawn.entries.size());
+  const render::ChartEntry& root = drawn.entries.front();
+  EXPECT_EQ(root.source.number, 1);
+  EXPECT_EQ(root.generation, 0);
+  EXPECT_EQ(root.source.code, 1);
+  EXPECT_NE(csv.find("person,1,1,0,Emma Zoë van der Berg,14 FEB 2001,,2001,,yes"),
+            std::string::npos)
+      << csv;
+  for (const render::ChartEntry& e : drawn.entries) {
+    if (e.source.kind != chart::RowSource::Kind::kPerson) continue;
+    EXPECT_EQ(e.generation, std::bit_width(static_cast<unsigned>(e.source.number)) - 1);
+    // The row shows the person's name where the row rule put it.
+    EXPECT_NE(drawn.chart.rows.Row(e.source.row).find(e.source.label), std::string::npos);
+  }
+  const std::string json = render::JsonChart(drawn);
+  EXPECT_EQ(json.find("\"rows\": ["), json.find("\"rows\""));
+  EXPECT_NE(json.find("{\"kind\": \"person\", \"code\": 1, \"number\": 1, \"generation\": 0, "
+                      "\"name\": \"Emma Zoë van der Berg\""),
+            std::string::npos);
+}
+
+// zt-chart run as a program.
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+ProgramRun RunChart(const fs::path& cwd, const std::string& args) {
+  const fs::path out = cwd / ".." / (cwd.filename().string() + ".out");
+  const fs::path err = cwd / ".." / (cwd.filename().string() + ".err");
+  const std::string command = "cd '" + cwd.string() + "' && '" + ZT_CHART_BIN + "' " + args +
+                              " >'" + out.string() + "' 2>'" + err.string() + "'";
+  ProgramRun run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  run.out = slurp(out);
+  run.err = slurp(err);
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+TEST(ZtChartProgram, ExitStatusesAndMessages) {
+  platform::TestPlatform m;
+  WriteFolder(m, 0);
+  ImportDemoFamily(m);
+  const fs::path dir = m.dir();
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;  // in standard error (standard output for --help)
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: zt-chart"},
+      {"", 2, "no PERSON given"},
+      {"1", 2, "no output given"},
+      {"1 -o x.doc", 2, "is not known"},
+      {"1 -o - --scale 4", 2, "--scale is 1, 2 or 3"},
+      {"1 -o - --bogus", 2, "unknown option --bogus"},
+      {"1 2 -o -", 2, "one PERSON only"},
+      {"'? van der berg' -o -", 2, "several people match"},
+      {"999 -o -", 1, "there is no person 999"},
+      {"'nobody here' -o -", 1, "nobody found"},
+      {"1 -o - --dir /nonexistent", 1, "is not a folder"},
+      {"1 -o - --events /nonexistent/ev.txt", 1, "cannot read the events file"},
+      {"1 -o /nonexistent/chart.txt", 1, "cannot"},
+  };
+  const auto state = FolderState(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun run = RunChart(dir, c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE((c.args == "--help" ? run.out : run.err).find(c.says), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(FolderState(dir), state) << "zt-chart changed the working folder";
+
+  // Several matches list code, name and dates; --first takes the first of them.
+  const ProgramRun several = RunChart(dir, "'? van der berg' -o -");
+  EXPECT_NE(several.err.find("  1  Emma Zoë van der Berg  (b. 14 FEB 2001)"), std::string::npos)
+      << several.err;
+  const ProgramRun first = RunChart(dir, "'? van der berg' --first -o - --format csv");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out.rfind("kind,", 0), 0u);
+}
+
+TEST(ZtChartProgram, AFailedRunLeavesTheOutputFileAsItWas) {
+  platform::TestPlatform m;
+  WriteFolder(m, 0);
+  ImportDemoFamily(m);
+  const fs::path out = m.dir() / "chart.txt";
+  { std::ofstream(out) << "the old chart"; }
+  EXPECT_EQ(RunChart(m.dir(), "999 -o chart.txt").status, 1);
+  std::ifstream in(out);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "the old chart");
+  // A good run replaces it whole, and leaves no file aside.
+  const auto before = FolderState(m.dir());
+  EXPECT_EQ(RunChart(m.dir(), "1 -o chart.txt --encoding cp437 --width 100").status, 0);
+  EXPECT_EQ(FolderState(m.dir()).size(), before.size());
+  std::ifstream again(out, std::ios::binary);
+  std::string chart((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  Answers a;
+  a.width = 100;
+  EXPECT_EQ(chart, render::TextChart(BatchChart(m, a), 100, true));
+}
+
+}  // namespace
+}  // namespace zt
