@@ -11,28 +11,11 @@
 
 #include "database/database.h"
 #include "fileutil/word_table.h"
+#include "platform/folder_dos.h"
 #include "platform/platform.h"
 #include "platform/record_manager/engine.h"
 
 namespace zt::bench {
-
-// DOS paths map straight into one host folder.
-class BenchDos final : public platform::Dos {
- public:
-  explicit BenchDos(std::filesystem::path dir) : dir_(std::move(dir)) {}
-  int FindFirst(std::string_view p) override {
-    return std::filesystem::exists(HostPath(p)) ? 0 : 258;
-  }
-  std::unique_ptr<platform::DosFile> Open(std::string_view, platform::OpenMode, int& e) override {
-    e = platform::dos_error::kFileNotFound;
-    return nullptr;
-  }
-  int Delete(std::string_view) override { return 0; }
-  std::string HostPath(std::string_view p) override { return (dir_ / std::string(p)).string(); }
-
- private:
-  std::filesystem::path dir_;
-};
 
 class NullKeyboard final : public platform::Keyboard {
  public:
@@ -74,7 +57,7 @@ struct BenchMachine {
     return probe.XCODE == count;
   }
 
-  BenchDos dos;
+  platform::FolderDos dos;
   platform::RecordEngine engine;
   platform::Screen screen;
   NullKeyboard keyboard;

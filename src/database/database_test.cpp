@@ -11,7 +11,7 @@
 #include "fileutil/word_table.h"
 #include "platform/platform.h"
 #include "platform/record_manager/engine.h"
-#include "platform/record_manager/test_folder_dos.h"
+#include "platform/testing/temp_folder_dos.h"
 #include "platform/text.h"
 
 namespace zt::database {
@@ -106,7 +106,7 @@ class DatabaseTest : public ::testing::Test {
     ASSERT_EQ(w.Close(), 0);
   }
 
-  platform::testing::FolderDos dos_;
+  platform::testing::TempFolderDos dos_;
   platform::RecordEngine engine_{dos_};
   platform::Screen screen_;
   ScriptKeyboard keyboard_;

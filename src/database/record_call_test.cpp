@@ -13,8 +13,8 @@
 
 #include "database/record_layouts.h"
 #include "platform/record_manager/engine.h"
-#include "platform/record_manager/test_folder_dos.h"
 #include "platform/testing/faulty_dos.h"
+#include "platform/testing/temp_folder_dos.h"
 #include "platform/text.h"
 
 namespace zt::database {
@@ -84,7 +84,7 @@ class RecordCallTest : public ::testing::Test {
     return codes;
   }
 
-  platform::testing::FolderDos dos_;
+  platform::testing::TempFolderDos dos_;
   platform::RecordEngine engine_{dos_};
   Handle person_;
 };

@@ -13,7 +13,7 @@
 
 #include "database/record_call.h"
 #include "platform/record_manager/engine.h"
-#include "platform/record_manager/test_folder_dos.h"
+#include "platform/testing/temp_folder_dos.h"
 #include "platform/text.h"
 
 namespace zt::database {
@@ -90,7 +90,7 @@ std::vector<int> WriteFamily(RecordWriter& out) {
 }
 
 TEST(RecordWriterBulkLoad, ReadsAsARecordByRecordBuildAndRefusesDuplicates) {
-  platform::testing::FolderDos normal_dos, bulk_dos;
+  platform::testing::TempFolderDos normal_dos, bulk_dos;
   platform::RecordEngine normal_engine(normal_dos), bulk_engine(bulk_dos);
   const std::vector<int> expected = {0, 0, 0, 0, 0, st::kDuplicateKey, 0, 0, st::kDuplicateKey, 0};
   {
@@ -132,7 +132,7 @@ TEST(RecordWriterBulkLoad, ReadsAsARecordByRecordBuildAndRefusesDuplicates) {
 }
 
 TEST(RecordWriterBulkLoad, AnUnfinishedLoadIsNotADatabaseFile) {
-  platform::testing::FolderDos dos;
+  platform::testing::TempFolderDos dos;
   const pid_t child = ::fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
@@ -176,7 +176,7 @@ TEST(RecordStorage, EveryRecordComesBackWhole) {
   cases[1].record.back() = 'x';
   cases[3].record.replace(Person::kLength - 3, 3, std::string(3, '\0'));
 
-  platform::testing::FolderDos dos;
+  platform::testing::TempFolderDos dos;
   platform::RecordEngine engine(dos);
   Handle h;
   std::string spec = FileSpecification(0);

@@ -1,7 +1,6 @@
 // The import's folders and the switch of the five files.
 #include "gedcom/folder_swap.h"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,7 +10,7 @@
 #include <utility>
 
 #include "database/record_layouts.h"
-#include "platform/text.h"
+#include "platform/host_files.h"
 
 namespace zt::gedcom {
 namespace {
@@ -35,41 +34,7 @@ class SignalHold {
   sigset_t old_;
 };
 
-void SyncFolder(const fs::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    (void)::fsync(fd);
-    ::close(fd);
-  }
-}
-
 }  // namespace
-
-int FolderDos::FindFirst(std::string_view dos_path) {
-  std::error_code ec;
-  return fs::exists(HostPath(dos_path), ec) ? platform::find_result::kFound
-                                            : platform::find_result::kNoSuchFile;
-}
-
-std::unique_ptr<platform::DosFile> FolderDos::Open(std::string_view, platform::OpenMode,
-                                                   int& error) {
-  error = platform::dos_error::kPathFileAccess;  // nothing here opens files by handle
-  return nullptr;
-}
-
-int FolderDos::Delete(std::string_view dos_path) {
-  std::error_code ec;
-  return fs::remove(HostPath(dos_path), ec) ? 0 : platform::dos_error::kFileNotFound;
-}
-
-std::string FolderDos::HostPath(std::string_view dos_path) {
-  std::string p(dos_path);
-  if (p.empty() || p.back() == ':') return {};
-  std::size_t cut = p.find_last_of("\\/:");
-  if (cut != std::string::npos) p.erase(0, cut + 1);
-  if (p.empty()) return {};
-  return (dir_ / p).string();
-}
 
 TempFolder::~TempFolder() {
   if (path_.empty()) return;
@@ -85,11 +50,9 @@ fs::path MakeTempFolder(const fs::path& parent, const std::string& prefix) {
 
 std::vector<fs::path> ExistingDatabase(const fs::path& dir) {
   std::vector<fs::path> found;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    std::string name = Upper(entry.path().filename().string());
-    for (const auto& layout : database::kFileLayouts) {
-      if (name == layout.file_name) found.push_back(entry.path());
+  for (const auto& layout : database::kFileLayouts) {
+    for (const std::string& name : platform::EntriesBlind(dir.string(), layout.file_name)) {
+      found.push_back(dir / name);
     }
   }
   return found;
@@ -138,7 +101,9 @@ bool MoveIntoPlace(const fs::path& built, const fs::path& dir, const std::vector
       return false;
     }
   }
-  SyncFolder(dir);
+  // The files are in place either way; a folder the host cannot sync loses only durability,
+  // which nothing here could give back.
+  (void)platform::SyncFolder(dir.string());
   std::error_code ec;
   if (!backup.empty()) fs::remove_all(backup, ec);
   return true;

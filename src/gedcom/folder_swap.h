@@ -1,32 +1,13 @@
 // The import's folders: the temporary folder the five files are built in (inside the data
-// folder, so that moving them is a rename), the record manager's view of it, and the switch
-// that moves the finished files into place with the old ones kept aside until it succeeds.
+// folder, so that moving them is a rename), and the switch that moves the finished files into
+// place with the old ones kept aside until it succeeds.
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "platform/dos.h"
-
 namespace zt::gedcom {
-
-// The record manager reaches its files by host path alone; this maps the DOS names the
-// writer uses to files of one host folder.
-class FolderDos final : public platform::Dos {
- public:
-  explicit FolderDos(std::filesystem::path dir) : dir_(std::move(dir)) {}
-  int FindFirst(std::string_view dos_path) override;
-  std::unique_ptr<platform::DosFile> Open(std::string_view, platform::OpenMode,
-                                          int& error) override;
-  int Delete(std::string_view dos_path) override;
-  std::string HostPath(std::string_view dos_path) override;
-
- private:
-  std::filesystem::path dir_;
-};
 
 // Removes a folder and all in it when the import leaves by any path.
 class TempFolder {

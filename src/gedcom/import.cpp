@@ -18,6 +18,7 @@
 #include "gedcom/link_index.h"
 #include "gedcom/name_rule.h"
 #include "gedcom/record_converter.h"
+#include "platform/folder_dos.h"
 #include "platform/record_manager/engine.h"
 #include "platform/text.h"
 
@@ -116,7 +117,7 @@ Outcome IndexFile(const ImportRequest& request, LinkIndex& ix, Charset& charset,
 // The second pass: the five files written into the folder `built`.
 Outcome BuildFiles(const ImportRequest& request, const LinkIndex& ix, Charset charset,
                    const database::NameKeyRule& rule, const fs::path& built, ImportResult& result) {
-  FolderDos dos(built);
+  platform::FolderDos dos(built);
   platform::RecordEngine engine(dos);
   database::RecordWriter out(engine, "", rule);
   out.SetBulkLoad(true);  // the files are built aside and moved into place only when whole

@@ -1,7 +1,6 @@
 // Hand-back to the main program by exec.
 #include "platform/exec_chain.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,46 +10,26 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/host_files.h"
+
 namespace zt::platform {
 namespace {
 
 constexpr const char* kNames[] = {"ZT5MAIN", "ZT5MAIN.EXE", "ZT5MAIN.SH"};
-
-struct DirCloser {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
-
-bool SameBlind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 bool Executable(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The main program in one folder, names matched without regard to case.
+// The main program in one folder, names matched without regard to case; of several
+// spellings the first in byte order, so the choice does not hang on the folder.
 std::string FindIn(const std::string& folder) {
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-  if (!dir) return {};
-  std::string found[std::size(kNames)];
-  while (const dirent* e = ::readdir(dir.get())) {
-    for (std::size_t i = 0; i < std::size(kNames); ++i) {
-      const std::string path = folder + (folder.back() == '/' ? "" : "/") + e->d_name;
-      // Of several spellings the first in byte order, so the choice does not hang on the folder.
-      if (SameBlind(e->d_name, kNames[i]) && (found[i].empty() || path < found[i]) &&
-          Executable(path)) {
-        found[i] = path;
-      }
+  for (const char* name : kNames) {
+    for (const std::string& entry : EntriesBlind(folder, name)) {
+      const std::string path = folder + (folder.back() == '/' ? "" : "/") + entry;
+      if (Executable(path)) return path;
     }
-  }
-  for (const std::string& f : found) {
-    if (!f.empty()) return f;
   }
   return {};
 }

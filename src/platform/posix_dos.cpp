@@ -1,7 +1,6 @@
 // The DOS layer on POSIX files and the devices behind it.
 #include "platform/posix_dos.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/host_files.h"
 #include "platform/text.h"
 
 namespace zt::platform {
@@ -26,42 +26,8 @@ constexpr int kFileExists = 58;       // created exclusively over an existing na
 constexpr int kBadRecordNumber = 63;  // a negative offset
 constexpr int kTooManyFiles = 67;     // out of handles
 
-// One host file descriptor, closed once.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-// One directory stream, closed once.
-struct DirCloser {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
-using UniqueDir = std::unique_ptr<DIR, DirCloser>;
-
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-char FoldAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameBlind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
 }
 
 // Characters that no DOS file name holds; a name with one of them is refused rather than
@@ -108,25 +74,13 @@ bool IsFolder(const std::string& host) {
   return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The entry of folder that name matches: the exact name, else one that differs only in ASCII
-// case (the first in byte order, so that the choice does not depend on the folder's order).
-// Empty when none matches; error is set when the folder cannot be searched at all.
+// The entry of folder that name matches (see FindEntryBlind); error is set when the folder
+// cannot be searched at all.
 std::string MatchEntry(const std::string& folder, const std::string& name, int& error) {
-  struct stat st {};
-  if (::lstat(Join(folder, name).c_str(), &st) == 0) return name;
-  if (errno == EACCES) {
-    error = de::kPathFileAccess;
-    return {};
-  }
-  UniqueDir dir(::opendir(folder.c_str()));
-  if (!dir) return {};
-  std::string best;
-  while (const dirent* e = ::readdir(dir.get())) {
-    std::string_view entry(e->d_name);
-    if (entry == "." || entry == "..") continue;
-    if (SameBlind(entry, name) && (best.empty() || entry < best)) best = entry;
-  }
-  return best;
+  int host_error = 0;
+  std::string entry = FindEntryBlind(folder, name, host_error);
+  if (host_error != 0) error = de::kPathFileAccess;
+  return entry;
 }
 
 // Output-only device: the screen, where CR LF, CR alone or LF alone end a line.
@@ -299,8 +253,7 @@ class PosixFile final : public DosFile {
 
   int Close() override {
     if (fd_.get() < 0) return kBadFileNumber;
-    // Linux releases the descriptor even when close reports EINTR: never close it twice.
-    if (::close(fd_.release()) != 0 && errno != EINTR) return DosErrorOf(errno);
+    if (!fd_.Close()) return DosErrorOf(errno);
     return 0;
   }
 

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/host_files.h"
+
 extern char** environ;
 
 namespace zt::platform {
@@ -61,17 +63,8 @@ bool RunSpooler(const SpoolerCommand& command, std::string_view bytes) {
 
 // Appends the job to the port file; false when it cannot be written whole.
 bool AppendToFile(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  return ::close(fd) == 0 && ok;
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666));
+  return fd.valid() && WriteAll(fd.get(), bytes) && fd.Close();
 }
 
 class SpoolJob final : public PrinterJob {

@@ -3,13 +3,7 @@
 
 #include "setup/setup.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <optional>
@@ -22,6 +16,7 @@
 #include "gedcom/import.h"
 #include "language_txt.inc"
 #include "platform/cp437.h"
+#include "platform/host_files.h"
 #include "platform/text.h"
 #include "platform/version.h"
 #include "sideways_glyphs_txt.inc"
@@ -49,47 +44,6 @@ constexpr std::string_view kUsage =
 template <std::size_t N>
 std::string_view Embedded(const unsigned char (&bytes)[N]) {
   return {reinterpret_cast<const char*>(bytes), N};
-}
-
-// Owns a file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now, so that a failing close is seen.
-  [[nodiscard]] bool Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-// Removes the temporary file unless it was renamed into place.
-class TempFileGuard {
- public:
-  explicit TempFileGuard(fs::path path) : path_(std::move(path)) {}
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-  ~TempFileGuard() {
-    if (!kept_) ::unlink(path_.c_str());
-  }
-  void Keep() { kept_ = true; }
-
- private:
-  fs::path path_;
-  bool kept_ = false;
-};
-
-std::string ErrnoText() {
-  return std::strerror(errno);
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
@@ -236,7 +190,7 @@ int MakeFolder(const fs::path& dir, bool force, bool keep_existing, std::ostream
     if (!write[i]) continue;
     const fs::path path = DosPath(dir, files[i].first);
     std::string error;
-    if (!WriteFileAtomically(path, files[i].second, error)) {
+    if (!platform::ReplaceFile(path.string(), files[i].second, error)) {
       err << "zt-setup: " << error << "\n";
       return 1;
     }
@@ -335,7 +289,7 @@ int SetOption(const fs::path& dir, std::string_view assignment, std::ostream& ou
     return 1;
   }
   std::string error;
-  if (!WriteFileAtomically(path, *image, error)) {
+  if (!platform::ReplaceFile(path.string(), *image, error)) {
     err << "zt-setup: " << error << "\n";
     return 1;
   }
@@ -455,42 +409,9 @@ std::string DefaultOptionsImage() {
 }
 
 fs::path DosPath(const fs::path& dir, std::string_view dos_name) {
-  std::error_code ec;
-  const std::string wanted = Upper(dos_name);
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (Upper(it->path().filename().string()) == wanted) return it->path();
-  }
-  return dir / std::string(dos_name);
-}
-
-bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string& error) {
-  const fs::path temp = path.string() + ".tmp" + std::to_string(::getpid());
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (fd.get() < 0) {
-    error = "cannot create " + temp.string() + ": " + ErrnoText();
-    return false;
-  }
-  TempFileGuard guard(temp);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = "cannot write " + temp.string() + ": " + ErrnoText();
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd.get()) != 0 || !fd.Close()) {
-    error = "cannot write " + temp.string() + ": " + ErrnoText();
-    return false;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    error = "cannot replace " + path.string() + ": " + ErrnoText();
-    return false;
-  }
-  guard.Keep();
-  return true;
+  int error = 0;
+  const std::string entry = platform::FindEntryBlind(dir.string(), dos_name, error);
+  return dir / (entry.empty() ? std::string(dos_name) : entry);
 }
 
 int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

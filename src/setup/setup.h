@@ -41,11 +41,6 @@ std::string DefaultOptionsImage();
 // there is none (so a folder filled on a case-blind system is found again).
 std::filesystem::path DosPath(const std::filesystem::path& dir, std::string_view dos_name);
 
-// Writes the bytes to a temporary file beside path and renames it into place, so a reader
-// sees the old file or the new one, never a part. False (with a reason) when it fails.
-[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                                       std::string& error);
-
 // The whole command line (without the program name). Messages go to out and err; the result
 // is the exit status: 0 done, 1 refused or failed, 2 wrong usage.
 int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

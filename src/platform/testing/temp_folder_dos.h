@@ -1,6 +1,6 @@
-// A minimal Dos over one host folder for the record manager's own tests: DOS paths map to
-// files of the folder ("\" and "/" alike, a drive letter dropped), and plain files open by
-// handle. Enough for the engine and the database module, without the full DOS layer.
+// A one-folder DOS view over a fresh temporary folder, for the record manager's and the
+// database module's tests: plain files also open by handle, and the folder goes with
+// everything in it afterwards.
 #pragma once
 
 #include <filesystem>
@@ -9,13 +9,13 @@
 #include <sstream>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/folder_dos.h"
 
 namespace zt::platform::testing {
 
 class FolderFile final : public DosFile {
  public:
-  FolderFile(std::filesystem::path path, bool append) : path_(std::move(path)), append_(append) {}
+  explicit FolderFile(std::filesystem::path path) : path_(std::move(path)) {}
   int Read(std::int64_t offset, std::size_t n, std::string& out) override {
     std::ifstream in(path_, std::ios::binary);
     in.seekg(offset);
@@ -41,33 +41,23 @@ class FolderFile final : public DosFile {
     return ec ? -1 : static_cast<std::int64_t>(s);
   }
   int Close() override { return 0; }
-  bool append() const { return append_; }
 
  private:
   std::filesystem::path path_;
-  bool append_;
 };
 
-class FolderDos final : public Dos {
+class TempFolderDos final : public FolderDos {
  public:
-  FolderDos() {
-    std::random_device rd;
-    for (;;) {
-      dir_ = std::filesystem::temp_directory_path() /
-             ("zt-db-" + std::to_string(rd()) + std::to_string(rd()));
-      if (std::filesystem::create_directory(dir_)) break;
-    }
-  }
-  ~FolderDos() override {
+  TempFolderDos() : FolderDos(MakeFolder()) {}
+  ~TempFolderDos() override {
     std::error_code ec;
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(dir_, ec);
   }
-  FolderDos(const FolderDos&) = delete;
-  FolderDos& operator=(const FolderDos&) = delete;
+  TempFolderDos(const TempFolderDos&) = delete;
+  TempFolderDos& operator=(const TempFolderDos&) = delete;
 
-  const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
   void WriteFile(const std::string& name, std::string_view bytes) const {
     std::filesystem::create_directories(Path(name).parent_path());
@@ -81,10 +71,6 @@ class FolderDos final : public Dos {
     return ss.str();
   }
 
-  int FindFirst(std::string_view dos_path) override {
-    return std::filesystem::exists(HostPath(dos_path)) ? find_result::kFound
-                                                       : find_result::kNoSuchFile;
-  }
   std::unique_ptr<DosFile> Open(std::string_view dos_path, OpenMode mode, int& error) override {
     const std::string host = HostPath(dos_path);
     const bool exists = std::filesystem::exists(host);
@@ -94,27 +80,18 @@ class FolderDos final : public Dos {
     }
     if (!exists || mode == OpenMode::kOutput) std::ofstream(host, std::ios::binary);
     error = 0;
-    ++opens;
-    return std::make_unique<FolderFile>(host, mode == OpenMode::kAppend);
+    return std::make_unique<FolderFile>(host);
   }
-  int Delete(std::string_view dos_path) override {
-    return std::filesystem::remove(HostPath(dos_path)) ? 0 : dos_error::kFileNotFound;
-  }
-  std::string HostPath(std::string_view dos_path) override {
-    std::string p(dos_path);
-    if (p.size() >= 2 && p[1] == ':') p.erase(0, 2);
-    for (char& c : p) {
-      if (c == '\\') c = '/';
-    }
-    while (!p.empty() && p.front() == '/') p.erase(0, 1);
-    if (p.empty() || p.back() == ':') return {};  // a device
-    return (dir_ / p).string();
-  }
-
-  int opens = 0;
 
  private:
-  std::filesystem::path dir_;
+  static std::filesystem::path MakeFolder() {
+    std::random_device rd;
+    for (;;) {
+      auto dir = std::filesystem::temp_directory_path() /
+                 ("zt-db-" + std::to_string(rd()) + std::to_string(rd()));
+      if (std::filesystem::create_directory(dir)) return dir;
+    }
+  }
 };
 
 }  // namespace zt::platform::testing

@@ -1,0 +1,69 @@
+// The host's file system at the platform edge, each concept written once: a descriptor and a
+// folder stream owned and closed once, a name found in a folder without regard to case, and a
+// file replaced whole (written aside, then swapped in).
+#pragma once
+
+#include <dirent.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt::platform {
+
+// One host file descriptor, closed once.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  // Closes what is still open; a close whose result matters is made by Close().
+  ~UniqueFd();
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release();
+  // Closes now; false (errno set) when the host reports a failure, which for a file written
+  // to can be the first word of a lost write. Linux releases the descriptor even when close
+  // reports EINTR, so that counts as closed and it is never closed twice.
+  [[nodiscard]] bool Close();
+
+ private:
+  int fd_;
+};
+
+// One folder stream, closed once.
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+using UniqueDir = std::unique_ptr<DIR, DirCloser>;
+
+// Writes all the bytes, again after a signal; false (errno set) when the host takes no more.
+[[nodiscard]] bool WriteAll(int fd, std::string_view bytes);
+
+// Names equal without regard to ASCII case (the host's other bytes compared as they are).
+bool SameNameBlind(std::string_view a, std::string_view b);
+
+// The entries of folder whose names equal name without regard to ASCII case, in byte order
+// (so that a choice among them never hangs on the folder's order). Empty when there are none
+// or the folder cannot be read.
+std::vector<std::string> EntriesBlind(const std::string& folder, std::string_view name);
+
+// The entry of folder that name means: the exact name when it is there, else the first in
+// byte order of those that differ from it only in case; empty when none does. errno_out gets
+// EACCES when the folder may not be searched (and stays 0 otherwise).
+std::string FindEntryBlind(const std::string& folder, std::string_view name, int& errno_out);
+
+// Replaces the file at path by the bytes, so that a reader (and a crash) sees the old file or
+// the new one, never a part: the bytes go to a temporary file in the same folder, are synced,
+// renamed over path, and the folder is synced. False, with a reason, when any step fails;
+// the temporary file is gone then and the old file as it was.
+[[nodiscard]] bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error);
+
+// Makes the renames and creations done in folder durable. False (errno set) when it fails.
+[[nodiscard]] bool SyncFolder(const std::string& folder);
+
+}  // namespace zt::platform

@@ -1,0 +1,146 @@
+// The host file helpers: names found without regard to case, a file replaced whole or not at
+// all, writes that fail, and the one-folder DOS view's paths.
+#include "platform/host_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/folder_dos.h"
+#include "platform/testing/temp_folder_dos.h"
+
+namespace zt::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(HostFiles, FindsTheExactNameFirstThenTheFirstSpellingInByteOrder) {
+  struct Case {
+    std::vector<std::string> entries;
+    std::string wanted;
+    std::string found;
+    std::vector<std::string> all;  // EntriesBlind
+  } cases[] = {
+      {{"ZTPERSON.DT5"}, "ZTPERSON.DT5", "ZTPERSON.DT5", {"ZTPERSON.DT5"}},
+      {{"ztperson.dt5"}, "ZTPERSON.DT5", "ztperson.dt5", {"ztperson.dt5"}},
+      {{"ztperson.dt5", "ZtPerson.Dt5"},
+       "ZTPERSON.DT5",
+       "ZtPerson.Dt5",
+       {"ZtPerson.Dt5", "ztperson.dt5"}},
+      {{"ztperson.dt5", "ZTPERSON.DT5"},
+       "ztperson.dt5",
+       "ztperson.dt5",
+       {"ZTPERSON.DT5", "ztperson.dt5"}},
+      {{"ZTPERSON.DT", "ZTPERSON.DT55", "XTPERSON.DT5"}, "ZTPERSON.DT5", "", {}},
+      // Only ASCII letters fold: the UTF-8 of an accented letter is compared as it is.
+      {{"M\xC3\xBCLLER"}, "m\xC3\xBCller", "M\xC3\xBCLLER", {"M\xC3\xBCLLER"}},
+      {{"M\xC3\x9CLLER"}, "m\xC3\xBCller", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wanted + " among " + ::testing::PrintToString(c.entries));
+    testing::TempFolderDos folder;
+    for (const auto& e : c.entries) folder.WriteFile(e, "x");
+    int error = -1;
+    EXPECT_EQ(FindEntryBlind(folder.dir().string(), c.wanted, error), c.found);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(EntriesBlind(folder.dir().string(), c.wanted), c.all);
+  }
+  EXPECT_TRUE(EntriesBlind("/no/such/folder", "X").empty());
+}
+
+TEST(HostFiles, ReplaceFileSwapsInTheWholeFileAndLeavesNothingBeside) {
+  testing::TempFolderDos folder;
+  const std::string path = folder.Path("ZTOPTION.DT5").string();
+  std::string error;
+  ASSERT_TRUE(ReplaceFile(path, "first", error)) << error;
+  EXPECT_EQ(folder.ReadFile("ZTOPTION.DT5"), "first");
+  ASSERT_TRUE(ReplaceFile(path, std::string(100000, 'y'), error)) << error;
+  EXPECT_EQ(folder.ReadFile("ZTOPTION.DT5"), std::string(100000, 'y'));
+  ASSERT_TRUE(ReplaceFile(path, "", error)) << error;
+  EXPECT_EQ(folder.ReadFile("ZTOPTION.DT5"), "");
+  EXPECT_EQ(Names(folder.dir()), std::vector<std::string>{"ZTOPTION.DT5"});
+}
+
+TEST(HostFiles, AFailedReplaceSaysWhyAndLeavesTheFolderAsItWas) {
+  testing::TempFolderDos folder;
+  folder.WriteFile("SUB/KEEP.TXT", "kept");
+  std::string error;
+  // A folder in the way of the rename: the old entry stays, the temporary file goes.
+  EXPECT_FALSE(ReplaceFile(folder.Path("SUB").string(), "new", error));
+  EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;
+  EXPECT_EQ(folder.ReadFile("SUB/KEEP.TXT"), "kept");
+  EXPECT_EQ(Names(folder.dir()), std::vector<std::string>{"SUB"});
+  // No folder to write in.
+  error.clear();
+  EXPECT_FALSE(ReplaceFile(folder.Path("NONE/X.TXT").string(), "new", error));
+  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+  EXPECT_EQ(Names(folder.dir()), std::vector<std::string>{"SUB"});
+}
+
+TEST(HostFiles, WritesAndClosesThatFailSaySo) {
+  UniqueFd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  ASSERT_TRUE(full.valid());
+  errno = 0;
+  EXPECT_FALSE(WriteAll(full.get(), "bytes"));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_TRUE(WriteAll(full.get(), ""));  // nothing to write is no failure
+  EXPECT_TRUE(full.Close());
+  EXPECT_FALSE(full.valid());
+  EXPECT_FALSE(full.Close());  // closed once only
+  EXPECT_EQ(errno, EBADF);
+
+  UniqueFd moved(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  const int fd = moved.get();
+  UniqueFd owner(std::move(moved));
+  EXPECT_FALSE(moved.valid());
+  EXPECT_EQ(owner.get(), fd);
+}
+
+TEST(FolderDos, DosPathsLandInTheOneFolder) {
+  const fs::path dir = "/data/family";
+  FolderDos dos(dir);
+  struct Case {
+    const char* dos_path;
+    std::string host;
+  } cases[] = {
+      {"ZTPERSON.DT5", (dir / "ZTPERSON.DT5").string()},
+      {"C:\\DB\\ZTMARR.DT5", (dir / "DB/ZTMARR.DT5").string()},
+      {"\\ZTMAIL.DT5", (dir / "ZTMAIL.DT5").string()},
+      {"db/ztsource.dt5", (dir / "db/ztsource.dt5").string()},
+      {"NUL:", ""},
+      {"C:", ""},
+      {"", ""},
+      {"\\", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dos_path);
+    EXPECT_EQ(dos.HostPath(c.dos_path), c.host);
+  }
+}
+
+TEST(FolderDos, FindsAndDeletesFilesButOpensNoneByHandle) {
+  testing::TempFolderDos folder;
+  folder.WriteFile("ZTPERSON.DT5", "x");
+  FolderDos dos(folder.dir());
+  EXPECT_EQ(dos.FindFirst("ZTPERSON.DT5"), find_result::kFound);
+  EXPECT_EQ(dos.FindFirst("NUL:"), find_result::kNoSuchFile);
+  int error = 0;
+  EXPECT_EQ(dos.Open("ZTPERSON.DT5", OpenMode::kInput, error), nullptr);
+  EXPECT_EQ(error, dos_error::kPathFileAccess);
+  EXPECT_EQ(dos.Delete("ZTPERSON.DT5"), 0);
+  EXPECT_EQ(dos.FindFirst("ZTPERSON.DT5"), find_result::kNoSuchFile);
+  EXPECT_EQ(dos.Delete("ZTPERSON.DT5"), dos_error::kFileNotFound);
+}
+
+}  // namespace
+}  // namespace zt::platform
