@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_files.h"
 #include "render/chart_formats.h"
 #include "render/chart_options.h"
 #include "render/chart_session.h"
-#include "setup/setup.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "zt-chart: cannot write to standard output\n");
           return 1;
         }
-      } else if (std::string error; !zt::setup::WriteFileAtomically(args.output, bytes, error)) {
+      } else if (std::string error; !zt::platform::ReplaceFile(args.output, bytes, error)) {
         // Written aside and renamed into place: an existing file stays whole when this fails.
         std::fprintf(stderr, "zt-chart: %s\n", error.c_str());
         return 1;
