@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "gedcom/calendars.h"
 #include "platform/text.h"
 
 namespace zt::gedcom {
@@ -242,8 +243,8 @@ void ReadNumbers(const std::vector<Token>& t, std::size_t b, std::size_t e, Simp
       }
     }
     if (numbers.size() > 2) MarkInformal(d, "more numbers than a date has");
-    if (numbers.size() == 1 && year->text.size() <= 2) {
-      // "12 MAR" or "MAR 12": a day and no year.
+    if (numbers.size() == 1 && year->text.size() <= 2 && year < month) {
+      // "12 MAR": a day and no year. After the month ("DEC 90") it is a short year.
       MarkInformal(d, "no year");
       return;
     }
@@ -281,6 +282,38 @@ struct YearText {
   std::string brief;  // the form that gives up the dual year or the original calendar
 };
 
+// A year right-aligned in the four characters the chart reads it from.
+std::string Pad4(const std::string& year) {
+  return year.size() >= 4 ? year : std::string(4 - year.size(), ' ') + year;
+}
+
+// A year a converted calendar gives: astronomical (0 is 1 B.C.) to the database's form.
+YearText ConvertedYear(int own, std::optional<int> astronomical, std::string& problem) {
+  YearText y;
+  if (!astronomical) {
+    problem = "date not in its calendar";
+    return y;
+  }
+  int g = *astronomical <= 0 ? *astronomical - 1 : *astronomical;
+  if (g < -999) {
+    problem = "year before 999 B.C. does not fit";
+    return y;
+  }
+  if (g > 9999) {
+    problem = "year out of range";
+    return y;
+  }
+  y.chart = g;
+  y.brief = std::to_string(g);
+  y.full = std::to_string(own) + "=" + Pad4(y.brief);
+  return y;
+}
+
+// The date's own day as a number, or -1.
+int DayNumber(const Simple& d) {
+  return d.day.empty() ? -1 : static_cast<int>(WholeNumber(d.day));
+}
+
 YearText YearOf(const Simple& d, std::string& problem) {
   YearText y;
   if (!d.year) return y;
@@ -289,19 +322,11 @@ YearText YearOf(const Simple& d, std::string& problem) {
     problem = "calendar not understood";
     return y;
   }
-  if (d.cal == Cal::kHebrew) {
-    int g = year - (d.month_index >= 0 && d.month_index <= 2 ? 3761 : 3760);
-    y.chart = g;
-    y.full = std::to_string(year) + "=" + std::to_string(g);
-    y.brief = std::to_string(g);
-    return y;
-  }
-  if (d.cal == Cal::kFrench) {
-    int g = year + (d.month_index >= 0 && d.month_index <= 2 ? 1791 : 1792);
-    y.chart = g;
-    y.full = std::to_string(year) + "=" + std::to_string(g);
-    y.brief = std::to_string(g);
-    return y;
+  if (d.cal == Cal::kHebrew || d.cal == Cal::kFrench) {
+    auto convert = d.cal == Cal::kHebrew ? HebrewToGregorianYear : FrenchToGregorianYear;
+    std::optional<int> g = convert(year, d.month_index, DayNumber(d));
+    if (!g) g = convert(year, d.month_index, -1);  // a day past the month's end: its month
+    return ConvertedYear(year, g, problem);
   }
   if (d.bc) {
     if (year > 999) {
@@ -318,7 +343,7 @@ YearText YearOf(const Simple& d, std::string& problem) {
   }
   if (d.dual_year >= 0 && d.dual_year <= 9999) {
     y.chart = d.dual_year;
-    y.full = std::to_string(year) + "/" + std::to_string(d.dual_year);
+    y.full = std::to_string(year) + "/" + Pad4(std::to_string(d.dual_year));
     y.brief = std::to_string(d.dual_year);
     return y;
   }
@@ -335,6 +360,14 @@ std::string Join(std::initializer_list<std::string_view> parts) {
     out += p;
   }
   return out;
+}
+
+// The words of a date, then its year so that the last four characters are the year: a short
+// year is padded with blanks ("aft  90", "5 MAY    5").
+std::string Dated(std::initializer_list<std::string_view> words, const std::string& year) {
+  std::string head = Join(words);
+  if (head.empty()) return year;
+  return head + " " + (year.size() < 3 ? std::string(3 - year.size(), ' ') : "") + year;
 }
 
 // "12 MAR 1850", "MAR 1850" and "1850" are by far the most common dates, and already in the
@@ -419,6 +452,20 @@ NormalisedDate Blank(std::string_view value, const std::string& problem) {
   return r;
 }
 
+// A range within one year keeps its months: "bet MAY 1979" for one month, "MAY-AUG 1979" for
+// two (the dash says it is a range; "bet MAY-AUG 1979" would not fit), else "bet 1979". A
+// converted calendar's months do not stand beside the chart year.
+std::string WithinOneYear(const Shape& sh, const Simple& first, const Simple& second,
+                          const YearText& y) {
+  const bool converted = first.cal == Cal::kHebrew || first.cal == Cal::kFrench ||
+                         second.cal == Cal::kHebrew || second.cal == Cal::kFrench;
+  if (!converted && !first.month.empty() && !second.month.empty() && first.cal == second.cal) {
+    if (first.month == second.month) return Dated({sh.qualifier, first.month}, y.brief);
+    return Dated({first.month + "-" + second.month}, y.brief);
+  }
+  return Dated({sh.qualifier}, y.brief);
+}
+
 // A pair of dates: both years when they differ, else the one; an end without a year leaves
 // the other as a bound.
 NormalisedDate WritePair(std::string_view value, const Shape& sh, const Simple& first,
@@ -434,13 +481,13 @@ NormalisedDate WritePair(std::string_view value, const Shape& sh, const Simple& 
   }
   const bool from = sh.qualifier == "from";
   if (!y2.chart) {
-    r.text = (from ? "from " : "aft ") + y1.brief;
+    r.text = Dated({from ? "from" : "aft"}, y1.brief);
   } else if (!y1.chart) {
-    r.text = (from ? "to " : "bef ") + y2.brief;
+    r.text = Dated({from ? "to" : "bef"}, y2.brief);
   } else if (*y1.chart == *y2.chart) {
-    r.text = sh.qualifier + " " + y2.brief;
+    r.text = WithinOneYear(sh, first, second, y2);
   } else {
-    r.text = sh.qualifier + " " + y1.brief + "-" + y2.brief;
+    r.text = Dated({sh.qualifier}, y1.brief + "-" + Pad4(y2.brief));
   }
   if (r.text.size() > kDateWidth) r.text = y2.brief;
   if (r.repaired) r.note += "\"" + r.text + "\"";
@@ -463,16 +510,16 @@ NormalisedDate WriteSingle(std::string_view value, const Shape& sh, const Simple
   const std::string& q = sh.qualifier;
   const bool converted = d.cal == Cal::kHebrew || d.cal == Cal::kFrench;
   const std::array<std::string, 6> candidates =
-      converted ? std::array<std::string, 6>{Join({q, d.day, d.month, y.full}),
-                                             Join({q, d.month, y.full}),
-                                             Join({q, y.full}),
-                                             Join({q, y.brief}),
-                                             Join({y.full}),
-                                             Join({y.brief})}
+      converted ? std::array<std::string, 6>{Dated({q, d.day, d.month}, y.full),
+                                             Dated({q, d.month}, y.full),
+                                             Dated({q}, y.full),
+                                             Dated({q}, y.brief),
+                                             Dated({}, y.full),
+                                             Dated({}, y.brief)}
                 : std::array<std::string, 6>{
-                      Join({q, d.day, d.month, y.full}), Join({q, d.day, d.month, y.brief}),
-                      Join({q, d.month, y.brief}),       Join({q, y.brief}),
-                      Join({d.day, d.month, y.brief}),   Join({y.brief})};
+                      Dated({q, d.day, d.month}, y.full), Dated({q, d.day, d.month}, y.brief),
+                      Dated({q, d.month}, y.brief),       Dated({q}, y.brief),
+                      Dated({d.day, d.month}, y.brief),   Dated({}, y.brief)};
   for (const auto& c : candidates) {
     if (c.size() <= kDateWidth) {
       r.text = c;

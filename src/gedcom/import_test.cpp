@@ -221,6 +221,30 @@ TEST_F(Import, DatesOfEveryFormReadBackWithTheirYearLast) {
   EXPECT_TRUE(ReportHas(r, 3 + 4 * 14 + 3, "left blank"));
 }
 
+// A doubled at sign is GEDCOM's escape for one: anywhere in 5.5.1, at the start of a line in
+// 7.0 (where one inside a text stands for itself).
+TEST_F(Import, DoubledAtSignsAreStoredAsOne) {
+  struct Case {
+    const char* version;
+    const char* name;
+    const char* stored;
+  } cases[] = {
+      {"5.5.1", "Ann /Smith@@home/", "Ann Smith@home"},
+      {"5.5.1", "@@Ann /B@@@@C/", "@Ann B@@C"},
+      {"7.0", "@@Ann /Smith/", "@Ann Smith"},
+      {"7.0", "Ann /Smith@@home/", "Ann Smith@@home"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    db_.reset();
+    fs::remove_all(Dir());
+    ImportResult r = Run(std::string("0 HEAD\n1 GEDC\n2 VERS ") + c.version +
+                         "\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME " + c.name + "\n0 TRLR\n");
+    ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+    EXPECT_EQ(Read(1).name, c.stored);
+  }
+}
+
 TEST_F(Import, FamiliesPlacesReferencesAndSecondDates) {
   ImportResult r =
       Run("0 HEAD\n1 CHAR UTF-8\n"

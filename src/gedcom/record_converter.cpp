@@ -31,7 +31,8 @@ class Converter {
         rule_(rule),
         out_(out),
         result_(result),
-        report_(result.report) {}
+        report_(result.report),
+        seven_(!ix.head.version.empty() && ix.head.version[0] == '7') {}
 
   // `line_report` takes what the line reader finds again on this second reading.
   void Run(LineReader& lines, Report& line_report) {
@@ -55,7 +56,20 @@ class Converter {
   }
 
  private:
-  std::string Text(std::string_view raw) { return Trim(conv_.Convert(raw)); }
+  std::string Text(std::string_view raw) { return Trim(conv_.Convert(Unescape(raw))); }
+
+  // GEDCOM doubles an at sign in a text: 5.5.1 anywhere, 7.0 only at the start of a line
+  // (CONT lines arrive joined by line breaks).
+  std::string_view Unescape(std::string_view raw) {
+    if (raw.find("@@") == std::string_view::npos) return raw;
+    unescaped_.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      unescaped_ += raw[i];
+      const bool line_start = i == 0 || raw[i - 1] == '\n';
+      if (raw[i] == '@' && i + 1 < raw.size() && raw[i + 1] == '@' && (!seven_ || line_start)) ++i;
+    }
+    return unescaped_;
+  }
   std::string Key(const std::string& name) const { return database::BuildNameKey(name, rule_); }
 
   void Check(int status, const char* what) {
@@ -264,6 +278,8 @@ class Converter {
   ImportResult& result_;
   Report& report_;
   std::unordered_map<std::string, std::int32_t> places_;
+  const bool seven_;       // a 7.0 file
+  std::string unescaped_;  // scratch for Unescape
 };
 
 }  // namespace
