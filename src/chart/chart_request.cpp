@@ -230,20 +230,25 @@ bool ChartRequest::AskOptions() {
 
 BuildOutcome BuildChart(const ChartBuild& build, Chart& chart) {
   BuildOutcome outcome;
-  AncestorWalk walk(build.family, build.screen, build.work);
-  if (const int error = walk.Collect(build.settings.rootPerson, build.settings.currentYear,
-                                     build.bound, chart.rows.LastRow());
-      error != 0) {
-    return {BuildOutcome::kWalkFault, error, {}};
-  }
   ChartLayout layout(chart.rows, build.settings, build.options);
   layout.sources = build.sources;
-  if (!layout.FixYearRange(walk.gathered)) return {BuildOutcome::kNoDates, 0, {}};
-  layout.DrawScale();
-  if (const int error =
-          LayOutPersons(layout, build.work, walk.entryCount, build.family, build.screen);
-      error != 0) {
-    return {BuildOutcome::kLayoutFault, error, {}};
+  {
+    // One read of the family for the walk and the layout; the events file, the messages and
+    // their waits come after it.
+    const ChartReads reads(build.family);
+    AncestorWalk walk(build.family, build.screen, build.work);
+    if (const int error = walk.Collect(build.settings.rootPerson, build.settings.currentYear,
+                                       build.bound, chart.rows.LastRow());
+        error != 0) {
+      return {BuildOutcome::kWalkFault, error, {}};
+    }
+    if (!layout.FixYearRange(walk.gathered)) return {BuildOutcome::kNoDates, 0, {}};
+    layout.DrawScale();
+    if (const int error =
+            LayOutPersons(layout, build.work, walk.entryCount, build.family, build.screen);
+        error != 0) {
+      return {BuildOutcome::kLayoutFault, error, {}};
+    }
   }
   if (build.settings.includeEvents == 1 && build.events) build.events(layout);
   chart.R = layout.counter.R();

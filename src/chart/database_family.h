@@ -1,6 +1,12 @@
 // The family database as the chart reads it: the record lookups of the database module
-// behind the chart's FamilyReader.
+// behind the chart's FamilyReader. Within one chart's reads a person already read is given
+// again from memory, exactly as the lookup left it, instead of being looked up again.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "chart/family_reader.h"
 #include "database/database.h"
@@ -11,11 +17,7 @@ class DatabaseFamily final : public FamilyReader {
  public:
   explicit DatabaseFamily(database::Database& database) : database_(database) {}
 
-  int ReadPerson(std::int32_t code) override {
-    database_.XCODE = code;
-    database_.ReadPerson();
-    return database_.STAT;
-  }
+  int ReadPerson(std::int32_t code) override;
   const database::Person& PersonRecord() const override { return database_.PersonRecord; }
   int ReadMarriage(std::int32_t code) override {
     database_.XCODE = code;
@@ -24,7 +26,19 @@ class DatabaseFamily final : public FamilyReader {
   }
   database::Marriage& MarriageRecord() override { return database_.MarriageRecord; }
 
+  void BeginReads() override;
+  void EndReads() override;
+
+  // Person lookups that went to the database (the others were given from memory).
+  std::int64_t PersonLookups() const { return lookups_; }
+
  private:
+  // What a successful lookup of one person left: the file's position block, then the record
+  // without its trailing blanks (the lookup fills the whole buffer).
+  std::unordered_map<std::int32_t, std::string> remembered_;
+  std::size_t remembered_bytes_ = 0;
+  int reads_ = 0;  // BeginReads not yet ended
+  std::int64_t lookups_ = 0;
   database::Database& database_;
 };
 

@@ -22,6 +22,23 @@ class FamilyReader {
   // ReadMarriage with XCODE = code. Returns STAT; a failed read leaves the buffer as it was.
   virtual int ReadMarriage(std::int32_t code) = 0;
   virtual database::Marriage& MarriageRecord() = 0;
+
+  // The reads of one chart, from BeginReads to EndReads: the family holds still meanwhile.
+  // A family in memory always does, so by default they do nothing.
+  virtual void BeginReads() {}
+  virtual void EndReads() {}
+};
+
+// The reads of one chart while it lives. Never spans a wait for a key.
+class ChartReads {
+ public:
+  explicit ChartReads(FamilyReader& family) : family_(family) { family_.BeginReads(); }
+  ~ChartReads() { family_.EndReads(); }
+  ChartReads(const ChartReads&) = delete;
+  ChartReads& operator=(const ChartReads&) = delete;
+
+ private:
+  FamilyReader& family_;
 };
 
 }  // namespace zt::chart

@@ -5,6 +5,7 @@
 #include "fileutil/word_table.h"
 #include "platform/line_input.h"
 #include "platform/platform.h"
+#include "platform/record_manager/engine.h"
 #include "platform/record_manager/status.h"
 #include "platform/text.h"
 
@@ -36,6 +37,14 @@ Database::FileRef Database::File(std::size_t index) {
 void Database::Call(int operation, DatabaseFile& file, std::span<char> record, int key_number) {
   RecordCall(platform_.records, operation, STAT, file.position, record, file.length, file.key,
              key_number);
+}
+
+void Database::BeginReads() {
+  platform_.records.BeginReads();
+}
+
+void Database::EndReads() {
+  platform_.records.EndReads();
 }
 
 void Database::Fail(std::string_view text) {

@@ -52,6 +52,11 @@ class Database {
   // Marriage by code XCODE into MarriageRecord.
   void ReadMarriage();
 
+  // One read transaction over the files for the reads of one request, until EndReads (see
+  // ReadTransaction). Nests.
+  void BeginReads();
+  void EndReads();
+
   // One call of the interface routine on a file of this module.
   void Call(int operation, DatabaseFile& file, std::span<char> record, int key_number);
 

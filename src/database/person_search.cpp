@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "database/database.h"
+#include "database/record_call.h"
 #include "platform/platform.h"
 #include "platform/record_manager/status.h"
 #include "platform/text.h"
@@ -25,6 +26,7 @@ PersonSearch::PersonSearch(platform::Platform& platform, Database& database, Nam
     : platform_(platform), db_(database), rule_(std::move(rule)) {}
 
 void PersonSearch::FindPerson(std::string& EditText, int EditResult) {
+  const ReadTransaction reads(platform_.records);
   FOUND = 0;
   EditText = FitWidth(EditText, 40);
   if (SEARCHMODE == 1) {

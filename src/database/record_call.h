@@ -6,11 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/record_manager/engine.h"
 #include "platform/record_manager/status.h"
-
-namespace zt::platform {
-class RecordEngine;
-}
 
 namespace zt::database {
 
@@ -21,5 +18,21 @@ namespace zt::database {
 void RecordCall(platform::RecordEngine& engine, int operation, std::int16_t& STAT,
                 std::string& position_block, std::span<char> record, std::int16_t& data_length,
                 std::string& key_buffer, int key_number);
+
+// The reads of one request (a chart, one step of a person search) while it lives: each file
+// read is seen as it stood at its first read, and a file another process changed before the
+// request is seen afresh. Holds the files' read locks, so it never spans a wait for a key.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(platform::RecordEngine& engine) : engine_(engine) {
+    engine_.BeginReads();
+  }
+  ~ReadTransaction() { engine_.EndReads(); }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  platform::RecordEngine& engine_;
+};
 
 }  // namespace zt::database

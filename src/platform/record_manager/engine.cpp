@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -25,8 +26,10 @@ namespace {
 
 constexpr int kApplicationId = 0x5A54524D;  // marks a file as ours
 constexpr int kFormatVersion = 1;
-constexpr int kLoadingVersion = -1;  // a bulk load not yet finished: not a whole file
-constexpr int kBusyMillis = 200;     // a short wait for another process's write lock
+constexpr int kLoadingVersion = -1;            // a bulk load not yet finished: not a whole file
+constexpr int kBusyMillis = 200;               // a short wait for another process's write lock
+constexpr std::int64_t kCacheKib = 131072;     // the page cache at least, in KiB
+constexpr std::int64_t kMapBytes = 1ll << 31;  // mapped at most (SQLite caps it lower)
 constexpr char kMagic[4] = {'Z', 'T', 'R', 'M'};
 
 // Layout of the position block (the engine's own): magic, slot, generation, current record
@@ -110,10 +113,11 @@ struct OpenFile {
   FileSpec spec;
   bool read_only = false;
   bool in_transaction = false;
+  bool reading = false;               // in a read transaction of BeginReads
   bool bulk = false;                  // opened in bulk-load mode: finished at Close
   std::vector<std::string> deferred;  // CREATE INDEX statements run when the load finishes
   std::vector<KeyStatements> keys;
-  sqlite::Statement direct, insert, update, erase, begin, commit, rollback;
+  sqlite::Statement direct, insert, update, erase, begin, commit, rollback, begin_read;
 };
 
 int Exec(sqlite3* db, const char* sql) {
@@ -159,7 +163,8 @@ int PrepareStatements(OpenFile& f) {
       !prep("UPDATE records SET data = ?1" + sets + " WHERE pos = ?" + std::to_string(n + 2),
             f.update) ||
       !prep("DELETE FROM records WHERE pos = ?1", f.erase) || !prep("BEGIN IMMEDIATE", f.begin) ||
-      !prep("COMMIT", f.commit) || !prep("ROLLBACK", f.rollback)) {
+      !prep("COMMIT", f.commit) || !prep("ROLLBACK", f.rollback) ||
+      !prep("BEGIN DEFERRED", f.begin_read)) {
     return st::kNotADatabaseFile;
   }
   return st::kSuccess;
@@ -251,6 +256,7 @@ struct RecordEngine::Impl {
   Dos& dos;
   std::vector<Slot> slots;
   bool in_transaction = false;
+  int read_depth = 0;  // BeginReads not yet ended
   std::uint64_t temp_counter = 0;
 
   // The open file a position block refers to, or null.
@@ -268,6 +274,7 @@ struct RecordEngine::Impl {
   int CloseSlot(std::uint32_t slot) {
     Slot& s = slots[slot];
     int status = st::kSuccess;
+    if (s.file) EndRead(*s.file);
     if (s.file && s.file->in_transaction) {
       status = StepOnce(s.file->commit.get());
       if (status != st::kSuccess) (void)StepOnce(s.file->rollback.get());
@@ -294,11 +301,29 @@ struct RecordEngine::Impl {
             std::uint16_t& data_length, std::string& key_buffer, int key_number);
   int Transaction(int operation);
 
+  // Inside BeginReads, a file's first read opens its read transaction. A failed read may have
+  // ended it already (SQLite rolls back on some errors), so the connection itself is asked.
+  int JoinReads(OpenFile& f) {
+    if (read_depth == 0 || f.in_transaction || !sqlite3_get_autocommit(f.db.get())) {
+      return st::kSuccess;
+    }
+    const int status = StepOnce(f.begin_read.get());
+    if (status == st::kSuccess) f.reading = true;
+    return status;
+  }
+  // Ends the file's read transaction; a read-only one cannot fail to commit anything.
+  static void EndRead(OpenFile& f) {
+    if (!f.reading) return;
+    f.reading = false;
+    if (!sqlite3_get_autocommit(f.db.get())) (void)StepOnce(f.commit.get());
+  }
+
   // Hands a found record to the caller and makes it the current one along key_number.
   int Deliver(OpenFile& f, std::int64_t pos, const void* bytes, int size, std::span<char> block,
               std::span<char> data, std::uint16_t& data_length, std::string& key_buffer,
               int key_number);
   int JoinTransaction(OpenFile& f) {
+    EndRead(f);
     if (!in_transaction || f.in_transaction) return st::kSuccess;
     const int status = StepOnce(f.begin.get());
     if (status == st::kSuccess) f.in_transaction = true;
@@ -308,6 +333,17 @@ struct RecordEngine::Impl {
 
 RecordEngine::RecordEngine(Dos& dos) : impl_(std::make_unique<Impl>(dos)) {}
 RecordEngine::~RecordEngine() = default;
+
+void RecordEngine::BeginReads() {
+  ++impl_->read_depth;
+}
+
+void RecordEngine::EndReads() {
+  if (impl_->read_depth == 0 || --impl_->read_depth > 0) return;
+  for (Impl::Slot& s : impl_->slots) {
+    if (s.file) Impl::EndRead(*s.file);
+  }
+}
 
 void RecordEngine::SetLoaded(bool loaded) {
   loaded_ = loaded;
@@ -381,9 +417,14 @@ int RecordEngine::Impl::Open(std::span<char> block, const std::string& key_buffe
   f->db.reset(raw);
   if (rc != SQLITE_OK) return StatusOf(rc);
   sqlite3_busy_timeout(raw, kBusyMillis);
-  // A cache of this connection's own (nothing is written to the file by it): an import's
-  // inserts into the name indexes stay in memory.
-  (void)Exec(raw, "PRAGMA cache_size = -131072");
+  // A cache of this connection's own (nothing is written to the file by it) that holds the
+  // whole file, taken only as pages are used: an import's inserts into the name indexes stay
+  // in memory, and a chart reads each page from the disk once. Reads go through a memory map
+  // of the file instead of a copy into the cache. Neither changes what a write makes durable.
+  const std::int64_t cache_kib = std::max<std::int64_t>(kCacheKib, info.st_size / 1024 + 1024);
+  (void)Exec(raw, ("PRAGMA cache_size = -" + std::to_string(cache_kib) +
+                   "; PRAGMA mmap_size = " + std::to_string(kMapBytes))
+                      .c_str());
   sqlite3_extended_result_codes(raw, 1);
   f->read_only = read_only || sqlite3_db_readonly(raw, "main") == 1;
 
@@ -539,6 +580,7 @@ int RecordEngine::Impl::Read(int operation, OpenFile& f, std::span<char> block,
     return st::kSuccess;
   }
   if (key_number < 0 || key_number >= key_count) return st::kInvalidKeyNumber;
+  if (const int status = JoinReads(f); status != st::kSuccess) return status;
   const auto k = static_cast<std::size_t>(key_number);
   sqlite3_stmt* s = nullptr;
   std::string search;  // must outlive the step: bound without a copy

@@ -28,6 +28,13 @@ class RecordEngine {
   [[nodiscard]] int Call(int operation, std::span<char> position_block, std::span<char> data,
                          std::uint16_t& data_length, std::string& key_buffer, int key_number);
 
+  // The reads between BeginReads and its EndReads see each file as it stood at the first of
+  // them: one read transaction a file, taken at its first read, so the file is locked and its
+  // journal looked for once instead of at every read. Nests; a write ends the file's read
+  // transaction first. Once ended, the next read sees whatever another process committed.
+  void BeginReads();
+  void EndReads();
+
   // A stopped engine answers every call with status 20 until it is loaded again.
   bool Loaded() const { return loaded_; }
   void SetLoaded(bool loaded);

@@ -1,0 +1,62 @@
+// The chart's reads of the family database, with the persons of one chart remembered.
+#include "chart/database_family.h"
+
+#include <algorithm>
+
+#include "platform/text.h"
+
+namespace zt::chart {
+namespace {
+// Remembered persons take at most this much; past it they are looked up again (a chart of
+// the largest databases reads some 165,000 distinct persons, about 50 MB).
+constexpr std::size_t kRememberedBytes = std::size_t{256} << 20;
+}  // namespace
+
+void DatabaseFamily::BeginReads() {
+  if (reads_++ == 0) database_.BeginReads();
+}
+
+void DatabaseFamily::EndReads() {
+  if (reads_ == 0 || --reads_ > 0) return;
+  remembered_.clear();
+  remembered_bytes_ = 0;
+  database_.EndReads();
+}
+
+int DatabaseFamily::ReadPerson(std::int32_t code) {
+  database::Database& db = database_;
+  database::DatabaseFile& file = db.PersonFile;
+  db.XCODE = code;
+  // Within one chart's reads the file holds still, so a person read before reads the same.
+  if (reads_ > 0) {
+    if (const auto it = remembered_.find(code); it != remembered_.end()) {
+      const std::string_view saved = it->second;
+      const std::size_t block = file.position.size();
+      file.position.assign(saved.substr(0, block));
+      const std::string_view record = saved.substr(block);
+      auto& bytes = db.PersonRecord.bytes;
+      std::copy(record.begin(), record.end(), bytes.begin());
+      std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(record.size()), bytes.end(), ' ');
+      file.key = EncodeCode(code);
+      file.length = static_cast<std::int16_t>(database::Person::kLength);
+      db.STAT = 0;
+      return db.STAT;
+    }
+  }
+  db.ReadPerson();
+  ++lookups_;
+  // Only a read that filled the whole buffer is remembered: it alone fixes every byte.
+  if (reads_ > 0 && db.STAT == kStatOk &&
+      static_cast<std::size_t>(file.length) == database::Person::kLength &&
+      file.key == EncodeCode(code) && remembered_bytes_ < kRememberedBytes) {
+    const std::string_view bytes(db.PersonRecord.bytes.data(), db.PersonRecord.bytes.size());
+    const std::size_t last = bytes.find_last_not_of(' ');
+    std::string saved = file.position;
+    saved.append(bytes.substr(0, last == std::string_view::npos ? 0 : last + 1));
+    remembered_bytes_ += saved.size() + sizeof(std::int32_t) + 32;  // a rough node cost
+    remembered_.emplace(code, std::move(saved));
+  }
+  return db.STAT;
+}
+
+}  // namespace zt::chart
