@@ -2,6 +2,7 @@
 #include "chart/database_family.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -10,6 +11,14 @@ namespace {
 // Remembered persons take at most this much; past it they are looked up again (a chart of
 // the largest databases reads some 165,000 distinct persons, about 50 MB).
 constexpr std::size_t kRememberedBytes = std::size_t{256} << 20;
+
+// The length without trailing blanks, eight bytes at a time: most of a person record is blank.
+std::size_t TrimmedLength(std::string_view bytes) {
+  std::size_t n = bytes.size();
+  while (n >= 8 && std::memcmp(bytes.data() + n - 8, "        ", 8) == 0) n -= 8;
+  while (n > 0 && bytes[n - 1] == ' ') --n;
+  return n;
+}
 }  // namespace
 
 void DatabaseFamily::BeginReads() {
@@ -19,7 +28,8 @@ void DatabaseFamily::BeginReads() {
 void DatabaseFamily::EndReads() {
   if (reads_ == 0 || --reads_ > 0) return;
   remembered_.clear();
-  remembered_bytes_ = 0;
+  remembered_.shrink_to_fit();
+  where_.clear();
   database_.EndReads();
 }
 
@@ -29,8 +39,9 @@ int DatabaseFamily::ReadPerson(std::int32_t code) {
   db.XCODE = code;
   // Within one chart's reads the file holds still, so a person read before reads the same.
   if (reads_ > 0) {
-    if (const auto it = remembered_.find(code); it != remembered_.end()) {
-      const std::string_view saved = it->second;
+    if (const auto it = where_.find(code); it != where_.end()) {
+      const std::string_view saved =
+          std::string_view(remembered_).substr(it->second.at, it->second.size);
       const std::size_t block = file.position.size();
       file.position.assign(saved.substr(0, block));
       const std::string_view record = saved.substr(block);
@@ -48,13 +59,12 @@ int DatabaseFamily::ReadPerson(std::int32_t code) {
   // Only a read that filled the whole buffer is remembered: it alone fixes every byte.
   if (reads_ > 0 && db.STAT == kStatOk &&
       static_cast<std::size_t>(file.length) == database::Person::kLength &&
-      file.key == EncodeCode(code) && remembered_bytes_ < kRememberedBytes) {
+      file.key == EncodeCode(code) && remembered_.size() < kRememberedBytes) {
     const std::string_view bytes(db.PersonRecord.bytes.data(), db.PersonRecord.bytes.size());
-    const std::size_t last = bytes.find_last_not_of(' ');
-    std::string saved = file.position;
-    saved.append(bytes.substr(0, last == std::string_view::npos ? 0 : last + 1));
-    remembered_bytes_ += saved.size() + sizeof(std::int32_t) + 32;  // a rough node cost
-    remembered_.emplace(code, std::move(saved));
+    const std::size_t at = remembered_.size();
+    remembered_.append(file.position);
+    remembered_.append(bytes.substr(0, TrimmedLength(bytes)));
+    where_.emplace(code, Place{at, remembered_.size() - at});
   }
   return db.STAT;
 }

@@ -34,9 +34,13 @@ class DatabaseFamily final : public FamilyReader {
 
  private:
   // What a successful lookup of one person left: the file's position block, then the record
-  // without its trailing blanks (the lookup fills the whole buffer).
-  std::unordered_map<std::int32_t, std::string> remembered_;
-  std::size_t remembered_bytes_ = 0;
+  // without its trailing blanks (the lookup fills the whole buffer), one after another in
+  // remembered_ and found by code through where_.
+  struct Place {
+    std::size_t at = 0, size = 0;
+  };
+  std::string remembered_;
+  std::unordered_map<std::int32_t, Place> where_;
   int reads_ = 0;  // BeginReads not yet ended
   std::int64_t lookups_ = 0;
   database::Database& database_;

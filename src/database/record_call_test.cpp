@@ -358,5 +358,54 @@ TEST_F(RecordCallTest, FileLockedByAnotherProcess) {
   EXPECT_EQ(Open(h, "ZTPERSON.DT5"), 0);
 }
 
+TEST_F(RecordCallTest, ReadTransactionHoldsTheFileStillAndTheNextSeesChanges) {
+  PersonFile({{1, "One"}});
+  // A second engine with the file open stands for another process.
+  platform::RecordEngine other(dos_);
+  Handle h;
+  h.key = "ZTPERSON.DT5 ";
+  h.length = Person::kLength;
+  std::int16_t stat = -1;
+  Person scratch;
+  RecordCall(other, op::kOpen, stat, h.position, scratch.Span(), h.length, h.key, 0);
+  ASSERT_EQ(stat, 0);
+  auto insert_other = [&](std::int32_t code, std::string_view name) {
+    Person r;
+    r.SetCode(Person::code, code);
+    r.Set(Person::name, name);
+    h.length = Person::kLength;
+    RecordCall(other, op::kInsert, stat, h.position, r.Span(), h.length, h.key, 0);
+    return static_cast<int>(stat);
+  };
+  auto read = [&](std::int32_t code, std::string* name = nullptr) {
+    Person r;
+    person_.key = EncodeCode(code);
+    person_.length = Person::kLength;
+    const int status = Call(op::kGetEqual, person_, r.Span(), 0);
+    if (name != nullptr) *name = TrimRight(r.Get(Person::name));
+    return status;
+  };
+  {
+    const ReadTransaction reads(engine_);
+    EXPECT_EQ(read(1), 0);
+    // The read holds the file: the other's commit waits, gives up, and nothing changes.
+    EXPECT_EQ(insert_other(2, "Two"), st::kFileLocked);
+    EXPECT_EQ(read(2), st::kKeyNotFound);
+    // The engine's own write ends its read first.
+    EXPECT_EQ(InsertPerson(3, "Three", ""), 0);
+    EXPECT_EQ(read(3), 0);
+  }
+  EXPECT_EQ(insert_other(2, "Two"), 0);
+  {
+    const ReadTransaction reads(engine_);
+    std::string name;
+    EXPECT_EQ(read(2, &name), 0);
+    EXPECT_EQ(name, "Two");
+  }
+  // Outside a read transaction every read sees the latest commit.
+  EXPECT_EQ(insert_other(4, "Four"), 0);
+  EXPECT_EQ(read(4), 0);
+}
+
 }  // namespace
 }  // namespace zt::database

@@ -551,18 +551,23 @@ int RecordEngine::Impl::Deliver(OpenFile& f, std::int64_t pos, const void* bytes
                                 std::span<char> block, std::span<char> data,
                                 std::uint16_t& data_length, std::string& key_buffer,
                                 int key_number) {
-  std::string whole;
-  const std::string_view record = WholeRecord(f.spec, bytes, size, whole);
+  // The stored form padded back to the record length, written straight into the buffer.
+  const std::string_view stored(bytes ? static_cast<const char*>(bytes) : "",
+                                static_cast<std::size_t>(size));
+  const std::size_t whole = std::max(stored.size(), f.spec.record_length);
   const std::size_t room = std::min<std::size_t>(data_length, data.size());
-  const std::size_t n = std::min(room, record.size());
-  if (n > 0) std::memcpy(data.data(), record.data(), n);
+  const std::size_t n = std::min(room, whole);
+  const std::size_t copied = std::min(n, stored.size());
+  if (copied > 0) std::memcpy(data.data(), stored.data(), copied);
+  if (n > copied) std::memset(data.data() + copied, ' ', n - copied);
   data_length = static_cast<std::uint16_t>(n);
   Put64(block, kPosAt, pos);
   Put32(block, kPathAt, static_cast<std::uint32_t>(key_number));
-  const std::string value = f.spec.RecordKey(static_cast<std::size_t>(key_number), record);
+  // RecordKey reads blanks past the stored form, as the padded record holds.
+  const std::string value = f.spec.RecordKey(static_cast<std::size_t>(key_number), stored);
   if (key_buffer.size() < value.size()) key_buffer.resize(value.size(), ' ');
   key_buffer.replace(0, value.size(), value);
-  return n < record.size() ? st::kDataBufferTooShort : st::kSuccess;
+  return n < whole ? st::kDataBufferTooShort : st::kSuccess;
 }
 
 int RecordEngine::Impl::Read(int operation, OpenFile& f, std::span<char> block,
