@@ -115,6 +115,7 @@ constexpr OptionSpec kTable[] = {
        return std::string();
      }},
     {"--help", "", "this text", Switch<&ChartArgs::help>},
+    {"--version", "", "the program's name and version", Switch<&ChartArgs::version>},
 };
 
 }  // namespace
@@ -183,7 +184,7 @@ std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& ou
     }
     if (std::string error = spec->apply(out, value); !error.empty()) return error;
   }
-  if (out.help) return {};
+  if (out.help || out.version) return {};
   if (!have_person) return "no PERSON given";
   if (out.output.empty()) return "no output given (-o OUT)";
   if (!out.output.empty() && OutputFormat(out).empty()) {

@@ -26,6 +26,7 @@ struct ChartArgs {
   bool check = false;    // consistency warnings
   bool print = false;    // the pdf to the print spooler
   bool help = false;
+  bool version = false;
 };
 
 // One option: its name, what its argument looks like (empty for a switch), its help text,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/version.h"
 #include "render/chart_formats.h"
 #include "render/chart_options.h"
 #include "render/chart_session.h"
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
   if (const std::string error = ParseChartArgs(words, args); !error.empty()) return Usage(error);
   if (args.help) {
     std::fputs(ChartUsage().c_str(), stdout);
+    return 0;
+  }
+  if (args.version) {
+    std::puts(zt::platform::VersionLine("zt-chart").c_str());
     return 0;
   }
   try {
