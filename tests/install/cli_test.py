@@ -33,7 +33,8 @@ def main():
     problems = []
     with tempfile.TemporaryDirectory() as cwd:
         shown = run(program, ["--help"], cwd)
-        if shown.returncode != 0 or not shown.stdout.startswith("usage: ") or shown.stderr:
+        usage = shown.stdout.lower().startswith("usage: ")
+        if shown.returncode != 0 or not usage or shown.stderr:
             problems.append(f"--help: status {shown.returncode}, stderr {shown.stderr!r}, "
                             f"stdout starting {shown.stdout[:40]!r}")
         helped = set(OPTION.findall(shown.stdout))

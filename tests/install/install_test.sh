@@ -14,11 +14,12 @@ cmake --install "$build" --prefix "$work/first" >/dev/null
 mv "$work/first" "$work/moved"
 
 # The layout: programs, data and pages where a Linux system looks for them.
-for f in bin/zt-timeline bin/zt-setup bin/zt-import bin/zt-preview \
+for f in bin/zt-timeline bin/zt-setup bin/zt-import bin/zt-preview bin/zt-chart \
          share/zt-timeline/language.txt share/zt-timeline/sideways_glyphs.txt \
          share/zt-timeline/events.txt share/zt-timeline/demo-family.ged \
          share/man/man1/zt-timeline.1.gz share/man/man1/zt-setup.1.gz \
-         share/man/man1/zt-import.1.gz share/man/man1/zt-preview.1.gz; do
+         share/man/man1/zt-import.1.gz share/man/man1/zt-preview.1.gz \
+         share/man/man1/zt-chart.1.gz; do
   [ -e "$work/moved/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 
@@ -40,7 +41,7 @@ for tree in "$build" "$source"; do
 done
 export PATH="$work/moved/bin:/usr/bin:/bin"
 cd "$work"
-for p in zt-timeline zt-setup zt-import zt-preview; do
+for p in zt-timeline zt-setup zt-import zt-preview zt-chart; do
   "$p" --version | grep -q "^$p [0-9]" || { echo "$p --version failed"; exit 1; }
 done
 share="$work/moved/share/zt-timeline"

@@ -33,10 +33,12 @@ done
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' | sort >"$work/files"
 for f in /usr/bin/zt-timeline /usr/bin/zt-setup /usr/bin/zt-import /usr/bin/zt-preview \
+         /usr/bin/zt-chart \
          /usr/share/zt-timeline/demo-family.ged /usr/share/zt-timeline/language.txt \
          /usr/share/zt-timeline/events.txt /usr/share/zt-timeline/sideways_glyphs.txt \
          /usr/share/man/man1/zt-timeline.1.gz /usr/share/man/man1/zt-setup.1.gz \
-         /usr/share/man/man1/zt-import.1.gz /usr/share/man/man1/zt-preview.1.gz; do
+         /usr/share/man/man1/zt-import.1.gz /usr/share/man/man1/zt-preview.1.gz \
+         /usr/share/man/man1/zt-chart.1.gz; do
   grep -qx "$f" "$work/files" || problem "the package lacks $f"
 done
 grep -v '^/usr\(/\|$\)' "$work/files" | grep -vx / && problem "files outside /usr"
