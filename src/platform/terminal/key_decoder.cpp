@@ -438,7 +438,23 @@ Step ParseOne(std::string_view buf, bool timeout, std::vector<InputEvent>& out) 
     out.emplace_back(*alt);
     return {false, 2};
   }
-  // Esc followed by something that is no Alt key: the Esc, then that byte on its own.
+  // Alt with a key that has no code of its own (Alt+Space, Alt+Shift+1, Alt with an accented
+  // letter) is that key: an Esc in front of it would give up the prompt. Alt+Tab keeps the
+  // PC keyboard's own code, which no prompt takes.
+  if (c1 == '\t') {
+    out.emplace_back(Key::Ext(165));
+    return {false, 2};
+  }
+  if (c1 >= 0x20 && c1 < 0x7F) {
+    out.emplace_back(Key::Char(c1));
+    return {false, 2};
+  }
+  if (c1 >= 0x80) {
+    const Step step = ParseUtf8(buf.substr(1), timeout, out);
+    if (step.need_more) return step;
+    return {false, step.consumed + 1};
+  }
+  // Esc followed by a control byte with no Alt form: the Esc, then that byte on its own.
   out.emplace_back(Key::Char(27));
   return {false, 1};
 }

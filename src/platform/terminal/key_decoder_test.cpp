@@ -123,6 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Alt+O alone", "\x1bO", Keys({Key::Ext(24)})},
         Case{"Alt+[ alone", "\x1b[", Keys({Key::Ext(26)})},
         Case{"Esc then a byte with no Alt form", "\x1b\x01", Keys({kEsc, Key::Char(1)})},
+        Case{"Alt with a key of no Alt code is the key, never Esc",
+             "\x1b \x1b!\x1b<\x1b~\x1b\"\x1b\xc3\xa9",
+             Keys({Key::Char(' '), Key::Char('!'), Key::Char('<'), Key::Char('~'), Key::Char('"'),
+                   Key::Char(130)})},
+        Case{"Alt+Tab keeps its own code", "\x1b\t", Keys({Key::Ext(165)})},
         Case{"Ctrl+@", std::string(1, '\0'), Keys({Key::Ext(3)})},
         Case{"keypad in application mode", "\x1bOp\x1bOy\x1bOM\x1bOk",
              Keys({Key::Char('0'), Key::Char('9'), Key::Char(13), Key::Char('+')})}));
