@@ -2,13 +2,16 @@
 #include "platform/spool_printers.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <utility>
 
@@ -19,11 +22,23 @@ extern char** environ;
 namespace zt::platform {
 namespace {
 
-// Sends the whole job to the spooler's standard input and waits for it. A socket stands in
-// for the pipe so that a spooler that quits early gives an error instead of SIGPIPE.
-bool RunSpooler(const SpoolerCommand& command, std::string_view bytes) {
+enum class Handed { kTaken, kRefused, kTimedOut };
+
+// Milliseconds left before the deadline (0 when it has passed).
+int MsLeft(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Sends the whole job to the spooler's standard input and waits for it, for at most limit:
+// a stalled spooler is stopped rather than freezing the program. A socket stands in for the
+// pipe so that a spooler that quits early gives an error instead of SIGPIPE.
+Handed RunSpooler(const SpoolerCommand& command, std::string_view bytes,
+                  std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return Handed::kRefused;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
@@ -40,25 +55,44 @@ bool RunSpooler(const SpoolerCommand& command, std::string_view bytes) {
   ::close(ends[1]);
   if (rc != 0) {
     ::close(ends[0]);
-    return false;
+    return Handed::kRefused;
   }
-  bool sent = true;
+  bool sent = true, timed_out = false;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::send(ends[0], bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
+    pollfd out{ends[0], POLLOUT, 0};
+    const int ready = ::poll(&out, 1, MsLeft(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      timed_out = true;
+      break;
+    }
+    const ssize_t n =
+        ::send(ends[0], bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (ready < 0 || n <= 0) {
       sent = false;
       break;
     }
     done += static_cast<std::size_t>(n);
   }
   ::close(ends[0]);
+  if (timed_out) ::kill(pid, SIGKILL);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+  for (;;) {
+    const pid_t r = ::waitpid(pid, &status, timed_out ? 0 : WNOHANG);
+    if (r == pid) break;
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return Handed::kRefused;
+    if (MsLeft(deadline) == 0) {
+      timed_out = true;
+      ::kill(pid, SIGKILL);  // reaped by the blocking wait of the next turn
+      continue;
+    }
+    ::poll(nullptr, 0, std::min(MsLeft(deadline), 20));
   }
-  return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (timed_out) return Handed::kTimedOut;
+  return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Handed::kTaken : Handed::kRefused;
 }
 
 // Appends the job to the port file; false when it cannot be written whole.
@@ -69,8 +103,10 @@ bool AppendToFile(const std::string& path, std::string_view bytes) {
 
 class SpoolJob final : public PrinterJob {
  public:
-  SpoolJob(const std::optional<SpoolerCommand>& spooler, std::string folder, int port)
+  SpoolJob(const std::optional<SpoolerCommand>& spooler, std::string folder, int port,
+           std::chrono::milliseconds limit)
       : spooler_(spooler),
+        limit_(limit),
         file_name_("LPT" + std::to_string(port) + ".PRN"),
         file_path_(folder.empty() ? file_name_ : folder + "/" + file_name_) {}
   ~SpoolJob() override {
@@ -92,9 +128,17 @@ class SpoolJob final : public PrinterJob {
     if (bytes_.empty()) return "Nothing was printed.";
     std::string note;
     if (spooler_) {
-      if (RunSpooler(*spooler_, bytes_))
-        return "Sent to the printer spooler (" + spooler_->name + ").";
-      note = "The printer spooler refused the job; ";
+      switch (RunSpooler(*spooler_, bytes_, limit_)) {
+        case Handed::kTaken:
+          return "Sent to the printer spooler (" + spooler_->name + ").";
+        case Handed::kRefused:
+          note = "The printer spooler refused the job; ";
+          break;
+        case Handed::kTimedOut:
+          note = "The printer spooler did not take the job within " +
+                 std::to_string((limit_.count() + 999) / 1000) + " s; ";
+          break;
+      }
     }
     if (AppendToFile(file_path_, bytes_)) {
       return note + (note.empty() ? "Printed into the file " : "it is in the file ") + file_name_ +
@@ -105,6 +149,7 @@ class SpoolJob final : public PrinterJob {
 
  private:
   std::optional<SpoolerCommand> spooler_;  // a copy: a job may outlive its ports
+  std::chrono::milliseconds limit_;
   std::string file_name_;
   std::string file_path_;
   std::string bytes_;
@@ -148,7 +193,7 @@ SpoolPrinters SpoolPrinters::ForThisMachine(std::string folder) {
 }
 
 std::unique_ptr<PrinterJob> SpoolPrinters::Open(int port) {
-  return std::make_unique<SpoolJob>(spooler_, folder_, port == 2 ? 2 : 1);
+  return std::make_unique<SpoolJob>(spooler_, folder_, port == 2 ? 2 : 1, limit_);
 }
 
 }  // namespace zt::platform

@@ -2,6 +2,7 @@
 // is one, else into a file named after the port in the current folder.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,9 +28,14 @@ std::optional<SpoolerCommand> FindSpooler(std::string_view path_list);
 
 class SpoolPrinters final : public Printers {
  public:
-  // folder: where LPT1.PRN and LPT2.PRN are written when there is no spooler or it refuses.
-  SpoolPrinters(std::optional<SpoolerCommand> spooler, std::string folder)
-      : spooler_(std::move(spooler)), folder_(std::move(folder)) {}
+  // How long a spooler may take to accept a job before it is given up.
+  static constexpr std::chrono::milliseconds kHandOverLimit{30000};
+
+  // folder: where LPT1.PRN and LPT2.PRN are written when there is no spooler, it refuses the
+  // job or it has not taken it within limit (the spooler is then stopped).
+  SpoolPrinters(std::optional<SpoolerCommand> spooler, std::string folder,
+                std::chrono::milliseconds limit = kHandOverLimit)
+      : spooler_(std::move(spooler)), folder_(std::move(folder)), limit_(limit) {}
   // The spooler found on this process's PATH.
   static SpoolPrinters ForThisMachine(std::string folder);
 
@@ -38,6 +44,7 @@ class SpoolPrinters final : public Printers {
  private:
   std::optional<SpoolerCommand> spooler_;
   std::string folder_;
+  std::chrono::milliseconds limit_;
 };
 
 }  // namespace zt::platform

@@ -88,5 +88,24 @@ TEST(SpoolPrinters, RefusedOrMissingSpoolerLeavesTheJobInThePortFile) {
   EXPECT_EQ(t.ReadFile("LPT1.PRN"), "first second!");
 }
 
+TEST(SpoolPrinters, AStalledSpoolerIsStoppedAtTheLimitAndTheJobKept) {
+  TestPlatform t;
+  const std::string sleep = HostProgram("sleep");
+  if (sleep.empty()) GTEST_SKIP() << "no sleep on PATH";
+  // A spooler that never answers: once with a job its input buffer takes whole, once with one
+  // that fills the buffer, so that the hand-over itself stalls.
+  for (const std::size_t size : {std::size_t{10}, std::size_t{8} << 20}) {
+    fs::remove(t.dir() / "LPT1.PRN");
+    SpoolPrinters printers(SpoolerCommand{sleep, {"sleep", "600"}, "sleep"}, t.dir().string(),
+                           std::chrono::milliseconds(300));
+    auto job = printers.Open(1);
+    ASSERT_TRUE(job->Write(std::string(size, 'p')));
+    EXPECT_EQ(job->Finish(),
+              "The printer spooler did not take the job within 1 s; it is in the file LPT1.PRN.")
+        << size;
+    EXPECT_EQ(fs::file_size(t.dir() / "LPT1.PRN"), size);
+  }
+}
+
 }  // namespace
 }  // namespace zt::platform
