@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace zt::preview {
 namespace {
@@ -64,7 +65,8 @@ bool KnownWithoutParameters(unsigned char code) {
 
 class Machine {
  public:
-  Machine(std::string_view stream, const PaperSettings& paper) : in_(stream), paper_(paper) {
+  Machine(std::string_view stream, const PaperSettings& paper, const PageSink* sink = nullptr)
+      : in_(stream), paper_(paper), sink_(sink) {
     line_spacing_ = kUnitsPerInchY / 6;
   }
 
@@ -225,15 +227,15 @@ class Machine {
     const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(columns), available);
     const int pitch = pins == 24 ? 6 : NinePin() ? 15 : 18;
     Page* page = count > 0 ? &CurrentPage() : nullptr;
-    line.columns.reserve(count);
+    if (!sink_) line.columns.reserve(count);
     for (std::size_t c = 0; c < count; ++c) {
       std::uint32_t bits = 0;
       for (std::size_t k = 0; k < bytes_per_column; ++k) bits = bits << 8 | Next();
-      line.columns.push_back(bits);
+      if (!sink_) line.columns.push_back(bits);
       const std::int64_t dot_x = x_ + static_cast<std::int64_t>(c) * line.column_width;
       for (int pin = 0; pin < pins; ++pin) {
         if (bits & (std::uint32_t{1} << (pins - 1 - pin))) {
-          page->dots.push_back(Dot{dot_x, y_ + static_cast<std::int64_t>(pin) * pitch, pitch});
+          AddDot(*page, Dot{dot_x, y_ + static_cast<std::int64_t>(pin) * pitch, pitch});
         }
       }
     }
@@ -243,11 +245,43 @@ class Machine {
       out_.cut_short = true;
       pos_ = in_.size();  // a part of a column is no column
     }
-    out_.lines.push_back(std::move(line));
+    if (!sink_) out_.lines.push_back(std::move(line));
+  }
+
+  // Overstrikes are merged whenever the sheet's dots have doubled, so that memory follows the
+  // places struck, not the bytes sent; a sheet at its limit takes no new places.
+  void AddDot(Page& page, const Dot& dot) {
+    if (page_full_) return;
+    if (page.dots.size() >= compact_at_) {
+      Compact(page);
+      const std::size_t limit = paper_.max_dots_per_page;
+      if (page.dots.size() >= limit - limit / 4) {
+        Crowded();
+        return;
+      }
+      compact_at_ = std::min(limit, std::max(FirstCompaction(), 2 * page.dots.size()));
+    }
+    page.dots.push_back(dot);
+  }
+  static void Compact(Page& page) {
+    auto key = [](const Dot& d) { return std::tie(d.y, d.x); };
+    std::stable_sort(page.dots.begin(), page.dots.end(),
+                     [&](const Dot& a, const Dot& b) { return key(a) < key(b); });
+    page.dots.erase(std::unique(page.dots.begin(), page.dots.end(),
+                                [&](const Dot& a, const Dot& b) { return key(a) == key(b); }),
+                    page.dots.end());
+  }
+  void Crowded() {
+    if (!std::exchange(page_full_, true)) ++out_.crowded_pages;
   }
 
   void Text(unsigned char b) {
-    CurrentPage().text.push_back(TextMark{x_, y_, b});
+    Page& page = CurrentPage();
+    if (page.text.size() < paper_.max_text_per_page) {
+      page.text.push_back(TextMark{x_, y_, b});
+    } else {
+      Crowded();
+    }
     x_ += paper_.text_pitch;
   }
 
@@ -273,8 +307,22 @@ class Machine {
       return;
     }
     ++page_;
+    page_full_ = false;
+    compact_at_ = FirstCompaction();
   }
   Page& CurrentPage() {
+    if (sink_) {
+      // The sheets before the current one are done: hand them over (an empty one too, as it
+      // came out of the printer before this one).
+      for (; held_ < page_; ++held_) {
+        Page done = out_.pages.empty() ? Page{} : std::move(out_.pages.front());
+        out_.pages.clear();
+        Compact(done);
+        (*sink_)(std::move(done));
+      }
+      if (out_.pages.empty()) out_.pages.resize(1);
+      return out_.pages.front();
+    }
     if (out_.pages.size() <= static_cast<std::size_t>(page_)) {
       out_.pages.resize(static_cast<std::size_t>(page_) + 1);
     }
@@ -282,19 +330,24 @@ class Machine {
   }
 
   void Finish() {
-    for (Page& page : out_.pages) {
-      auto key = [](const Dot& d) { return std::tie(d.y, d.x); };
-      std::stable_sort(page.dots.begin(), page.dots.end(),
-                       [&](const Dot& a, const Dot& b) { return key(a) < key(b); });
-      page.dots.erase(std::unique(page.dots.begin(), page.dots.end(),
-                                  [&](const Dot& a, const Dot& b) { return key(a) == key(b); }),
-                      page.dots.end());
+    for (Page& page : out_.pages) Compact(page);
+    if (sink_ && !out_.pages.empty()) {
+      (*sink_)(std::move(out_.pages.front()));
+      out_.pages.clear();
     }
     out_.final_y = y_;
   }
 
+  std::size_t FirstCompaction() const {
+    return std::min<std::size_t>(std::size_t{1} << 20, paper_.max_dots_per_page);
+  }
+
   std::string_view in_;
   const PaperSettings& paper_;
+  const PageSink* sink_;    // null: every sheet is kept in the result
+  int held_ = 0;            // with a sink, the sheet out_.pages holds
+  bool page_full_ = false;  // the current sheet is at its limit
+  std::size_t compact_at_ = FirstCompaction();
   std::size_t pos_ = 0;
   Printout out_;
   int page_ = 0;
@@ -314,6 +367,10 @@ bool Page::HasDot(std::int64_t x, std::int64_t y) const {
 
 Printout Interpret(std::string_view stream, const PaperSettings& paper) {
   return Machine(stream, paper).Run();
+}
+
+Printout Interpret(std::string_view stream, const PaperSettings& paper, const PageSink& sink) {
+  return Machine(stream, paper, &sink).Run();
 }
 
 }  // namespace zt::preview

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ struct PaperSettings {
   std::int64_t length = 11 * kUnitsPerInchY;                     // 11 inch sheets
   int text_pitch = kUnitsPerInchX / 10;                          // 10 characters per inch
   int max_pages = 10000;  // a stream that feeds more sheets than this is cut there
+  // What one sheet may hold: a full sheet at the finest density has about 6 million places,
+  // so no real chart comes near; a hostile stream that overstrikes without end stops here.
+  std::size_t max_dots_per_page = 8'000'000;
+  std::size_t max_text_per_page = 1'000'000;
 };
 
 struct Dot {
@@ -67,6 +72,7 @@ struct Printout {
   std::vector<GraphicsLine> lines;
   bool cut_short = false;    // the stream ended inside a command
   bool page_limit = false;   // more sheets than PaperSettings::max_pages were fed
+  int crowded_pages = 0;     // sheets whose dots or characters past the limits were left out
   int unknown_commands = 0;  // ESC codes passed over
   std::int64_t final_y = 0;  // the vertical position on the last sheet when it ended
 };
@@ -75,5 +81,11 @@ struct Printout {
 // byte (and the parameters of the codes whose length is known), a stream cut short keeps what
 // came before.
 Printout Interpret(std::string_view stream, const PaperSettings& paper = {});
+
+// The same, handing each sheet over as soon as the stream has moved past it (in order, empty
+// sheets between others included), so that only one sheet is held at a time. The result then
+// has no pages and no graphics lines, only the flags and counts.
+using PageSink = std::function<void(Page&&)>;
+Printout Interpret(std::string_view stream, const PaperSettings& paper, const PageSink& sink);
 
 }  // namespace zt::preview

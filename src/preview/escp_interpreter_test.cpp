@@ -2,8 +2,13 @@
 #include "preview/escp_interpreter.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <new>
 #include <string>
+#include <vector>
 
 namespace zt::preview {
 namespace {
@@ -138,6 +143,93 @@ TEST(EscpInterpreter, DoubleStrikeLeavesEachDotOnce) {
   EXPECT_EQ(out.lines[1].x, 0);
   EXPECT_EQ(out.lines[0].y, out.lines[1].y);
   EXPECT_EQ(out.pages[0].dots.size(), 8u);
+}
+
+TEST(EscpInterpreter, SheetsHandedOverOneByOneAreTheSheetsOfTheWholeResult) {
+  const std::string dot = Bytes({27, 'K', 2, 0, 0x80, 0x01});
+  const std::string streams[] = {
+      "",
+      dot,
+      dot + "\f",                    // a form feed at the end adds no sheet
+      dot + "\f\f" + dot + "AB",     // an empty sheet between two is kept
+      std::string(70, '\n') + dot,   // a feed past the sheet's end
+      "\f\f\r\n",                    // nothing on any sheet
+      dot + "\r" + dot + "\fX\f\f",  // overstrikes merged; trailing sheets dropped
+  };
+  for (const std::string& s : streams) {
+    const Printout whole = Interpret(s);
+    std::vector<Page> handed;
+    const Printout streamed =
+        Interpret(s, PaperSettings{}, [&](Page&& page) { handed.push_back(std::move(page)); });
+    EXPECT_TRUE(streamed.pages.empty());
+    ASSERT_EQ(handed.size(), whole.pages.size()) << s.size();
+    for (std::size_t p = 0; p < handed.size(); ++p) {
+      EXPECT_EQ(handed[p].dots, whole.pages[p].dots) << s.size() << " sheet " << p;
+      EXPECT_EQ(handed[p].text.size(), whole.pages[p].text.size()) << s.size() << " sheet " << p;
+    }
+    EXPECT_EQ(streamed.final_y, whole.final_y);
+  }
+}
+
+TEST(EscpInterpreter, OverstrikesAreMergedAndACrowdedSheetIsCutAtItsLimit) {
+  // The same 8 places struck 1000 times stay 8 dots, even past the point of merging.
+  const std::string line = Bytes({27, 'L', 2, 0, 0xaa, 0x55});
+  std::string overstruck;
+  for (int i = 0; i < 1000; ++i) overstruck += line + "\r";
+  Printout out = Interpret(overstruck, PaperSettings{.max_dots_per_page = 64});
+  EXPECT_EQ(out.pages[0].dots.size(), 8u);
+  EXPECT_EQ(out.crowded_pages, 0);
+
+  // Distinct places beyond the limit: the sheet keeps fewer than the limit and says so; the
+  // next sheet starts afresh. Text has a limit of its own.
+  std::string crowded = Bytes({27, 'L', 200, 0}) + std::string(200, '\xff') + "\f" + line;
+  out = Interpret(crowded, PaperSettings{.max_dots_per_page = 400});
+  EXPECT_LE(out.pages[0].dots.size(), 400u);
+  EXPECT_GT(out.pages[0].dots.size(), 200u);
+  EXPECT_EQ(out.pages[1].dots.size(), 8u);
+  EXPECT_EQ(out.crowded_pages, 1);
+  out = Interpret(std::string(50, 'x') + "\f" + std::string(50, 'y'),
+                  PaperSettings{.max_text_per_page = 20});
+  EXPECT_EQ(out.pages[0].text.size(), 20u);
+  EXPECT_EQ(out.pages[1].text.size(), 20u);
+  EXPECT_EQ(out.crowded_pages, 2);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZT_NO_ADDRESS_LIMIT 1  // the sanitizers reserve far more address space than any cap
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define ZT_NO_ADDRESS_LIMIT 1
+#endif
+#endif
+
+TEST(EscpInterpreter, AHostileStreamRunsUnderAMemoryCap) {
+#ifdef ZT_NO_ADDRESS_LIMIT
+  GTEST_SKIP() << "no address-space cap under a sanitizer";
+#else
+  // 200 bit-image lines of 65535 columns, all pins, each on its own line: 13 MB that once
+  // asked for gigabytes. Sheet by sheet it must fit in 1 GB of address space.
+  std::string line = Bytes({27, 'K', 0xff, 0xff}) + std::string(65535, '\xff') + "\n";
+  std::string hostile;
+  for (int i = 0; i < 200; ++i) hostile += line;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit cap{1L << 30, 1L << 30};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(3);
+    try {
+      int sheets = 0;
+      const Printout out = Interpret(hostile, PaperSettings{}, [&](Page&&) { ++sheets; });
+      _exit(sheets == 4 && out.crowded_pages > 0 ? 0 : 1);
+    } catch (const std::bad_alloc&) {
+      _exit(2);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong sheets, 2: out of memory, 3: no cap";
+#endif
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 // zt-preview: renders a printer stream (what sideways printing sends to an Epson-compatible
 // printer) into one PNG picture per sheet.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/version.h"
@@ -23,6 +30,57 @@ constexpr const char* kUsage =
     "  --length L     sheet length in inches (default 11)\n"
     "  --help, -h     show this text\n"
     "  --version      show the version\n";
+
+// The stream, mapped when it is a file (the page cache holds it, not our memory), else read.
+class InputStream {
+ public:
+  static InputStream Open(const std::string& path, std::string& error) {
+    InputStream in;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = std::strerror(errno);
+      return in;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* map =
+          ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (map != MAP_FAILED) {
+        in.map_ = map;
+        in.map_size_ = static_cast<std::size_t>(st.st_size);
+      }
+    }
+    if (in.map_ == nullptr) {
+      char buf[1 << 16];
+      for (;;) {
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) error = std::strerror(errno);
+        if (r <= 0) break;
+        in.read_.append(buf, static_cast<std::size_t>(r));
+      }
+    }
+    ::close(fd);
+    return in;
+  }
+  InputStream() = default;
+  InputStream(InputStream&& other) noexcept
+      : map_(std::exchange(other.map_, nullptr)),
+        map_size_(std::exchange(other.map_size_, 0)),
+        read_(std::move(other.read_)) {}
+  InputStream& operator=(InputStream&&) = delete;
+  ~InputStream() {
+    if (map_ != nullptr) ::munmap(map_, map_size_);
+  }
+  std::string_view bytes() const {
+    return map_ ? std::string_view(static_cast<const char*>(map_), map_size_) : read_;
+  }
+
+ private:
+  void* map_ = nullptr;
+  std::size_t map_size_ = 0;
+  std::string read_;
+};
 
 bool Number(const std::string& text, double low, double high, double& value) {
   char* end = nullptr;
@@ -85,25 +143,33 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  std::ifstream in(names[0], std::ios::binary);
-  if (!in) {
-    std::cerr << "zt-preview: cannot open " << names[0] << "\n";
+  std::string error;
+  const InputStream input = InputStream::Open(names[0], error);
+  if (!error.empty()) {
+    std::cerr << "zt-preview: cannot read " << names[0] << ": " << error << "\n";
     return 1;
   }
-  const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const Printout printout = Interpret(stream, paper);
-  for (std::size_t p = 0; p < printout.pages.size(); ++p) {
-    const std::string path = names[1] + "-" + std::to_string(p + 1) + ".png";
-    std::string error;
-    if (!WritePng(path, RenderPage(printout.pages[p], paper, dpi), error)) {
-      std::cerr << "zt-preview: " << error << "\n";
-      return 1;
-    }
+  // Each sheet is drawn and written as soon as the stream has moved past it, so memory
+  // follows one sheet, not the whole stream.
+  std::size_t n = 0;
+  bool failed = false;
+  const Printout printout = Interpret(input.bytes(), paper, [&](Page&& page) {
+    if (failed) return;
+    const std::string path = names[1] + "-" + std::to_string(++n) + ".png";
+    if (!WritePng(path, RenderPage(page, paper, dpi), error)) failed = true;
+  });
+  if (failed) {
+    std::cerr << "zt-preview: " << error << "\n";
+    return 1;
   }
   if (printout.cut_short) std::cerr << "zt-preview: the stream ends inside a command\n";
   if (printout.page_limit)
     std::cerr << "zt-preview: stopped after " << paper.max_pages << " sheets\n";
-  const std::size_t n = printout.pages.size();
+  if (printout.crowded_pages > 0)
+    std::cerr << "zt-preview: " << printout.crowded_pages
+              << (printout.crowded_pages == 1 ? " sheet holds" : " sheets hold")
+              << " more than a sheet can (over " << paper.max_dots_per_page << " dots or "
+              << paper.max_text_per_page << " characters); the rest of it is left out\n";
   std::cout << n << (n == 1 ? " page" : " pages") << " written";
   if (n > 0)
     std::cout << " (" << names[1] << "-1.png"
