@@ -81,10 +81,11 @@ constexpr OptionSpec kTable[] = {
        a.session.answers.includeEvents = "N";
        return std::string();
      }},
-    {"--format", "txt|csv|json", "the output format (default: from OUT's name; txt for -)",
+    {"--format", "txt|svg|pdf|png|html|csv|json",
+     "the output format (default: from OUT's name; txt for -)",
      [](ChartArgs& a, std::string_view v) {
        if (std::find(std::begin(kFormats), std::end(kFormats), v) == std::end(kFormats)) {
-         return std::string("--format is one of txt, csv, json");
+         return std::string("--format is one of txt, svg, pdf, png, html, csv, json");
        }
        a.format = std::string(v);
        return std::string();
@@ -105,6 +106,26 @@ constexpr OptionSpec kTable[] = {
          return std::string("--encoding is utf8 or cp437");
        }
        a.cp437 = v == "cp437";
+       return std::string();
+     }},
+    {"--paper", "a4|letter|a3|a5|legal|tabloid", "pdf: the paper size (default a4)",
+     [](ChartArgs& a, std::string_view v) {
+       if (!FindPaper(v))
+         return std::string("--paper is one of a4, letter, a3, a5, legal, tabloid");
+       a.paper = std::string(v);
+       return std::string();
+     }},
+    {"--landscape", "", "pdf: the paper turned sideways", Switch<&ChartArgs::landscape>},
+    {"--one-page", "", "pdf: the whole chart scaled onto one page", Switch<&ChartArgs::onePage>},
+    {"--dpi", "N", "png: dots per inch (default 96)",
+     [](ChartArgs& a, std::string_view v) {
+       if (!ReadNumber(v, 24, 1200, a.dpi)) return Range("--dpi", 24, 1200);
+       return std::string();
+     }},
+    {"--numbers", "", "each person's ancestor number beside the name", Switch<&ChartArgs::numbers>},
+    {"--mark-year", "YEAR", "a line at YEAR, with each person's age then and how many were alive",
+     [](ChartArgs& a, std::string_view v) {
+       if (!ReadNumber(v, 1, 2999, a.markYear)) return Range("--mark-year", 1, 2999);
        return std::string();
      }},
     {"--rows", "N", "rows of the chart, up to 10000 (default 200, as on the screen)",

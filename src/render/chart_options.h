@@ -49,7 +49,7 @@ std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& ou
 // The output format: --format, else the output file's extension; empty when neither says.
 std::string OutputFormat(const ChartArgs& args);
 
-inline constexpr std::string_view kFormats[] = {"txt", "csv", "json"};
+inline constexpr std::string_view kFormats[] = {"txt", "svg", "pdf", "png", "html", "csv", "json"};
 
 }  // namespace zt::render
 

@@ -1,0 +1,203 @@
+// The picture through cairo.
+#include "render/cairo_chart.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "render/chart_session.h"
+
+namespace zt::render {
+namespace {
+
+template <typename T, void (*Free)(T*)>
+struct Deleter {
+  void operator()(T* p) const { Free(p); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, Deleter<cairo_surface_t, cairo_surface_destroy>>;
+using Context = std::unique_ptr<cairo_t, Deleter<cairo_t, cairo_destroy>>;
+void FreeLayout(PangoLayout* layout) {
+  g_object_unref(layout);
+}
+using Layout = std::unique_ptr<PangoLayout, Deleter<PangoLayout, FreeLayout>>;
+using FontDescription = std::unique_ptr<PangoFontDescription,
+                                        Deleter<PangoFontDescription, pango_font_description_free>>;
+
+// A pango layout of one text in the chart's font, sizes in points of the context.
+Layout MakeLayout(cairo_t* cr, std::string_view utf8, double size, bool bold, bool italic) {
+  Layout layout(pango_cairo_create_layout(cr));
+  pango_cairo_context_set_resolution(pango_layout_get_context(layout.get()), 72);
+  pango_layout_context_changed(layout.get());
+  FontDescription font(pango_font_description_new());
+  pango_font_description_set_family(font.get(), kFontFamily);
+  pango_font_description_set_absolute_size(font.get(), size * PANGO_SCALE);
+  pango_font_description_set_weight(font.get(), bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(font.get(), italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_layout_set_font_description(layout.get(), font.get());
+  pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
+  return layout;
+}
+
+class CairoCanvas final : public Canvas {
+ public:
+  explicit CairoCanvas(cairo_t* cr) : cr_(cr) {}
+  void Rect(double x, double y, double w, double h, Colour fill) override {
+    Set(fill);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_fill(cr_);
+  }
+  void Line(double x1, double y1, double x2, double y2, Colour stroke, double width,
+            bool dashed) override {
+    Set(stroke);
+    cairo_set_line_width(cr_, width);
+    const double dash[] = {3, 2};
+    cairo_set_dash(cr_, dash, dashed ? 2 : 0, 0);
+    cairo_move_to(cr_, x1, y1);
+    cairo_line_to(cr_, x2, y2);
+    cairo_stroke(cr_);
+    cairo_set_dash(cr_, dash, 0, 0);
+  }
+  void Circle(double cx, double cy, double r, Colour colour, bool filled) override {
+    cairo_new_sub_path(cr_);
+    cairo_arc(cr_, cx, cy, r, 0, 6.283185307179586);
+    if (filled) {
+      Set(colour);
+      cairo_fill(cr_);
+      return;
+    }
+    Set({1, 1, 1});
+    cairo_fill_preserve(cr_);
+    Set(colour);
+    cairo_set_line_width(cr_, 1);
+    cairo_stroke(cr_);
+  }
+  void Triangle(double x1, double y1, double x2, double y2, double x3, double y3,
+                Colour fill) override {
+    Set(fill);
+    cairo_move_to(cr_, x1, y1);
+    cairo_line_to(cr_, x2, y2);
+    cairo_line_to(cr_, x3, y3);
+    cairo_close_path(cr_);
+    cairo_fill(cr_);
+  }
+  void Text(double x, double y, std::string_view utf8, double size, Align align, Colour colour,
+            bool bold, bool italic) override {
+    Layout layout = MakeLayout(cr_, utf8, size, bold, italic);
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout.get(), &ink, &logical);
+    const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+    const double baseline =
+        static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+    const double left = align == Align::kLeft    ? x
+                        : align == Align::kRight ? x - width
+                                                 : x - width / 2;
+    Set(colour);
+    cairo_move_to(cr_, left, y - baseline);
+    pango_cairo_show_layout(cr_, layout.get());
+  }
+  void BeginGroup(const GroupInfo&) override {}
+  void EndGroup() override {}
+
+ private:
+  void Set(Colour c) { cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a); }
+  cairo_t* cr_;
+};
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void Check(cairo_surface_t* surface, const char* what) {
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    throw ChartFailure(std::string("cannot draw the ") + what + ": " +
+                           cairo_status_to_string(cairo_surface_status(surface)),
+                       1);
+  }
+}
+
+}  // namespace
+
+struct TextMeasure::Impl {
+  Surface surface{cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)};
+  Context cr{cairo_create(surface.get())};
+};
+
+TextMeasure::TextMeasure() : impl_(std::make_unique<Impl>()) {}
+TextMeasure::~TextMeasure() = default;
+
+double TextMeasure::Width(std::string_view utf8, double size, bool bold) const {
+  Layout layout = MakeLayout(impl_->cr.get(), utf8, size, bold, false);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout.get(), nullptr, &logical);
+  return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+std::string PdfChart(const Picture& picture, const PdfLayout& layout) {
+  std::string bytes;
+  {
+    Surface surface(
+        cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, layout.width, layout.height));
+    Check(surface.get(), "PDF");
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                   picture.Title().c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "zt-chart");
+    Context cr(cairo_create(surface.get()));
+    if (layout.onePage) {
+      const PageWindow whole = picture.Whole();
+      const double scale = std::min(layout.width / picture.PageWidth(whole),
+                                    layout.height / picture.PageHeight(whole));
+      cairo_save(cr.get());
+      cairo_scale(cr.get(), scale, scale);
+      CairoCanvas canvas(cr.get());
+      picture.Draw(canvas, whole);
+      cairo_restore(cr.get());
+      cairo_show_page(cr.get());
+    } else {
+      for (const PageWindow& page : picture.Paginate(layout.width, layout.height)) {
+        CairoCanvas canvas(cr.get());
+        picture.Draw(canvas, page);
+        cairo_show_page(cr.get());
+      }
+    }
+    cr.reset();
+    cairo_surface_finish(surface.get());
+    Check(surface.get(), "PDF");
+  }
+  return bytes;
+}
+
+std::string PngChart(const Picture& picture, int dpi) {
+  const PageWindow whole = picture.Whole();
+  const double scale = dpi / 72.0;
+  const double width = std::ceil(picture.PageWidth(whole) * scale);
+  const double height = std::ceil(picture.PageHeight(whole) * scale);
+  // Cairo's image surfaces stop at 32767 pixels a side.
+  if (width > 32767 || height > 32767) {
+    throw ChartFailure("the picture would be " + std::to_string(static_cast<long>(width)) + " x " +
+                           std::to_string(static_cast<long>(height)) +
+                           " pixels, more than PNG can take here: ask for a lower --dpi",
+                       1);
+  }
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
+                                             static_cast<int>(height)));
+  Check(surface.get(), "PNG");
+  {
+    Context cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
+    CairoCanvas canvas(cr.get());
+    picture.Draw(canvas, whole);
+  }
+  std::string bytes;
+  if (cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &bytes) !=
+      CAIRO_STATUS_SUCCESS) {
+    throw ChartFailure("cannot write the PNG picture", 1);
+  }
+  return bytes;
+}
+
+}  // namespace zt::render

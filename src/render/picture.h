@@ -1,0 +1,101 @@
+// The chart as a picture: the rows of the chart laid out in points (years across, one band per
+// chart row, the oldest generation at the top as the printout has it), and drawn page by page
+// onto a canvas. Every picture format draws this one layout.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "render/canvas.h"
+#include "render/chart_session.h"
+
+namespace zt::render {
+
+// A consistency warning of --check, tied to the row it marks (0: the chart as a whole).
+struct ChartWarning {
+  int row = 0;
+  std::string text;  // UTF-8
+};
+
+struct PictureOptions {
+  bool numbers = false;                // ancestor numbers beside the names
+  int markYear = 0;                    // 0: no year marked
+  std::vector<ChartWarning> warnings;  // marked on their rows
+};
+
+// One drawn row of the picture.
+struct PictureRow {
+  const ChartEntry* entry = nullptr;
+  double top = 0;          // of the row's band, from the top of the body
+  double barFrom = 0;      // chart x of the bar (or the single mark) ...
+  double barTo = 0;        // ... and its end; barFrom == barTo: a single mark
+  bool hasStart = false;   // a start mark is drawn (the start year is inside the scale)
+  bool hasEnd = false;     // an end mark is drawn
+  bool runsOn = false;     // living: the bar runs to the right edge with an arrow
+  bool openStart = false;  // born before the scale begins: the bar comes in from the left edge
+  bool openEnd = false;    // died after the scale ends: the bar runs out at the right edge
+  double nameRight = 0;    // chart x where the name ends (the line style)
+  std::string label;       // the name as drawn (UTF-8, with the number when asked)
+  std::string years;       // the years column text
+  int age = -1;            // age in the marked year, -1 when not alive then
+  bool warned = false;
+};
+
+// A part of the picture shown on one page: chart x from x0 to x1, body rows from row to
+// row + rows - 1 (indices into Rows()).
+struct PageWindow {
+  double x0 = 0, x1 = 0;
+  std::size_t rowFrom = 0, rowCount = 0;
+  int page = 1, pages = 1;
+};
+
+class Picture {
+ public:
+  Picture(const DrawnChart& drawn, PictureOptions options);
+
+  static constexpr double kMargin = 24;        // around the page
+  static constexpr double kRowHeight = 13;     // one chart row
+  static constexpr double kNameSize = 8;       // names
+  static constexpr double kSmallSize = 6.5;    // years, scale, footer
+  static constexpr double kHeaderHeight = 40;  // title and the year scale above the rows
+  static constexpr double kFooterHeight = 34;  // the year scale below and the footer
+
+  // The chart x of a year (0 at the first year of the scale).
+  double X(double year) const { return (year - first_) * perYear_; }
+  double ChartWidth() const { return X(last_); }
+  double LeftWidth() const { return left_; }  // the column repeated on every page
+  double BodyHeight(std::size_t rows) const { return kRowHeight * static_cast<double>(rows); }
+  const std::vector<PictureRow>& Rows() const { return rows_; }  // top to bottom, gaps included
+  // The page of the whole picture.
+  PageWindow Whole() const;
+  double PageWidth(const PageWindow& w) const { return 2 * kMargin + left_ + (w.x1 - w.x0); }
+  double PageHeight(const PageWindow& w) const {
+    return 2 * kMargin + kHeaderHeight + BodyHeight(w.rowCount) + kFooterHeight;
+  }
+  // Windows that fit pages of width x height points, across and then down.
+  std::vector<PageWindow> Paginate(double width, double height) const;
+
+  // Draws one window at the page's top left corner.
+  void Draw(Canvas& canvas, const PageWindow& window) const;
+
+  const DrawnChart& Drawn() const { return drawn_; }
+  const std::string& Title() const { return title_; }
+  const std::string& MarkSummary() const { return markSummary_; }
+
+ private:
+  void DrawScale(Canvas& canvas, const PageWindow& w, double baseline, bool above) const;
+  void DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row, double y) const;
+
+  const DrawnChart& drawn_;
+  PictureOptions options_;
+  TextMeasure measure_;
+  int first_ = 0, last_ = 0;  // the year range of the scale
+  double perYear_ = 2;        // points per year
+  double left_ = 0;           // the width of the years (and, left style, names) column
+  double yearsWidth_ = 0;
+  std::vector<PictureRow> rows_;
+  std::string title_;        // "Ancestors of ..."
+  std::string markSummary_;  // "In 1900: 12 of 40 ancestors alive"
+};
+
+}  // namespace zt::render

@@ -1,0 +1,176 @@
+// The picture as SVG, and the web page.
+#include "render/svg_chart.h"
+
+#include <cstdio>
+
+#include "render/canvas.h"
+
+namespace zt::render {
+namespace {
+
+std::string Num(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", v);
+  std::string s = text;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+std::string Paint(const char* what, Colour c) {
+  char text[96];
+  std::snprintf(text, sizeof text, " %s=\"#%02x%02x%02x\"", what, static_cast<int>(c.r * 255 + 0.5),
+                static_cast<int>(c.g * 255 + 0.5), static_cast<int>(c.b * 255 + 0.5));
+  std::string s = text;
+  if (c.a < 1) s += " " + std::string(what) + "-opacity=\"" + Num(c.a) + "\"";
+  return s;
+}
+
+class SvgCanvas final : public Canvas {
+ public:
+  explicit SvgCanvas(std::string& out) : out_(out) {}
+  void Rect(double x, double y, double w, double h, Colour fill) override {
+    out_ += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(w) + "\" height=\"" +
+            Num(h) + "\"" + Paint("fill", fill) + "/>\n";
+  }
+  void Line(double x1, double y1, double x2, double y2, Colour stroke, double width,
+            bool dashed) override {
+    out_ += "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" +
+            Num(y2) + "\"" + Paint("stroke", stroke) + " stroke-width=\"" + Num(width) + "\"" +
+            (dashed ? " stroke-dasharray=\"3 2\"" : "") + "/>\n";
+  }
+  void Circle(double cx, double cy, double r, Colour colour, bool filled) override {
+    out_ += "<circle cx=\"" + Num(cx) + "\" cy=\"" + Num(cy) + "\" r=\"" + Num(r) + "\"" +
+            (filled ? Paint("fill", colour) : " fill=\"#ffffff\"" + Paint("stroke", colour)) +
+            "/>\n";
+  }
+  void Triangle(double x1, double y1, double x2, double y2, double x3, double y3,
+                Colour fill) override {
+    out_ += "<polygon points=\"" + Num(x1) + "," + Num(y1) + " " + Num(x2) + "," + Num(y2) + " " +
+            Num(x3) + "," + Num(y3) + "\"" + Paint("fill", fill) + "/>\n";
+  }
+  void Text(double x, double y, std::string_view utf8, double size, Align align, Colour colour,
+            bool bold, bool italic) override {
+    out_ += "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" font-size=\"" + Num(size) + "\"";
+    if (align == Align::kRight) out_ += " text-anchor=\"end\"";
+    if (align == Align::kCentre) out_ += " text-anchor=\"middle\"";
+    if (bold) out_ += " font-weight=\"bold\"";
+    if (italic) out_ += " font-style=\"italic\"";
+    out_ += Paint("fill", colour) + ">" + XmlEscape(utf8) + "</text>\n";
+  }
+  void BeginGroup(const GroupInfo& info) override {
+    out_ += "<g class=\"" + info.kind + "\"";
+    if (!info.code.empty()) out_ += " data-code=\"" + info.code + "\"";
+    if (!info.number.empty()) out_ += " data-number=\"" + info.number + "\"";
+    if (!info.name.empty()) out_ += " data-name=\"" + XmlEscape(info.name) + "\"";
+    out_ += ">";
+    if (!info.title.empty()) out_ += "<title>" + XmlEscape(info.title) + "</title>";
+    out_ += "\n";
+  }
+  void EndGroup() override { out_ += "</g>\n"; }
+
+ private:
+  std::string& out_;
+};
+
+}  // namespace
+
+std::string XmlEscape(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string SvgChart(const Picture& picture, bool inlined) {
+  const PageWindow whole = picture.Whole();
+  const std::string w = Num(picture.PageWidth(whole));
+  const std::string h = Num(picture.PageHeight(whole));
+  std::string out;
+  if (!inlined) out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+         "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"" + kFontFamily +
+         ", sans-serif\">\n<title>" + XmlEscape(picture.Title()) + "</title>\n";
+  SvgCanvas canvas(out);
+  picture.Draw(canvas, whole);
+  out += "</svg>\n";
+  return out;
+}
+
+std::string HtmlChart(const Picture& picture) {
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+      XmlEscape(picture.Title()) +
+      "</title>\n<style>\n"
+      "body { margin: 0; font-family: 'DejaVu Sans', sans-serif; background: #f4f5f7; }\n"
+      "header { position: sticky; top: 0; padding: 6px 12px; background: #fff;\n"
+      "  border-bottom: 1px solid #ccd; display: flex; gap: 8px; align-items: center; }\n"
+      "header h1 { font-size: 15px; margin: 0 12px 0 0; }\n"
+      "#view { overflow: auto; height: calc(100vh - 44px); }\n"
+      "#chart { transform-origin: 0 0; display: inline-block; background: #fff; }\n"
+      "#chart svg { display: block; }\n"
+      "g.life:hover rect, g.event:hover rect { stroke: #000; stroke-width: 0.6; }\n"
+      "#tip { position: fixed; display: none; white-space: pre; background: #fffbe6;\n"
+      "  border: 1px solid #aa9; padding: 4px 6px; font-size: 12px; pointer-events: none; }\n"
+      "</style>\n</head>\n<body>\n<header><h1>" +
+      XmlEscape(picture.Title()) +
+      "</h1><button id=\"out\" title=\"zoom out (-)\">&minus;</button>"
+      "<button id=\"in\" title=\"zoom in (+)\">+</button>"
+      "<button id=\"fit\" title=\"fit the width (0)\">fit</button>"
+      "<span id=\"zoom\">100%</span></header>\n<div id=\"view\"><div id=\"chart\">\n" +
+      SvgChart(picture, true) +
+      "</div></div>\n<div id=\"tip\"></div>\n<script>\n"
+      "(function () {\n"
+      "  var chart = document.getElementById('chart'), view = document.getElementById('view');\n"
+      "  var tip = document.getElementById('tip'), label = document.getElementById('zoom');\n"
+      "  var svg = chart.querySelector('svg'), w = svg.width.baseVal.value, h = "
+      "svg.height.baseVal.value;\n"
+      "  var zoom = 1;\n"
+      "  function set(z) {\n"
+      "    zoom = Math.min(8, Math.max(0.1, z));\n"
+      "    svg.setAttribute('width', w * zoom); svg.setAttribute('height', h * zoom);\n"
+      "    label.textContent = Math.round(zoom * 100) + '%';\n"
+      "  }\n"
+      "  document.getElementById('in').onclick = function () { set(zoom * 1.25); };\n"
+      "  document.getElementById('out').onclick = function () { set(zoom / 1.25); };\n"
+      "  document.getElementById('fit').onclick = function () { set(view.clientWidth / w); };\n"
+      "  document.addEventListener('keydown', function (e) {\n"
+      "    if (e.key === '+' || e.key === '=') set(zoom * 1.25);\n"
+      "    else if (e.key === '-') set(zoom / 1.25);\n"
+      "    else if (e.key === '0') set(view.clientWidth / w);\n"
+      "  });\n"
+      "  view.addEventListener('wheel', function (e) {\n"
+      "    if (!e.ctrlKey) return;\n"
+      "    e.preventDefault(); set(zoom * (e.deltaY < 0 ? 1.1 : 1 / 1.1));\n"
+      "  }, { passive: false });\n"
+      "  svg.querySelectorAll('g.life, g.event').forEach(function (g) {\n"
+      "    var t = g.querySelector('title'); if (!t) return;\n"
+      "    var text = t.textContent; g.dataset.hover = text; t.remove();\n"
+      "    g.addEventListener('mousemove', function (e) {\n"
+      "      tip.textContent = text; tip.style.display = 'block';\n"
+      "      tip.style.left = (e.clientX + 14) + 'px'; tip.style.top = (e.clientY + 10) + 'px';\n"
+      "    });\n"
+      "    g.addEventListener('mouseleave', function () { tip.style.display = 'none'; });\n"
+      "  });\n"
+      "})();\n</script>\n</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace zt::render

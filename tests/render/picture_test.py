@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""zt-chart's pictures checked against its own table of the same chart: the SVG parsed (one
+life group per person row, in row order; each bar and mark where its years put it on the year
+scale; each name as text), the PDF rendered with pdftoppm (page count, pages not blank, the
+scale and the footer on every page), and the PNG's size following --dpi.
+
+usage: picture_test.py ZT_SETUP ZT_CHART DATA_DIR"""
+import csv
+import io
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+ZT_SETUP, ZT_CHART, DATA = sys.argv[1:4]
+SVG = "{http://www.w3.org/2000/svg}"
+BAR_HEIGHT = 13 * 0.42  # the picture's bar: 0.42 of a row
+
+
+def chart(folder, *args, check=True):
+    run = subprocess.run([ZT_CHART, "--dir", folder, *args], capture_output=True)
+    if check and run.returncode != 0:
+        raise AssertionError(f"zt-chart {args} failed: {run.stderr.decode()}")
+    return run
+
+
+def rows(folder, *args):
+    out = chart(folder, *args, "--format", "csv", "-o", "-").stdout.decode()
+    return list(csv.DictReader(io.StringIO(out)))
+
+
+def scale_of(svg):
+    """The year scale as the labels above the rows place it: x = a + b * year."""
+    group = next(g for g in svg.iter(SVG + "g") if g.get("class") == "scale")
+    marks = [(int(t.text), float(t.get("x"))) for t in group.iter(SVG + "text")]
+    (y0, x0), (y1, x1) = marks[0], marks[-1]
+    b = (x1 - x0) / (y1 - y0)
+    for year, x in marks:
+        assert abs(x0 + b * (year - y0) - x) < 0.02, (year, x)
+    return (lambda year: x0 + b * (year - y0)), marks[0][0], marks[-1][0]
+
+
+class Pictures(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.folder = os.path.join(cls.tmp.name, "family")
+        subprocess.run([ZT_SETUP, cls.folder, "--import", os.path.join(DATA, "demo-family.ged")],
+                       check=True, capture_output=True)
+
+    def check_svg(self, *args):
+        table = rows(self.folder, *args)
+        svg = ET.fromstring(chart(self.folder, *args, "--format", "svg", "-o", "-").stdout)
+        x_of, low, high = scale_of(svg)
+        lives = [g for g in svg.iter(SVG + "g") if g.get("class") == "life"]
+        persons = [r for r in table if r["kind"] == "person"]
+        # One life per person row, in the chart's order (top of the picture = last row).
+        self.assertEqual([g.get("data-code") for g in lives],
+                         [r["code"] for r in reversed(persons)])
+        checked = 0
+        for g, r in zip(lives, reversed(persons)):
+            texts = [t.text for t in g.iter(SVG + "text")]
+            self.assertIn(r["name"], " ".join(t or "" for t in texts), r)
+            start = int(r["start_year"] or 0)
+            end = int(r["end_year"] or 0)
+            if not (low <= start <= high and low <= end <= high):
+                continue
+            bars = [b for b in g.iter(SVG + "rect") if abs(float(b.get("height")) - BAR_HEIGHT) < 0.01
+                    and b.get("fill-opacity") == "0.85"]
+            self.assertEqual(len(bars), 1, r)
+            x, w = float(bars[0].get("x")), float(bars[0].get("width"))
+            self.assertAlmostEqual(x, x_of(start), delta=0.02, msg=r)
+            self.assertAlmostEqual(x + w, x_of(end), delta=0.02, msg=r)
+            # Each end has its mark there: a stroke for a known year, an open circle for an
+            # estimate.
+            marks = [float(l.get("x1")) for l in g.iter(SVG + "line")] + \
+                    [float(c.get("cx")) for c in g.iter(SVG + "circle")]
+            for year, stored in ((start, r["birth"]), (end, r["death"])):
+                self.assertTrue(any(abs(m - x_of(year)) < 0.02 for m in marks), (r, year))
+                estimate = re.match(r"(abt|bef|aft|est|cal|bet)\b", stored, re.I) is not None
+                circles = [c for c in g.iter(SVG + "circle") if abs(float(c.get("cx")) - x_of(year)) < 0.02]
+                self.assertEqual(bool(circles), estimate, (r, year))
+            checked += 1
+        self.assertGreater(checked, 20)
+        # A living person's bar ends in the arrow.
+        living = [g for g, r in zip(lives, reversed(persons)) if r["living"] == "yes"]
+        self.assertTrue(living)
+        for g in living:
+            self.assertEqual(len(list(g.iter(SVG + "polygon"))), 1)
+
+    def test_svg_bars_marks_and_names_follow_the_rows(self):
+        self.check_svg("1")
+        self.check_svg("1", "--style", "left", "--scale", "1", "--no-years", "--rows", "60")
+
+    def test_events_are_their_own_rows(self):
+        table = rows(self.folder, "6")
+        events = [r for r in table if r["kind"] == "event"]
+        self.assertTrue(events)
+        svg = ET.fromstring(chart(self.folder, "6", "--format", "svg", "-o", "-").stdout)
+        drawn = [g for g in svg.iter(SVG + "g") if g.get("class") == "event"]
+        self.assertEqual(len(drawn), len(events))
+
+    def pdf(self, name, *args):
+        path = os.path.join(self.tmp.name, name)
+        chart(self.folder, "1", *args, "-o", path)
+        info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+        pages = int(re.search(r"Pages:\s+(\d+)", info).group(1))
+        size = re.search(r"Page size:\s+([\d.]+) x ([\d.]+)", info)
+        prefix = os.path.join(self.tmp.name, name + "-page")
+        subprocess.run(["pdftoppm", "-r", "12", "-gray", path, prefix], check=True)
+        images = sorted(f for f in os.listdir(self.tmp.name) if f.startswith(name + "-page"))
+        self.assertEqual(len(images), pages)
+        for image in images:
+            with open(os.path.join(self.tmp.name, image), "rb") as f:
+                data = f.read()
+            header = re.match(rb"P5\s+(\d+)\s+(\d+)\s+255\s", data)
+            pixels = data[header.end():]
+            self.assertTrue(any(p < 200 for p in pixels), image + " is blank")
+        for page in range(1, pages + 1):
+            text = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), path, "-"],
+                                  capture_output=True, text=True, check=True).stdout
+            self.assertIn(f"page {page} of {pages}", text)
+            self.assertIn("Emma Zoë van der Berg", text)  # the footer names the person
+            self.assertRegex(text, r"\b1[6-9]\d[05]\b")  # a year of the scale
+        return pages, float(size.group(1)), float(size.group(2))
+
+    def test_pdf_pages(self):
+        pages, w, h = self.pdf("a4.pdf")
+        self.assertGreater(pages, 1)  # 197 rows do not fit one sheet
+        self.assertAlmostEqual(w, 595.28, delta=0.5)
+        wide_pages, w, h = self.pdf("wide.pdf", "--scale", "1", "--landscape", "--paper", "a3")
+        self.assertGreater(w, h)
+        self.assertEqual(self.pdf("one.pdf", "--one-page")[0], 1)
+
+    def test_png_follows_dpi(self):
+        def size(dpi):
+            data = chart(self.folder, "1", "--rows", "30", "--format", "png", "--dpi", str(dpi),
+                         "-o", "-").stdout
+            self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
+            return struct.unpack(">II", data[16:24])
+        w1, h1 = size(72)
+        w2, h2 = size(144)
+        self.assertLessEqual(abs(w2 - 2 * w1), 2)
+        self.assertLessEqual(abs(h2 - 2 * h1), 2)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
