@@ -170,9 +170,15 @@ TEST(ChartRequestE2e, PersonAnswers) {
       {"7{Enter}", 8, 7, 0},  // the highest person code is accepted
       {"8{Enter}", 8, 0, 1},  // one more is refused with the bell
       {"12abc{Enter}", 20, 12, 0},
-      {"123456{Enter}", 20000, 12345, 0},  // only five characters are read
-      {"  3.5{Enter}", 8, 4, 0},           // a half goes to the even neighbour
-      {"ab{Enter}", 8, 0, 1},              // two characters: not a name, and no number
+      {"123456{Enter}", 20000, 12345, 0},  // five characters are read up to 99,999 people
+      {"99999{Enter}", 100000, 99999, 0},
+      // As many as the highest code has digits beyond that.
+      {"957228{Enter}", 957229, 957228, 0},
+      {"957228{Enter}", 957228, 0, 1},        // one past the highest code
+      {"1234567{Enter}", 200000, 123456, 0},  // the seventh character is not read
+      {"0012345{Enter}", 1000001, 12345, 0},  // a leading zero counts as a character
+      {"  3.5{Enter}", 8, 4, 0},              // a half goes to the even neighbour
+      {"ab{Enter}", 8, 0, 1},                 // two characters: not a name, and no number
       {"0{Enter}", 8, 0, 1},
       {"{Enter}", 8, 0, 0},  // empty: the request ends quietly
   };

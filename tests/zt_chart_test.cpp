@@ -55,7 +55,8 @@ std::string TimelineFile(platform::TestPlatform& m, const Answers& a) {
   for (const auto& entry : fs::directory_iterator(m.dir())) before.insert(entry.path());
   m.keyboard.PushKeys("{Enter}");
   m.keyboard.PushKeys(a.person + "{Enter}");
-  if (chart::IsNameAnswer(a.person)) m.keyboard.PushKeys("{F10}");  // the only match shown
+  // A small family: five characters of a number are read.
+  if (chart::IsNameAnswer(a.person, 0)) m.keyboard.PushKeys("{F10}");  // the only match shown
   for (const std::string* answer : {&a.chart.nameStyle, &a.chart.showYears, &a.chart.showDots,
                                     &a.chart.yearsPerSpace, &a.chart.includeEvents}) {
     m.keyboard.PushKeys(*answer + "{Enter}");

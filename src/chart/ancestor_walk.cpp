@@ -64,6 +64,7 @@ int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bo
   std::int64_t writeIndex = 2;
   std::int64_t readIndex = 1;
   screen_.PrintAt(12, 1, "Please wait - reading ancestors");
+  screen_.Present();
 
   RowCounter rows;  // the layout's row count over the records written so far
   rows.lastRow = lastRow;
@@ -85,6 +86,7 @@ int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bo
       const int stat = family_.ReadPerson(code);
       ++stats.personReads;
       screen_.PrintAt(screen_.Row(), 35, FormatNumber(code) + "   ");
+      screen_.PresentIfDue();
       // A person the file does not hold has no parents; the buffer still holds the parents
       // of whoever was read before, and following them would chart somebody else.
       const std::int32_t parents =

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <utility>
@@ -13,6 +15,8 @@
 #include "chart/chart_layout.h"
 #include "chart/testing/family_fixture.h"
 #include "chart/work_file.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "toolkit/options.h"
 
 namespace zt::chart {
@@ -236,6 +240,63 @@ TEST(AncestorWalk, TheBoundChangesNoChart) {
   EXPECT_GT(full_charts, 10);
   EXPECT_GT(cut_walks, 10);
   EXPECT_LT(full_charts, 40);
+}
+
+// What a person sees of a long walk: row 12 of every picture the screen hands on, and when.
+class PictureLog final : public platform::ScreenBackend {
+ public:
+  PictureLog(platform::Screen& screen, const std::chrono::milliseconds& now)
+      : screen_(screen), now_(now) {}
+  void Show(const std::vector<platform::Cell>&, const platform::CursorState&) override {
+    rows.push_back(screen_.RowText(12));
+    times.push_back(now_);
+  }
+  void Beep() override {}
+  std::vector<std::string> rows;
+  std::vector<std::chrono::milliseconds> times;
+
+ private:
+  platform::Screen& screen_;
+  const std::chrono::milliseconds& now_;
+};
+
+TEST(AncestorWalk, ThePleaseWaitLineAndTheProgressCodesAreShownWhileItRuns) {
+  // A line of 25 generations, each clock read 20 ms after the one before: a long walk.
+  std::vector<PersonRow> persons;
+  std::vector<MarriageRow> marriages;
+  for (std::int32_t code = 1; code <= 25; ++code) {
+    persons.push_back({code, "Person " + std::to_string(code), std::to_string(2000 - 25 * code), "",
+                       code < 25 ? code : 0});
+    if (code < 25) marriages.push_back({code, code + 1, 0});
+  }
+  Walk w(persons, marriages);
+  std::chrono::milliseconds now{0};
+  PictureLog log(w.m.screen, now);
+  w.m.screen.AttachBackend(&log);
+  w.m.screen.SetTimeSource([&] {
+    now += std::chrono::milliseconds(20);
+    return std::chrono::steady_clock::time_point(now);
+  });
+  w.m.screen.Locate(12, 1);
+  (void)w.Collect(1);
+  const std::chrono::milliseconds end = now;
+  w.m.screen.AttachBackend(nullptr);
+  ASSERT_FALSE(log.rows.empty());
+  EXPECT_EQ(log.rows.front().substr(0, 31), "Please wait - reading ancestors");
+  EXPECT_LE(log.times.front(), std::chrono::milliseconds(20));  // at once
+  // Never 100 ms without a new picture, and never one more often than every 50 ms.
+  for (std::size_t i = 1; i < log.times.size(); ++i) {
+    EXPECT_LE(log.times[i] - log.times[i - 1], std::chrono::milliseconds(100)) << i;
+    EXPECT_GE(log.times[i] - log.times[i - 1], std::chrono::milliseconds(50)) << i;
+  }
+  EXPECT_LE(end - log.times.back(), std::chrono::milliseconds(100));
+  // The progress codes at column 35 climb as the walk goes up the line.
+  std::vector<int> codes;
+  for (const std::string& row : log.rows) {
+    codes.push_back(WholeNumber(std::string_view(row).substr(34, 8)));
+  }
+  EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+  EXPECT_GE(codes.back(), 22);
 }
 
 }  // namespace

@@ -138,6 +138,7 @@ int LayOutPersons(ChartLayout& layout, WorkFile& work, std::int64_t entry_count,
     const database::Person& person = family.PersonRecord();
     const std::string_view name = person.Get(database::Person::name);
     screen.PrintAt(screen.Row(), 3, name);
+    screen.PresentIfDue();
     if (IsUnknownName(name)) continue;
     const std::string_view start_text = YearText(person.Get(database::Person::birthDate));
     const std::string_view end_text = YearText(person.Get(database::Person::deathDate));

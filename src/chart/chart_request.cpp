@@ -1,6 +1,7 @@
 // One chart request.
 #include "chart/chart_request.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "chart/chart_layout.h"
@@ -179,8 +180,9 @@ bool ChartRequest::AskPerson(const ChartShellState& state) {
     editor_.Edit(5, 26, std::string(40, ' '));
     const std::string answer = TrimRight(editor_.EditText);
     if (answer.empty()) return false;
-    std::int32_t n = PersonCodeAnswer(answer);
-    if (n == 0 && IsNameAnswer(answer)) {
+    const std::int32_t highest = state.NextPersonNumber - 1;
+    std::int32_t n = PersonCodeAnswer(answer, highest);
+    if (n == 0 && IsNameAnswer(answer, highest)) {
       n = chooser_.ChoosePersonByName(answer);
       if (n == 0) continue;
     }
@@ -194,12 +196,16 @@ bool ChartRequest::AskPerson(const ChartShellState& state) {
   }
 }
 
-std::int32_t PersonCodeAnswer(std::string_view answer) {
-  return DecimalAnswer(answer.substr(0, 5));
+std::int32_t PersonCodeAnswer(std::string_view answer, std::int32_t highest) {
+  // As many characters as the highest code has digits, five at least: in a database of more
+  // than 99,999 people "957228" is person 957228, not 95722.
+  std::size_t digits = 1;
+  for (std::int32_t rest = highest; rest >= 10; rest /= 10) ++digits;
+  return DecimalAnswer(answer.substr(0, std::max<std::size_t>(5, digits)));
 }
 
-bool IsNameAnswer(std::string_view answer) {
-  return PersonCodeAnswer(answer) == 0 && answer.size() > 2;
+bool IsNameAnswer(std::string_view answer, std::int32_t highest) {
+  return PersonCodeAnswer(answer, highest) == 0 && answer.size() > 2;
 }
 
 void ApplyAnswers(const ChartAnswers& answers, ChartSettings& settings) {

@@ -32,10 +32,11 @@ struct ChartAnswers {
 // The chart options the answers stand for (person and current year left as they were).
 void ApplyAnswers(const ChartAnswers& answers, ChartSettings& settings);
 
-// The person answer (trailing blanks removed): the code it gives directly (0 when none), and
-// whether it is to be looked up as a name (or "/reference") instead.
-std::int32_t PersonCodeAnswer(std::string_view answer);
-bool IsNameAnswer(std::string_view answer);
+// The person answer (trailing blanks removed) in a database whose highest person code is
+// highest: the code it gives directly (0 when none), and whether it is to be looked up as a
+// name (or "/reference") instead.
+std::int32_t PersonCodeAnswer(std::string_view answer, std::int32_t highest);
+bool IsNameAnswer(std::string_view answer, std::int32_t highest);
 
 // The program-wide state of the shell that a chart request reads; the shell owns and fills it.
 struct ChartShellState {

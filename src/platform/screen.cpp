@@ -83,7 +83,17 @@ void Screen::RestoreImage(const ScreenImage& image) {
 }
 
 void Screen::Present() {
-  if (backend_) backend_->Show(cells_, cursor_);
+  if (!backend_) return;
+  backend_->Show(cells_, cursor_);
+  presented_ = now_();
+}
+
+void Screen::PresentIfDue() {
+  if (!backend_) return;
+  const auto now = now_();
+  if (now - presented_ < kProgressInterval) return;
+  backend_->Show(cells_, cursor_);
+  presented_ = now;
 }
 
 std::string Screen::RowText(int row) const {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +85,13 @@ class Screen {
 
   // Hands the current picture to the backend; called when the program waits for a person.
   void Present();
+  // Long work calls this as it goes: the picture is handed on when the last one is older than
+  // kProgressInterval, so a person sees the work moving, and otherwise it costs a clock read.
+  void PresentIfDue();
+  using TimeSource = std::function<std::chrono::steady_clock::time_point()>;
+  // The clock of PresentIfDue (the steady clock unless a test gives its own).
+  void SetTimeSource(TimeSource now) { now_ = std::move(now); }
+  static constexpr std::chrono::milliseconds kProgressInterval{50};
 
   // The text of one row (80 CP437 bytes) and of the whole screen, for tests and diagnostics.
   std::string RowText(int row) const;
@@ -102,6 +111,8 @@ class Screen {
   int paper_ = 0;
   unsigned char attr_ = 0x07;
   int beeps_ = 0;
+  TimeSource now_ = [] { return std::chrono::steady_clock::now(); };
+  std::chrono::steady_clock::time_point presented_{};  // when the picture was last handed on
 };
 
 }  // namespace zt::platform

@@ -143,8 +143,8 @@ std::int32_t ChoosePerson(BatchMachine& m, database::Database& db, const Options
   if (answer.empty()) Fail("no person given", 2);
   if (answer.size() > 40)
     Fail("the person answer is longer than the 40 characters of its field", 2);
-  std::int32_t code = chart::PersonCodeAnswer(answer);
-  if (code == 0 && chart::IsNameAnswer(answer)) {
+  std::int32_t code = chart::PersonCodeAnswer(answer, highest);
+  if (code == 0 && chart::IsNameAnswer(answer, highest)) {
     const std::vector<std::int32_t> found = FindByName(m, db, options, words, answer);
     if (found.empty()) Fail("nobody found for \"" + Cp437ToUtf8(answer) + "\"");
     if (found.size() > 1 && !request.first) {
