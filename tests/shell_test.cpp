@@ -95,6 +95,23 @@ TEST(StartUp, StepsInOrderAndShowsTheDataFolder) {
   EXPECT_EQ(program.MainLoop(), 0);
 }
 
+TEST(StartUp, ADataFolderWithBlanksInItsNameIsFound) {
+  // The option field is blank-padded: only its trailing blanks end the folder's name. Were it
+  // cut at the first blank, the program would offer to create a database in "C:\MY".
+  platform::TestPlatform m;
+  WriteWorkingFolder(m, StandardOptions().Long(13, "c:\\my family tree"));
+  std::filesystem::create_directory(m.dir() / "my family tree");
+  testing_support::WriteEmptyDatabase(m, "C:\\MY FAMILY TREE\\");
+  Program program(m.platform());
+  program.StartUp();  // no creation offer: the key script is empty
+  EXPECT_EQ(program.DataPath, "C:\\MY FAMILY TREE\\");
+  EXPECT_FALSE(m.Exists("my"));
+  EXPECT_FALSE(m.Exists("MY"));
+  SkipChart(m);
+  m.keyboard.PushKeys("S{Enter}");
+  EXPECT_EQ(program.MainLoop(), 0);
+}
+
 TEST(StartUp, MacrosFromTheDataFolderAndTheChartInEveryField) {
   platform::TestPlatform m;
   WriteWorkingFolder(m, StandardOptions().Long(13, "c:\\zt"));

@@ -263,6 +263,17 @@ TEST_F(RecordCallTest, CreateNeverOverwrites) {
   EXPECT_EQ(entries, 2);
 }
 
+TEST_F(RecordCallTest, AFileNameEndsAtItsTrailingBlanksOnly) {
+  // A data folder whose name holds a blank: the name runs to its last non-blank character.
+  std::filesystem::create_directories(dos_.dir() / "My Family Data");
+  ASSERT_EQ(Create(0, "My Family Data\\ZTPERSON.DT5     "), 0);
+  EXPECT_TRUE(std::filesystem::exists(dos_.dir() / "My Family Data" / "ZTPERSON.DT5"));
+  EXPECT_FALSE(std::filesystem::exists(dos_.dir() / "My"));
+  EXPECT_EQ(Open(person_, std::string("My Family Data\\ZTPERSON.DT5\0junk", 32)), 0);
+  Handle blank;
+  EXPECT_EQ(Open(blank, "    "), st::kInvalidFileName);
+}
+
 TEST_F(RecordCallTest, BadFilesGiveAStatus) {
   std::string random(5000, '\0');
   std::uint32_t x = 12345;

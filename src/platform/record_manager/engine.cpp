@@ -74,10 +74,15 @@ int StatusOf(int rc) {
   }
 }
 
-// The file name of an Open or Create: the key buffer up to its first blank or zero byte.
+// The file name of an Open or Create: the key buffer up to a zero byte, less its trailing
+// blanks. The name comes from a blank-padded field, so a blank inside it (a data folder
+// "C:\MY FAMILY\") is part of the name, and only the blanks after it end it.
 std::string PathOf(const std::string& key_buffer) {
-  const std::size_t end = key_buffer.find_first_of(std::string_view(" \0", 2));
-  return key_buffer.substr(0, end);
+  std::string_view name(key_buffer);
+  name = name.substr(0, name.find('\0'));
+  const std::size_t last = name.find_last_not_of(' ');
+  return std::string(last == std::string_view::npos ? std::string_view{}
+                                                    : name.substr(0, last + 1));
 }
 
 std::string KeyColumn(std::size_t k) {
