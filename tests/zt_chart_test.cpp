@@ -255,11 +255,11 @@ struct ProgramRun {
   std::string out, err;
 };
 
-ProgramRun RunChart(const fs::path& cwd, const std::string& args) {
+ProgramRun RunChart(const fs::path& cwd, const std::string& args, const std::string& env = "") {
   const fs::path out = cwd / ".." / (cwd.filename().string() + ".out");
   const fs::path err = cwd / ".." / (cwd.filename().string() + ".err");
-  const std::string command = "cd '" + cwd.string() + "' && '" + ZT_CHART_BIN + "' " + args +
-                              " >'" + out.string() + "' 2>'" + err.string() + "'";
+  const std::string command = "cd '" + cwd.string() + "' && " + env + " '" + ZT_CHART_BIN + "' " +
+                              args + " >'" + out.string() + "' 2>'" + err.string() + "'";
   ProgramRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -338,6 +338,65 @@ TEST(ZtChartProgram, AFailedRunLeavesTheOutputFileAsItWas) {
   Answers a;
   a.width = 100;
   EXPECT_EQ(chart, render::TextChart(BatchChart(m, a), 100, true));
+}
+
+TEST(ZtChartProgram, CheckWarnsOnStandardErrorAndMarksThePicture) {
+  platform::TestPlatform m;
+  WriteFolder(m, 0);
+  ImportDemoFamily(m);
+  const ProgramRun run = RunChart(m.dir(), "1 --check --format svg -o -");
+  EXPECT_EQ(run.status, 0) << run.err;
+  // The demo family's cousins marry: Sarah Müller is an ancestor along two lines.
+  const std::string collapse =
+      "zt-chart: check: Sarah Müller (code 205) is an ancestor along 2 lines: numbers 3405, 3453";
+  EXPECT_NE(run.err.find(collapse), std::string::npos) << run.err;
+  std::size_t warned = 0;
+  for (std::size_t at = run.err.find("check:"); at != std::string::npos;
+       at = run.err.find("check:", at + 1)) {
+    ++warned;
+  }
+  std::size_t marks = 0;
+  for (std::size_t at = run.out.find("\u26a0"); at != std::string::npos;
+       at = run.out.find("\u26a0", at + 1)) {
+    ++marks;
+  }
+  EXPECT_GT(warned, 0u);
+  // Each warning is in its row's hover text; rows are marked once each.
+  EXPECT_GE(marks, warned);
+  EXPECT_EQ(RunChart(m.dir(), "1 --format svg -o -").out.find("\u26a0"), std::string::npos);
+}
+
+// --print hands the PDF to the spooler found on PATH, as a job its filters see (not raw);
+// without one, the bytes go to LPT1.PRN and the message is zt-timeline's.
+TEST(ZtChartProgram, PrintGoesToTheSpoolerOrSaysWhereItWent) {
+  platform::TestPlatform m;
+  WriteFolder(m, 0);
+  ImportDemoFamily(m);
+  const fs::path bin = m.dir() / "bin";
+  fs::create_directories(bin);
+  {
+    std::ofstream lp(bin / "lp");
+    lp << "#!/bin/sh\necho \"$@\" > '" << (m.dir() / "lp.args").string() << "'\n/bin/cat > '"
+       << (m.dir() / "lp.job").string() << "'\n";
+  }
+  fs::permissions(bin / "lp", fs::perms::owner_all);
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const ProgramRun spooled = RunChart(m.dir(), "1 --print", "PATH='" + bin.string() + "'");
+  EXPECT_EQ(spooled.status, 0) << spooled.err;
+  EXPECT_NE(spooled.err.find("Sent to the printer spooler (lp)."), std::string::npos)
+      << spooled.err;
+  EXPECT_EQ(slurp(m.dir() / "lp.args"), "-s\n");
+  EXPECT_EQ(slurp(m.dir() / "lp.job").rfind("%PDF-", 0), 0u);
+
+  const fs::path empty = m.dir() / "nothing";
+  fs::create_directories(empty);
+  const ProgramRun none = RunChart(m.dir(), "1 --print", "PATH='" + empty.string() + "'");
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_NE(none.err.find("Printed into the file LPT1.PRN."), std::string::npos) << none.err;
+  EXPECT_EQ(slurp(m.dir() / "LPT1.PRN").rfind("%PDF-", 0), 0u);
 }
 
 }  // namespace

@@ -128,6 +128,10 @@ constexpr OptionSpec kTable[] = {
        if (!ReadNumber(v, 1, 2999, a.markYear)) return Range("--mark-year", 1, 2999);
        return std::string();
      }},
+    {"--check", "", "consistency warnings on standard error, marked on the picture",
+     Switch<&ChartArgs::check>},
+    {"--print", "", "send the chart as PDF to the print spooler (lp or lpr)",
+     Switch<&ChartArgs::print>},
     {"--rows", "N", "rows of the chart, up to 10000 (default 200, as on the screen)",
      [](ChartArgs& a, std::string_view v) {
        if (!ReadNumber(v, 3, chart::kMostChartRows, a.session.rows)) {
@@ -207,7 +211,7 @@ std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& ou
   }
   if (out.help || out.version) return {};
   if (!have_person) return "no PERSON given";
-  if (out.output.empty()) return "no output given (-o OUT)";
+  if (out.output.empty() && !out.print) return "no output given (-o OUT, or --print)";
   if (!out.output.empty() && OutputFormat(out).empty()) {
     return "the format of " + out.output + " is not known: give --format";
   }

@@ -65,8 +65,8 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
 
   std::map<int, const ChartEntry*> by_row;
   for (const ChartEntry& e : drawn.entries) by_row[e.source.row] = &e;
-  std::set<int> warned_rows;
-  for (const ChartWarning& w : options_.warnings) warned_rows.insert(w.row);
+  std::map<int, std::vector<std::string>> warned_rows;
+  for (const ChartWarning& w : options_.warnings) warned_rows[w.row].push_back(w.text);
 
   double names_width = 0;
   double anchor = 0;  // where the previous name ended, for a row without marks
@@ -103,7 +103,10 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
         row.label = "[" + std::to_string(e.source.number) + "] " + row.label;
       }
       row.years = YearsText(e);
-      row.warned = warned_rows.count(r) > 0;
+      if (const auto warned = warned_rows.find(r); warned != warned_rows.end()) {
+        row.warned = true;
+        row.warnings = warned->second;
+      }
       if (mark > 0 && person) {
         persons.insert(e.source.code);
         if (s > 0 && s <= mark && (d >= mark || (d == 0 && e.living))) {
@@ -178,7 +181,9 @@ void Picture::DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row
   const Colour bar = person ? kGenerations[static_cast<std::size_t>(std::max(e.generation, 0)) %
                                            std::size(kGenerations)]
                             : kEventBar;
-  GroupInfo info{person ? "life" : "event", Hover(e),
+  std::string hover = Hover(e);
+  for (const std::string& warning : row.warnings) hover += "\n\u26a0 " + warning;
+  GroupInfo info{person ? "life" : "event", hover,
                  person ? std::to_string(e.source.code) : std::string(),
                  person ? std::to_string(e.source.number) : std::string(), row.label};
   canvas.BeginGroup(info);

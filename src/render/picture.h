@@ -39,6 +39,7 @@ struct PictureRow {
   std::string years;       // the years column text
   int age = -1;            // age in the marked year, -1 when not alive then
   bool warned = false;
+  std::vector<std::string> warnings;  // the --check warnings of this row (UTF-8)
 };
 
 // A part of the picture shown on one page: chart x from x0 to x1, body rows from row to

@@ -7,6 +7,7 @@
 
 #include "platform/host_files.h"
 #include "platform/version.h"
+#include "render/chart_checks.h"
 #include "render/chart_formats.h"
 #include "render/chart_options.h"
 #include "render/chart_session.h"
@@ -40,8 +41,19 @@ int main(int argc, char** argv) {
   }
   try {
     const DrawnChart drawn = DrawBatchChart(args.session);
+    std::vector<ChartWarning> warnings;
+    if (args.check) {
+      warnings = CheckChart(drawn);
+      for (const ChartWarning& warning : warnings) {
+        std::fprintf(stderr, "zt-chart: check: %s\n", warning.text.c_str());
+      }
+    }
+    if (args.print) {
+      const std::string note = PrintPdf(RenderChart(drawn, args, "pdf", warnings));
+      std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
+    }
     if (!args.output.empty()) {
-      const std::string bytes = RenderChart(drawn, args, OutputFormat(args));
+      const std::string bytes = RenderChart(drawn, args, OutputFormat(args), warnings);
       if (args.output == "-") {
         if (!WriteStdout(bytes)) {
           std::fprintf(stderr, "zt-chart: cannot write to standard output\n");
