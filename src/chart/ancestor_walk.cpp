@@ -51,7 +51,8 @@ std::string_view AncestorWalk::DateRule(std::int32_t code, int currentYear) {
   if (d > gathered.latestYear && d < 3000) gathered.latestYear = d;
   if (b > 1940 && d == 0 && currentYear > gathered.latestYear) gathered.latestYear = currentYear;
   const std::string_view name = person.Get(database::Person::name);
-  const int length = static_cast<int>(TrimRight(name).size());
+  const std::size_t last = name.find_last_not_of(' ');
+  const int length = last == std::string_view::npos ? 0 : static_cast<int>(last + 1);
   if (length > gathered.longestName) gathered.longestName = length;
   return name;
 }

@@ -27,9 +27,9 @@ void DatabaseFamily::BeginReads() {
 
 void DatabaseFamily::EndReads() {
   if (reads_ == 0 || --reads_ > 0) return;
-  remembered_.clear();
-  remembered_.shrink_to_fit();
-  where_.clear();
+  chunks_.clear();
+  chunk_used_ = kChunkBytes;
+  where_ = {};
   database_.EndReads();
 }
 
@@ -40,8 +40,7 @@ int DatabaseFamily::ReadPerson(std::int32_t code) {
   // Within one chart's reads the file holds still, so a person read before reads the same.
   if (reads_ > 0) {
     if (const auto it = where_.find(code); it != where_.end()) {
-      const std::string_view saved =
-          std::string_view(remembered_).substr(it->second.at, it->second.size);
+      const std::string_view saved(it->second.at, it->second.size);
       const std::size_t block = file.position.size();
       file.position.assign(saved.substr(0, block));
       const std::string_view record = saved.substr(block);
@@ -59,12 +58,19 @@ int DatabaseFamily::ReadPerson(std::int32_t code) {
   // Only a read that filled the whole buffer is remembered: it alone fixes every byte.
   if (reads_ > 0 && db.STAT == kStatOk &&
       static_cast<std::size_t>(file.length) == database::Person::kLength &&
-      file.key == EncodeCode(code) && remembered_.size() < kRememberedBytes) {
+      file.key == EncodeCode(code) && chunks_.size() * kChunkBytes < kRememberedBytes) {
     const std::string_view bytes(db.PersonRecord.bytes.data(), db.PersonRecord.bytes.size());
-    const std::size_t at = remembered_.size();
-    remembered_.append(file.position);
-    remembered_.append(bytes.substr(0, TrimmedLength(bytes)));
-    where_.emplace(code, Place{at, remembered_.size() - at});
+    const std::string_view record = bytes.substr(0, TrimmedLength(bytes));
+    const std::size_t size = file.position.size() + record.size();
+    if (kChunkBytes - chunk_used_ < size) {
+      chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkBytes));
+      chunk_used_ = 0;
+    }
+    char* at = chunks_.back().get() + chunk_used_;
+    std::memcpy(at, file.position.data(), file.position.size());
+    std::memcpy(at + file.position.size(), record.data(), record.size());
+    chunk_used_ += size;
+    where_.emplace(code, Place{at, size});
   }
   return db.STAT;
 }

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "chart/family_reader.h"
 #include "database/database.h"
@@ -35,11 +37,14 @@ class DatabaseFamily final : public FamilyReader {
  private:
   // What a successful lookup of one person left: the file's position block, then the record
   // without its trailing blanks (the lookup fills the whole buffer), one after another in
-  // remembered_ and found by code through where_.
+  // blocks of kChunkBytes (never moved once written) and found by code through where_.
   struct Place {
-    std::size_t at = 0, size = 0;
+    const char* at = nullptr;
+    std::size_t size = 0;
   };
-  std::string remembered_;
+  static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::size_t chunk_used_ = kChunkBytes;  // bytes taken in chunks_.back()
   std::unordered_map<std::int32_t, Place> where_;
   int reads_ = 0;  // BeginReads not yet ended
   std::int64_t lookups_ = 0;
