@@ -153,6 +153,7 @@ ChartResult WalkAndLayOut(platform::TestPlatform& m, chart::FamilyReader& family
                           chart::WalkBound bound) {
   chart::WorkFile work(m.platform().dos);
   if (work.Open() != 0) std::abort();
+  const chart::ChartReads reads(family);  // one read of the family, as a request makes
   chart::AncestorWalk walk(family, m.screen, work);
   if (walk.Collect(root, 2026, bound) != 0) std::abort();
   chart::ChartRows rows;
@@ -172,6 +173,7 @@ ChartResult WalkAndLayOut(platform::TestPlatform& m, chart::FamilyReader& family
 
 // The same reads, in the same order, with nothing else done.
 void BareReads(database::Database& db, const std::vector<Read>& reads) {
+  db.BeginReads();
   for (const Read& r : reads) {
     db.XCODE = r.code;
     if (r.marriage) {
@@ -181,6 +183,7 @@ void BareReads(database::Database& db, const std::vector<Read>& reads) {
     }
     benchmark::DoNotOptimize(db.STAT);
   }
+  db.EndReads();
 }
 
 void BM_Chart(benchmark::State& state, ChartDatabase& data, std::int32_t root,

@@ -1,6 +1,7 @@
 // Stepping through every match of a common surname in a person file of 1,000,000 records, as
-// the person chooser does, per match against a bare prepared SQLite read of the same row in
-// the same run ("ratio" = ours / bare).
+// the person chooser does (each step its own read transaction), per match against a bare
+// SQLite read of the same row in the same run, the cheapest way SQLite offers: a prepared
+// statement, one read transaction, a large cache, memory-mapped I/O ("ratio" = ours / bare).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -43,6 +44,8 @@ struct Fixture : bench::BenchMachine {
     sqlite3* raw = nullptr;
     sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     bare.reset(raw);
+    sqlite3_exec(raw, "PRAGMA cache_size = -1048576; PRAGMA mmap_size = 2147483648", nullptr,
+                 nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(raw, "SELECT data FROM records WHERE pos = ?1", -1, &s, nullptr);
     by_pos.reset(s);
@@ -115,6 +118,7 @@ std::size_t WalkSmiths(Fixture& f, bool with_read) {
 void BareRows(Fixture& f) {
   static char out[992];
   sqlite3_stmt* st = f.by_pos.get();
+  sqlite3_exec(f.bare.get(), "BEGIN", nullptr, nullptr, nullptr);
   for (std::int64_t pos : f.rows) {
     sqlite3_bind_int64(st, 1, pos);
     if (sqlite3_step(st) == SQLITE_ROW) {
@@ -124,6 +128,7 @@ void BareRows(Fixture& f) {
     sqlite3_reset(st);
     benchmark::DoNotOptimize(out[20]);
   }
+  sqlite3_exec(f.bare.get(), "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void Compare(benchmark::State& state, bool with_read) {

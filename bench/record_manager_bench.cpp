@@ -1,5 +1,8 @@
 // Lookups through the interface routine on a person file of 1,000,000 records, each against a
-// bare prepared SQLite lookup of the same rows in the same run ("ratio" = ours / bare).
+// bare SQLite lookup of the same rows in the same run, the cheapest way SQLite offers: a
+// prepared statement, one read transaction, a large cache, memory-mapped I/O ("ratio" = ours
+// / bare, so near 1 is near the limit). Both take one read transaction per batch of lookups,
+// as a chart request does for its reads.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -44,6 +47,8 @@ struct Fixture : bench::BenchMachine {
     sqlite3* raw = nullptr;
     sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     bare.reset(raw);
+    sqlite3_exec(raw, "PRAGMA cache_size = -1048576; PRAGMA mmap_size = 2147483648", nullptr,
+                 nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(raw, "SELECT data FROM records WHERE k0 = ?1", -1, &s, nullptr);
     by_code.reset(s);
@@ -121,10 +126,15 @@ void Compare(benchmark::State& state, Ours ours, Baseline baseline) {
   for (auto _ : state) {
     const std::size_t from = i;
     auto t0 = Clock::now();
-    for (int n = 0; n < kBatch; ++n) ours(i++);
+    {
+      const database::ReadTransaction reads(F().engine);
+      for (int n = 0; n < kBatch; ++n) ours(i++);
+    }
     auto t1 = Clock::now();
     i = from;
+    sqlite3_exec(F().bare.get(), "BEGIN", nullptr, nullptr, nullptr);
     for (int n = 0; n < kBatch; ++n) baseline(i++);
+    sqlite3_exec(F().bare.get(), "COMMIT", nullptr, nullptr, nullptr);
     auto t2 = Clock::now();
     ours_s += std::chrono::duration<double>(t1 - t0).count();
     bare_s += std::chrono::duration<double>(t2 - t1).count();
