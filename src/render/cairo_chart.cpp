@@ -27,24 +27,39 @@ using Layout = std::unique_ptr<PangoLayout, Deleter<PangoLayout, FreeLayout>>;
 using FontDescription = std::unique_ptr<PangoFontDescription,
                                         Deleter<PangoFontDescription, pango_font_description_free>>;
 
-// A pango layout of one text in the chart's font, sizes in points of the context.
-Layout MakeLayout(cairo_t* cr, std::string_view utf8, double size, bool bold, bool italic) {
-  Layout layout(pango_cairo_create_layout(cr));
-  pango_cairo_context_set_resolution(pango_layout_get_context(layout.get()), 72);
-  pango_layout_context_changed(layout.get());
-  FontDescription font(pango_font_description_new());
-  pango_font_description_set_family(font.get(), kFontFamily);
-  pango_font_description_set_absolute_size(font.get(), size * PANGO_SCALE);
-  pango_font_description_set_weight(font.get(), bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(font.get(), italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_layout_set_font_description(layout.get(), font.get());
-  pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
-  return layout;
-}
+// One pango layout for every text drawn on a context, in the chart's font, sizes in points of
+// the context; the font is set again only when it changes (a layout per text would cost more
+// than the drawing).
+class TextLayout {
+ public:
+  explicit TextLayout(cairo_t* cr) : layout_(pango_cairo_create_layout(cr)) {
+    pango_cairo_context_set_resolution(pango_layout_get_context(layout_.get()), 72);
+    pango_layout_context_changed(layout_.get());
+  }
+  PangoLayout* Set(std::string_view utf8, double size, bool bold, bool italic) {
+    if (size != size_ || bold != bold_ || italic != italic_) {
+      FontDescription font(pango_font_description_new());
+      pango_font_description_set_family(font.get(), kFontFamily);
+      pango_font_description_set_absolute_size(font.get(), size * PANGO_SCALE);
+      pango_font_description_set_weight(font.get(), bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+      pango_font_description_set_style(font.get(),
+                                       italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+      pango_layout_set_font_description(layout_.get(), font.get());
+      size_ = size, bold_ = bold, italic_ = italic;
+    }
+    pango_layout_set_text(layout_.get(), utf8.data(), static_cast<int>(utf8.size()));
+    return layout_.get();
+  }
+
+ private:
+  Layout layout_;
+  double size_ = -1;
+  bool bold_ = false, italic_ = false;
+};
 
 class CairoCanvas final : public Canvas {
  public:
-  explicit CairoCanvas(cairo_t* cr) : cr_(cr) {}
+  explicit CairoCanvas(cairo_t* cr) : cr_(cr), text_(cr) {}
   void Rect(double x, double y, double w, double h, Colour fill) override {
     Set(fill);
     cairo_rectangle(cr_, x, y, w, h);
@@ -86,18 +101,17 @@ class CairoCanvas final : public Canvas {
   }
   void Text(double x, double y, std::string_view utf8, double size, Align align, Colour colour,
             bool bold, bool italic) override {
-    Layout layout = MakeLayout(cr_, utf8, size, bold, italic);
-    PangoRectangle ink, logical;
-    pango_layout_get_extents(layout.get(), &ink, &logical);
+    PangoLayout* layout = text_.Set(utf8, size, bold, italic);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
     const double width = static_cast<double>(logical.width) / PANGO_SCALE;
-    const double baseline =
-        static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+    const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
     const double left = align == Align::kLeft    ? x
                         : align == Align::kRight ? x - width
                                                  : x - width / 2;
     Set(colour);
     cairo_move_to(cr_, left, y - baseline);
-    pango_cairo_show_layout(cr_, layout.get());
+    pango_cairo_show_layout(cr_, layout);
   }
   void BeginGroup(const GroupInfo&) override {}
   void EndGroup() override {}
@@ -105,6 +119,7 @@ class CairoCanvas final : public Canvas {
  private:
   void Set(Colour c) { cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a); }
   cairo_t* cr_;
+  TextLayout text_;
 };
 
 cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -125,15 +140,15 @@ void Check(cairo_surface_t* surface, const char* what) {
 struct TextMeasure::Impl {
   Surface surface{cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)};
   Context cr{cairo_create(surface.get())};
+  TextLayout text{cr.get()};
 };
 
 TextMeasure::TextMeasure() : impl_(std::make_unique<Impl>()) {}
 TextMeasure::~TextMeasure() = default;
 
 double TextMeasure::Width(std::string_view utf8, double size, bool bold) const {
-  Layout layout = MakeLayout(impl_->cr.get(), utf8, size, bold, false);
   PangoRectangle logical;
-  pango_layout_get_extents(layout.get(), nullptr, &logical);
+  pango_layout_get_extents(impl_->text.Set(utf8, size, bold, false), nullptr, &logical);
   return static_cast<double>(logical.width) / PANGO_SCALE;
 }
 
