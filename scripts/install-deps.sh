@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libsqlite3-dev sqlite3 libpng-dev
           libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev clang-format
           python3 locales dpkg-dev man-db groff-base libcairo2-dev libpango1.0-dev
-          fonts-dejavu-core chromium poppler-utils)
+          fonts-dejavu-core chromium poppler-utils libicu-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

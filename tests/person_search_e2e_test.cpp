@@ -126,17 +126,22 @@ TEST(PersonSearchE2e, GivingUpOrFindingNobodyComesBackToThePersonPrompt) {
 namespace zt {
 namespace {
 
-// The demo family as the importer writes it, with the shipped word table.
-TEST(PersonSearchE2e, TheImportedDemoFamilyByReference) {
-  platform::TestPlatform m;
+// A working folder with the shipped word table and the database imported from a GEDCOM file.
+void ImportInto(platform::TestPlatform& m, const std::string& gedcom_path) {
   WriteWorkingFolder(m, StandardOptions());
   m.WriteFile("LANGUAGE.ZTG", setup::LanguageFileBytes());
   gedcom::ImportRequest request;
-  request.gedcom_path = std::string(ZT_DATA_DIR) + "/demo-family.ged";
+  request.gedcom_path = gedcom_path;
   request.data_dir = m.dir().string();
   request.replace = true;
   const gedcom::ImportResult imported = gedcom::ImportGedcom(request);
   ASSERT_EQ(imported.status, gedcom::ImportStatus::kOk) << imported.message;
+}
+
+// The demo family as the importer writes it, with the shipped word table.
+TEST(PersonSearchE2e, TheImportedDemoFamilyByReference) {
+  platform::TestPlatform m;
+  ImportInto(m, std::string(ZT_DATA_DIR) + "/demo-family.ged");
 
   m.keyboard.PushKeys("/vdb-016{Enter}");  // the reference in lower case
   m.keyboard.PushCheck([&] {
@@ -148,6 +153,25 @@ TEST(PersonSearchE2e, TheImportedDemoFamilyByReference) {
     EXPECT_NE(m.screen.Snapshot().find("Jane Smith"), std::string::npos) << m.screen.Snapshot();
   });
   m.keyboard.PushKeys("{Esc}S{Enter}");
+  Program program(m.platform());
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_TRUE(m.keyboard.Exhausted());
+}
+
+// A surname in Cyrillic, transliterated by the import, is found as a reader types it.
+TEST(PersonSearchE2e, ATransliteratedSurnameIsFoundInLatinLetters) {
+  platform::TestPlatform m;
+  m.WriteFile("in.ged",
+              "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Boris /Петров/\n1 BIRT\n2 DATE 1901\n"
+              "0 @I2@ INDI\n1 NAME Анна /Иванова/\n1 BIRT\n2 DATE 1902\n0 TRLR\n");
+  ImportInto(m, (m.dir() / "in.ged").string());
+
+  m.keyboard.PushKeys("? ivanova{Enter}");
+  m.keyboard.PushCheck([&] {
+    EXPECT_NE(Text(m, 22, 1, 48).find("2 Anna Ivanova"), std::string::npos) << m.screen.Snapshot();
+    EXPECT_EQ(Text(m, 24, 1, 16), "The only match. ");
+  });
+  m.keyboard.PushKeys("{Esc}{Esc}S{Enter}");
   Program program(m.platform());
   EXPECT_EQ(program.Run(), 0);
   EXPECT_TRUE(m.keyboard.Exhausted());

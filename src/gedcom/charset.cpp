@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "gedcom/transliterate.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
 #include "platform/utf8.h"
@@ -138,6 +139,14 @@ std::string ClosestCp437(char32_t cp) {
   return {};
 }
 
+bool Cp437Shows(char32_t cp) {
+  if (cp < 0x80) return true;
+  return !ClosestCp437(cp).empty();
+}
+
+Cp437Converter::Cp437Converter(Charset charset) : charset_(charset) {}
+Cp437Converter::~Cp437Converter() = default;
+
 void Cp437Converter::Decode(std::string_view raw) {
   points_.clear();
   const auto n = raw.size();
@@ -233,11 +242,14 @@ void Cp437Converter::Emit(std::string& out) {
     ++replaced_;
     if (IsCombiningMark(cp)) continue;  // a mark its letter could not take: the letter stays
     std::string closest = ClosestCp437(cp);
+    if (closest.empty()) ++unknown_;
     out += closest.empty() ? std::string("?") : closest;
   }
 }
 
 std::string Cp437Converter::Convert(std::string_view raw) {
+  last_lacked_ = false;
+  last_script_ = {};
   std::string out;
   out.reserve(raw.size());
   if (charset_ == Charset::kCp437) {
@@ -257,6 +269,16 @@ std::string Cp437Converter::Convert(std::string_view raw) {
   if (ascii) return std::string(raw);  // the common case, kept cheap
   Decode(raw);
   Compose();
+  bool foreign = false;  // a character of another script that CP437 cannot show
+  for (char32_t cp : points_) {
+    if (cp < 0xA0 || UnicodeToCp437(cp)) continue;
+    last_lacked_ = true;
+    if (!IsCombiningMark(cp) && !Cp437Shows(cp)) foreign = true;
+  }
+  if (foreign) {
+    if (!romaniser_) romaniser_ = std::make_unique<Romaniser>(Cp437Shows);
+    last_script_ = romaniser_->Romanise(points_);
+  }
   Emit(out);
   return out;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,11 +38,18 @@ struct NamedCharset {
 };
 NamedCharset CharsetFromName(std::string_view char_value);
 
-// Converts texts of one file to CP437. Keeps count of the characters CP437 lacks (written as
-// their closest letters or "?") and of bytes that were not valid in the file's set.
+class Romaniser;
+
+// Converts texts of one file to CP437. Runs of other scripts than Latin that CP437 cannot show
+// are transliterated (see transliterate.h); what CP437 still lacks becomes its closest letters,
+// "?" only for a sign with no letter. Keeps count of those and of bytes that were not valid in
+// the file's set.
 class Cp437Converter {
  public:
-  explicit Cp437Converter(Charset charset) : charset_(charset) {}
+  explicit Cp437Converter(Charset charset);
+  ~Cp437Converter();
+  Cp437Converter(const Cp437Converter&) = delete;
+  Cp437Converter& operator=(const Cp437Converter&) = delete;
 
   // One text of the file (UTF-16 files arrive here as UTF-8). Line breaks (CONT) and tabs
   // become blanks; other control characters are dropped.
@@ -50,6 +58,12 @@ class Cp437Converter {
   Charset charset() const { return charset_; }
   std::int64_t replaced() const { return replaced_; }  // characters given a closest letter
   std::int64_t invalid() const { return invalid_; }    // bytes not valid in the set
+  std::int64_t unknown() const { return unknown_; }    // signs with no letter, written "?"
+
+  // Of the last text converted: whether it held characters CP437 lacks, and the script of the
+  // first run of it that was transliterated ("" for none).
+  bool last_lacked() const { return last_lacked_; }
+  std::string_view last_script() const { return last_script_; }
 
  private:
   void Decode(std::string_view raw);
@@ -60,7 +74,14 @@ class Cp437Converter {
   std::vector<char32_t> points_;  // scratch: code points of the text being converted
   std::int64_t replaced_ = 0;
   std::int64_t invalid_ = 0;
+  std::int64_t unknown_ = 0;
+  bool last_lacked_ = false;
+  std::string_view last_script_;
+  std::unique_ptr<Romaniser> romaniser_;  // made for the first text that needs it
 };
+
+// Whether code page 437 shows the character, as itself or as its closest letters.
+bool Cp437Shows(char32_t cp);
 
 // The code point of a CP1252 byte (the five bytes it leaves undefined give 0).
 char32_t Cp1252ToUnicode(unsigned char byte);

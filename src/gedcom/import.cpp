@@ -4,6 +4,7 @@
 // into place only when complete.
 #include "gedcom/import.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -202,15 +203,47 @@ ImportResult ImportGedcom(const ImportRequest& request) {
   return result;
 }
 
-void PrintImportReport(const ImportResult& result, std::ostream& out) {
-  result.report.Print(out);
+namespace {
+
+// "names: 227 transliterated (Cyrillic 120, Greek 44), 3 from ROMN"; nothing when none was.
+void PrintTextCounts(const char* what, const TextCounts& c, std::ostream& out) {
+  std::int64_t from_forms = 0;
+  for (const auto& [tag, n] : c.forms) from_forms += n;
+  if (c.transliterated == 0 && from_forms == 0) return;
+  out << what << ":";
+  if (c.transliterated > 0) {
+    std::vector<std::pair<std::string, std::int64_t>> scripts(c.scripts.begin(), c.scripts.end());
+    std::stable_sort(scripts.begin(), scripts.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    out << " " << c.transliterated << " transliterated (";
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+      out << (i ? ", " : "") << scripts[i].first << " " << scripts[i].second;
+    }
+    out << ")";
+  }
+  const char* sep = c.transliterated > 0 ? "," : "";
+  for (const auto& [tag, n] : c.forms) {
+    out << sep << " " << n << " from " << tag;
+    sep = ",";
+  }
+  out << "\n";
+}
+
+}  // namespace
+
+void PrintImportReport(const ImportResult& result, std::ostream& out, bool with_lines) {
+  if (with_lines) result.report.Print(out);
   const ImportCounts& c = result.counts;
   out << "people " << c.people << ", families " << c.families << ", places " << c.places
       << ", sources " << c.sources << ", addresses " << c.addresses << "\n";
   if (!result.charset.empty()) out << "character set " << result.charset << "\n";
+  PrintTextCounts("names", c.names, out);
+  PrintTextCounts("places", c.place_texts, out);
+  PrintTextCounts("other texts", c.others, out);
   if (c.characters_replaced > 0) {
     out << c.characters_replaced << " characters CP437 lacks replaced by their closest letters\n";
   }
+  if (c.unknown_signs > 0) out << c.unknown_signs << " signs with no letter written as ?\n";
   if (c.invalid_bytes > 0) out << c.invalid_bytes << " bytes not valid in the character set\n";
   out << result.report.skipped() << " lines skipped, " << result.report.repaired() << " repaired\n";
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -33,6 +34,14 @@ enum class ImportStatus {
   kCancelled,
 };
 
+// Texts written in Latin letters: transliterated (by the script transliterated), or taken
+// from a romanised form the file gave (by its tag: ROMN, TRAN, FONE).
+struct TextCounts {
+  std::int64_t transliterated = 0;
+  std::map<std::string, std::int64_t> scripts;
+  std::map<std::string, std::int64_t> forms;
+};
+
 struct ImportCounts {
   std::int64_t people = 0;
   std::int64_t families = 0;
@@ -41,6 +50,10 @@ struct ImportCounts {
   std::int64_t addresses = 0;
   std::int64_t characters_replaced = 0;  // characters CP437 lacks, given their closest letter
   std::int64_t invalid_bytes = 0;        // bytes not valid in the file's character set
+  std::int64_t unknown_signs = 0;        // signs with no letter at all, written "?"
+  TextCounts names;                      // person names
+  TextCounts place_texts;                // locations
+  TextCounts others;                     // sources, addresses and the rest
   std::int64_t lines = 0;
 };
 
@@ -54,7 +67,8 @@ struct ImportResult {
 
 ImportResult ImportGedcom(const ImportRequest& request);
 
-// The closing summary: counts, then the report lines (for standard error).
-void PrintImportReport(const ImportResult& result, std::ostream& out);
+// The closing summary, in UTF-8: the report lines (unless `with_lines` is false), then the
+// counts (for standard error).
+void PrintImportReport(const ImportResult& result, std::ostream& out, bool with_lines = true);
 
 }  // namespace zt::gedcom

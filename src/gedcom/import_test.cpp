@@ -160,6 +160,97 @@ TEST_F(Import, CharactersCp437LacksAreReplacedAndCounted) {
   EXPECT_EQ(r.counts.characters_replaced, 3);
 }
 
+// Names in scripts CP437 cannot show: the romanised form the file gives, else a
+// transliteration; CP437's own letters stay. The stored name is compared in UTF-8.
+TEST_F(Import, EveryNameIsWrittenInLettersCp437Shows) {
+  struct Case {
+    const char* lines;  // the NAME line and its sub-lines, level 1 onward
+    const char* stored;
+    const char* script;  // counted as transliterated from it; "" for none
+    const char* form;    // counted as taken from this form; "" for none
+  } cases[] = {
+      {"1 NAME Anna /Иванова/", "Anna Ivanova", "Cyrillic", ""},
+      {"1 NAME Γιάννης /Παπαδόπουλος/", "Giannes Papadopoulos", "Greek", ""},
+      {"1 NAME Σάσα /Φαστα/", "Σασα Φαστα", "",
+       ""},  // every letter in CP437 once its accent is off
+      {"1 NAME Հայկ /Պետրոսյան/", "Hayk Petrosyan", "Armenian", ""},
+      {"1 NAME იოსებ /ჯუღაშვილი/", "Ioseb Jughashvili", "Georgian", ""},
+      {"1 NAME محمد /عبد/", "Mhmd 'Bd", "Arabic", ""},
+      {"1 NAME דוד /כהן/", "Dwd Khn", "Hebrew", ""},
+      {"1 NAME राज /शर्मा/", "Raja Sarma", "Devanagari", ""},
+      {"1 NAME สมชาย /ใจดี/", "Smchay Cidi", "Thai", ""},
+      {"1 NAME /王/ 小明", "[Wang] Xiao Ming", "Han", ""},
+      {"1 NAME /김/ 민준", "[Gim] Minjun", "Hangul", ""},
+      {"1 NAME はなこ /たなか/", "Hanako Tanaka", "Hiragana", ""},
+      {"1 NAME ハナコ /タナカ/", "Hanako Tanaka", "Katakana", ""},
+      {"1 NAME José /Müller-Иванов/", "José Müller-Ivanov", "Cyrillic", ""},
+      {"1 NAME Ива\u0301н /Ло\u0301шадь/", "Ivan Losad'", "Cyrillic", ""},
+      {"1 NAME Александр Владимирович /Мельниковский-Преображенский/",
+       "Aleksandr Mel'nikovskij-Preobrazenskij", "Cyrillic", ""},
+      // Romanised forms, taken only when the name needs them.
+      {"1 NAME /王/ 小明\n2 ROMN /Wang/ Xiaoming\n3 TYPE pinyin", "[Wang] Xiaoming", "", "ROMN"},
+      {"1 NAME John /Smith/\n2 ROMN Jon /Smyth/", "John Smith", "", ""},
+      {"1 NAME Lech /Wałęsa/\n2 ROMN Lech /Walesa/", "Lech Walesa", "", "ROMN"},
+      {"1 NAME Иван /Петров/\n2 TRAN Иван /Петров/\n3 LANG ru\n2 TRAN Iwan /Petroff/\n3 LANG de",
+       "Iwan Petroff", "", "TRAN"},
+      {"1 NAME Иван /Петров/\n2 TRAN イワン /ペトロフ/\n3 LANG ja", "Ivan Petrov", "Cyrillic", ""},
+      {"1 NAME 田中 /花子/\n2 FONE たなか /はなこ/\n3 TYPE kana\n2 FONE Tanaka /Hanako/\n3 TYPE "
+       "romaji",
+       "Tanaka Hanako", "", "FONE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    db_.reset();
+    fs::remove_all(Dir());
+    ImportResult r =
+        Run(std::string("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n") + c.lines + "\n0 TRLR\n");
+    ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+    EXPECT_EQ(QuoteCp437(Read(1).name, 100), c.stored);
+    const TextCounts& n = r.counts.names;
+    EXPECT_EQ(n.transliterated, *c.script ? 1 : 0);
+    EXPECT_EQ(n.scripts.count(c.script), *c.script ? 1u : 0u);
+    EXPECT_EQ(n.forms.size(), *c.form ? 1u : 0u);
+    EXPECT_EQ(n.forms.count(c.form), *c.form ? 1u : 0u);
+    EXPECT_EQ(r.counts.unknown_signs, 0);
+  }
+}
+
+// Places and the other texts go the same way as names; the report counts each kind by script.
+TEST_F(Import, PlacesAndOtherTextsAreTransliteratedAndCounted) {
+  ImportResult r =
+      Run("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Анна /Иванова/\n1 BIRT\n2 PLAC Москва\n"
+          "1 DEAT\n2 PLAC 北京\n3 ROMN Beijing\n4 TYPE pinyin\n1 BURI\n2 PLAC москва\n"
+          "0 @S1@ SOUR\n1 TITL Τίτλος\n0 TRLR\n");
+  ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+  EXPECT_EQ(r.counts.places, 2);  // Moskva in either case, Beijing
+  EXPECT_EQ(r.counts.place_texts.transliterated, 1);
+  EXPECT_EQ(r.counts.place_texts.forms.at("ROMN"), 1);
+  EXPECT_EQ(r.counts.others.scripts.at("Greek"), 1);
+  std::ostringstream printed;
+  PrintImportReport(r, printed);
+  EXPECT_NE(printed.str().find("names: 1 transliterated (Cyrillic 1)\n"), std::string::npos)
+      << printed.str();
+  EXPECT_NE(printed.str().find("places: 1 transliterated (Cyrillic 1), 1 from ROMN\n"),
+            std::string::npos);
+  EXPECT_NE(printed.str().find("other texts: 1 transliterated (Greek 1)\n"), std::string::npos);
+}
+
+// Report lines quote stored texts in UTF-8, not as "?".
+TEST_F(Import, ReportLinesShowCp437LettersInUtf8) {
+  ImportResult r =
+      Run("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n"
+          "1 NAME Johann Georg Friedrich Wilhelm /Müller-Lüdenscheidt/ von Oberhausen\n0 TRLR\n");
+  ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+  std::ostringstream printed;
+  PrintImportReport(r, printed);
+  EXPECT_NE(printed.str().find("name shortened to \"Johann Müller-Lüdenscheidt"), std::string::npos)
+      << printed.str();
+  std::ostringstream quiet;
+  PrintImportReport(r, quiet, false);
+  EXPECT_EQ(quiet.str().find("shortened"), std::string::npos);
+  EXPECT_NE(quiet.str().find("1 repaired"), std::string::npos);
+}
+
 // Without a CHAR line the text is read as UTF-8 only when it is well-formed UTF-8 throughout:
 // a file is never both "UTF-8" and full of bytes UTF-8 does not allow.
 TEST_F(Import, NoCharLineReadsAsUtf8OnlyWhenEveryByteIsUtf8) {

@@ -10,6 +10,7 @@
 #include "database/record_layouts.h"
 #include "gedcom/date.h"
 #include "gedcom/names.h"
+#include "gedcom/transliterate.h"
 #include "platform/text.h"
 
 namespace zt::gedcom {
@@ -53,10 +54,55 @@ class Converter {
     }
     result_.counts.characters_replaced = conv_.replaced();
     result_.counts.invalid_bytes = conv_.invalid();
+    result_.counts.unknown_signs = conv_.unknown();
   }
 
  private:
-  std::string Text(std::string_view raw) { return Trim(conv_.Convert(Unescape(raw))); }
+  // A text of the file in CP437; a transliterated one is counted among the other texts.
+  std::string Text(std::string_view raw) {
+    std::string t = Convert(raw);
+    if (!conv_.last_script().empty()) Count(result_.counts.others, conv_.last_script());
+    return t;
+  }
+  std::string Convert(std::string_view raw) { return Trim(conv_.Convert(Unescape(raw))); }
+
+  static void Count(TextCounts& counts, std::string_view script) {
+    ++counts.transliterated;
+    ++counts.scripts[std::string(script)];
+  }
+
+  // The text of a NAME or PLAC line. When it holds characters CP437 lacks, a romanised form
+  // the line carries is taken instead: ROMN, else a TRAN in a language written in Latin
+  // script, else a FONE in Latin letters. `from` says which line the text came from.
+  struct Readable {
+    std::string text;
+    int from = -1;
+    std::string_view form;    // "ROMN", "TRAN", "FONE"; empty for the line itself
+    std::string_view script;  // the script transliterated, if it was
+  };
+  Readable ReadableText(const Record& r, int node) {
+    Readable out{Convert(r.nodes[static_cast<std::size_t>(node)].value), node, {}, {}};
+    if (!conv_.last_lacked()) return out;
+    out.script = conv_.last_script();
+    for (const char* tag : {"ROMN", "TRAN", "FONE"}) {
+      for (int k = r.Child(node, tag); k >= 0; k = r.Child(node, tag, k)) {
+        if (std::string_view(tag) == "TRAN" && !LanguageWritesLatin(Trim(r.ChildValue(k, "LANG"))))
+          continue;
+        std::string text = Convert(r.nodes[static_cast<std::size_t>(k)].value);
+        if (text.empty() || (std::string_view(tag) == "FONE" && !conv_.last_script().empty()))
+          continue;
+        return {std::move(text), k, tag, {}};
+      }
+    }
+    return out;
+  }
+
+  static void CountReadable(TextCounts& counts, const Readable& t) {
+    if (!t.form.empty())
+      ++counts.forms[std::string(t.form)];
+    else if (!t.script.empty())
+      Count(counts, t.script);
+  }
 
   // GEDCOM doubles an at sign in a text: 5.5.1 anywhere, 7.0 only at the start of a line
   // (CONT lines arrive joined by line breaks).
@@ -85,7 +131,7 @@ class Converter {
     if (d < 0) return {};
     NormalisedDate nd = NormaliseDate(Text(r.nodes[static_cast<std::size_t>(d)].value));
     if (!nd.note.empty())
-      report_.Repaired(r.nodes[static_cast<std::size_t>(d)].line, Quote(nd.note, 200));
+      report_.Repaired(r.nodes[static_cast<std::size_t>(d)].line, QuoteCp437(nd.note, 200));
     return nd.text;
   }
 
@@ -105,7 +151,8 @@ class Converter {
     if (event < 0) return 0;
     int p = r.Child(event, "PLAC");
     if (p < 0) return 0;
-    std::string text = Text(r.nodes[static_cast<std::size_t>(p)].value);
+    Readable readable = ReadableText(r, p);
+    const std::string& text = readable.text;
     if (text.empty()) return 0;
     std::string name = CutAtWord(text, kPlaceWidth);
     if (name.size() < text.size()) {
@@ -117,35 +164,39 @@ class Converter {
     if (it != places_.end()) return it->second;
     auto code = static_cast<std::int32_t>(++result_.counts.places);
     places_.emplace(std::move(key), code);
+    CountReadable(result_.counts.place_texts, readable);
     Check(out_.AddLocation({code, name}), "location");
     return code;
+  }
+
+  // The name and its key, from the NAME line or its romanised form, or from its pieces.
+  void PersonName(const Record& r, database::PersonFields& f) {
+    int n = r.Child(0, "NAME");
+    if (n < 0) {
+      report_.Repaired(r.root().line, "person without a NAME line: name left blank");
+      return;
+    }
+    Readable value = ReadableText(r, n);
+    CountReadable(result_.counts.names, value);
+    NameParts parts = !value.text.empty() ? SplitName(value.text)
+                                          : NameFromPieces(Text(r.ChildValue(n, "GIVN")),
+                                                           Text(r.ChildValue(n, "SURN")),
+                                                           Text(r.ChildValue(n, "NSFX")));
+    ChosenName chosen = ChooseName(
+        parts, [this](const std::string& s) { return Key(s); }, rule_.surname_open,
+        rule_.surname_close);
+    const std::int64_t line = r.nodes[static_cast<std::size_t>(value.from)].line;
+    if (chosen.shortened)
+      report_.Repaired(line, "name shortened to \"" + QuoteCp437(chosen.name, 200) + "\"");
+    f.name = chosen.name;
+    f.nameKey = chosen.key;
+    if (f.name.empty()) report_.Repaired(line, "empty name left blank");
   }
 
   void Person(const Record& r) {
     database::PersonFields f;
     f.code = static_cast<std::int32_t>(++result_.counts.people);
-    int n = r.Child(0, "NAME");
-    if (n < 0) {
-      report_.Repaired(r.root().line, "person without a NAME line: name left blank");
-    } else {
-      std::string value = Text(r.nodes[static_cast<std::size_t>(n)].value);
-      NameParts parts = !value.empty() ? SplitName(value)
-                                       : NameFromPieces(Text(r.ChildValue(n, "GIVN")),
-                                                        Text(r.ChildValue(n, "SURN")),
-                                                        Text(r.ChildValue(n, "NSFX")));
-      ChosenName chosen = ChooseName(
-          parts, [this](const std::string& s) { return Key(s); }, rule_.surname_open,
-          rule_.surname_close);
-      if (chosen.shortened) {
-        report_.Repaired(r.nodes[static_cast<std::size_t>(n)].line,
-                         "name shortened to \"" + Quote(chosen.name, 200) + "\"");
-      }
-      f.name = chosen.name;
-      f.nameKey = chosen.key;
-      if (f.name.empty()) {
-        report_.Repaired(r.nodes[static_cast<std::size_t>(n)].line, "empty name left blank");
-      }
-    }
+    PersonName(r, f);
     if (f.nameKey.empty()) f.nameKey = Key(f.name);
     std::string refn = Text(r.ChildValue(0, "REFN"));
     if (refn.empty()) refn = Text(r.xref);

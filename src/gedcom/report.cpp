@@ -1,6 +1,9 @@
 // The import report.
 #include "gedcom/report.h"
 
+#include "platform/cp437.h"
+#include "platform/utf8.h"
+
 namespace zt::gedcom {
 
 void Report::Add(std::int64_t line, bool skipped, std::string_view text) {
@@ -23,6 +26,19 @@ std::string Quote(std::string_view raw, std::size_t width) {
     out += b >= 0x20 && b < 0x7F ? c : '?';
   }
   if (raw.size() > width) out += "...";
+  return out;
+}
+
+std::string QuoteCp437(std::string_view cp437, std::size_t width) {
+  std::string out;
+  for (char c : cp437.substr(0, width)) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F)
+      out += '?';
+    else
+      AppendUtf8(out, Cp437ToUnicode(b));
+  }
+  if (cp437.size() > width) out += "...";
   return out;
 }
 

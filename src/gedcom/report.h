@@ -13,7 +13,7 @@ namespace zt::gedcom {
 struct ReportLine {
   std::int64_t line = 0;  // line of the file, from 1; 0 for the file as a whole
   bool skipped = false;   // skipped, else repaired
-  std::string text;       // ASCII: what was wrong and what was done
+  std::string text;       // UTF-8: what was wrong and what was done
 };
 
 class Report {
@@ -44,5 +44,8 @@ class Report {
 // A piece of the file quoted in a report line: printable ASCII, other bytes as "?", cut to
 // `width` characters.
 std::string Quote(std::string_view raw, std::size_t width = 40);
+// A text as the database holds it (CP437) quoted in a report line, in UTF-8, cut to `width`
+// characters.
+std::string QuoteCp437(std::string_view cp437, std::size_t width = 40);
 
 }  // namespace zt::gedcom

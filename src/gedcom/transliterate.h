@@ -1,0 +1,37 @@
+// Names and places in scripts code page 437 cannot show, written in Latin letters by ICU's
+// transliterators. Only text that holds such characters comes here: ASCII and CP437 text never
+// reaches ICU, and the transliterators are made on first use.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace zt::gedcom {
+
+class Romaniser {
+ public:
+  // `shown` tells whether code page 437 shows a character as itself or as a closest letter.
+  explicit Romaniser(std::function<bool(char32_t)> shown);
+  ~Romaniser();
+  Romaniser(const Romaniser&) = delete;
+  Romaniser& operator=(const Romaniser&) = delete;
+
+  // Rewrites each run of one script other than Latin that holds a character CP437 cannot
+  // show: when its letters without their accents are all in CP437 it keeps them so (ά -> α),
+  // else it is transliterated, with the first letter of each word capital for scripts without
+  // letter case. Returns the script of the first run transliterated ("Cyrillic"), else "".
+  std::string_view Romanise(std::vector<char32_t>& text);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Whether a language, as a BCP 47 tag ("en", "de", "ru-Latn", "ja-Latn"), is written in
+// Latin script: its script subtag, else the script most likely for it.
+bool LanguageWritesLatin(std::string_view tag);
+
+}  // namespace zt::gedcom
