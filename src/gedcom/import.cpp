@@ -15,6 +15,7 @@
 #include "database/record_writer.h"
 #include "gedcom/charset.h"
 #include "gedcom/folder_swap.h"
+#include "gedcom/input_file.h"
 #include "gedcom/line_reader.h"
 #include "gedcom/link_index.h"
 #include "gedcom/name_rule.h"
@@ -94,18 +95,20 @@ struct MadeFolder {
   }
 };
 
-// The first pass, and the character set the second pass reads in.
-Outcome IndexFile(const ImportRequest& request, LinkIndex& ix, Charset& charset,
-                  ImportResult& result) {
-  FileSource file(request.gedcom_path);
+// The first pass over `input`, and the character set the second pass reads in.
+Outcome IndexFile(const ImportRequest& request, const std::string& input, LinkIndex& ix,
+                  Charset& charset, InputIdentity& identity, ImportResult& result) {
+  InputSource file(input, request.cancelled);
   if (!file.ok()) {
     return Failure{ImportStatus::kCannotRead,
-                   "cannot open " + request.gedcom_path + ": " + std::strerror(errno)};
+                   "cannot open " + request.gedcom_path + ": " + std::strerror(file.open_errno())};
   }
   LineReader lines(file, result.report);
   FirstPass(request, ix, lines, result.report);
+  file.Drain();
   if (lines.read_error())
     return Failure{ImportStatus::kCannotRead, "cannot read " + request.gedcom_path};
+  identity = file.Identity();
   result.counts.lines = lines.line_number();
   if (!ix.head.seen && ix.famc.empty() && ix.husb.empty()) {
     return Failure{ImportStatus::kNotGedcom, request.gedcom_path + " holds no GEDCOM records"};
@@ -115,8 +118,10 @@ Outcome IndexFile(const ImportRequest& request, LinkIndex& ix, Charset& charset,
   return std::nullopt;
 }
 
-// The second pass: the five files written into the folder `built`.
-Outcome BuildFiles(const ImportRequest& request, const LinkIndex& ix, Charset charset,
+// The second pass: the five files written into the folder `built`, from the same bytes the
+// first pass indexed (a file changed between the passes fails before anything is moved).
+Outcome BuildFiles(const ImportRequest& request, const std::string& input,
+                   const InputIdentity& indexed, const LinkIndex& ix, Charset charset,
                    const database::NameKeyRule& rule, const fs::path& built, ImportResult& result) {
   platform::FolderDos dos(built);
   platform::RecordEngine engine(dos);
@@ -126,13 +131,20 @@ Outcome BuildFiles(const ImportRequest& request, const LinkIndex& ix, Charset ch
     return Failure{ImportStatus::kWriteFailed,
                    "cannot create the database files (status " + std::to_string(s) + ")"};
   }
-  FileSource file(request.gedcom_path);
+  InputSource file(input, request.cancelled);
   if (!file.ok()) return Failure{ImportStatus::kCannotRead, "cannot open " + request.gedcom_path};
   Report second_pass_lines(0);  // the first pass has reported the lines themselves
   LineReader lines(file, second_pass_lines);
   ConvertRecords(request, ix, charset, rule, out, lines, second_pass_lines, result);
+  file.Drain();
   if (lines.read_error())
     return Failure{ImportStatus::kCannotRead, "cannot read " + request.gedcom_path};
+  if (file.Identity() != indexed) {
+    return Failure{ImportStatus::kCannotRead,
+                   request.gedcom_path +
+                       " changed while it was read (its size, time or bytes differ between the "
+                       "two readings); the database is untouched"};
+  }
   if (int s = out.Close(); s != 0) {
     return Failure{ImportStatus::kWriteFailed,
                    "cannot finish the database files (status " + std::to_string(s) + ")"};
@@ -144,19 +156,28 @@ Outcome BuildFiles(const ImportRequest& request, const LinkIndex& ix, Charset ch
 Outcome Import(const ImportRequest& request, const fs::path& dir, const std::vector<fs::path>& old,
                MadeFolder& made, ImportResult& result) {
   const database::NameKeyRule rule = request.rule ? *request.rule : DefaultNameKeyRule();
-  LinkIndex ix;
-  Charset charset;
-  if (Outcome o = IndexFile(request, ix, charset, result)) return o;
-  result.charset = CharsetName(charset);
-  ResolveLinks(ix);
-
   fs::path built_path = MakeTempFolder(dir, ".zt-import-");
   if (built_path.empty()) {
     return Failure{ImportStatus::kWriteFailed,
                    "cannot make a folder in " + dir.string() + ": " + std::strerror(errno)};
   }
   TempFolder built(built_path);
-  if (Outcome o = BuildFiles(request, ix, charset, rule, built.path(), result)) return o;
+  const SpooledInput input =
+      SpoolIfNeeded(request.gedcom_path, built.path().string(), request.cancelled);
+  if (input.path.empty()) {
+    return Failure{input.disk_full ? ImportStatus::kWriteFailed : ImportStatus::kCannotRead,
+                   input.error};
+  }
+
+  LinkIndex ix;
+  Charset charset = Charset::kAnsel;
+  InputIdentity indexed;
+  if (Outcome o = IndexFile(request, input.path, ix, charset, indexed, result)) return o;
+  result.charset = CharsetName(charset);
+  ResolveLinks(ix);
+
+  if (Outcome o = BuildFiles(request, input.path, indexed, ix, charset, rule, built.path(), result))
+    return o;
   if (request.cancelled && request.cancelled()) throw Cancelled{};
   std::string error;
   if (!MoveIntoPlace(built.path(), dir, old, error))

@@ -1,0 +1,152 @@
+// The import's input: the copy of a stream, the chunked and checked reads.
+#include "gedcom/input_file.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "gedcom/link_index.h"
+
+namespace zt::gedcom {
+namespace {
+
+constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+constexpr std::size_t kChunk = 1 << 20;
+constexpr int kPollMs = 200;  // how often a wait for data looks at the cancel test
+
+bool AskedToStop(const std::function<bool()>& cancelled) {
+  return cancelled && cancelled();
+}
+
+std::int64_t MtimeNs(const struct stat& st) {
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+InputSource::InputSource(const std::string& path, const std::function<bool()>& cancelled)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
+      cancelled_(cancelled) {
+  identity_.checksum = kFnvOffset;
+  if (!fd_.valid()) {
+    open_errno_ = errno;
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    open_errno_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    fd_ = platform::UniqueFd();
+    return;
+  }
+  (void)::fcntl(fd_.get(), F_SETFL, ::fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
+  identity_.size = st.st_size;
+  identity_.mtime_ns = MtimeNs(st);
+  identity_.device = st.st_dev;
+  identity_.inode = st.st_ino;
+}
+
+std::size_t InputSource::Read(char* buf, std::size_t n) {
+  if (!fd_.valid() || error_) return 0;
+  if (AskedToStop(cancelled_)) throw gedcom::Cancelled{};
+  for (;;) {
+    const ssize_t r = ::read(fd_.get(), buf, n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      error_ = true;
+      return 0;
+    }
+    std::uint64_t h = identity_.checksum;
+    for (ssize_t i = 0; i < r; ++i) h = (h ^ static_cast<unsigned char>(buf[i])) * kFnvPrime;
+    identity_.checksum = h;
+    identity_.bytes += r;
+    return static_cast<std::size_t>(r);
+  }
+}
+
+void InputSource::Drain() {
+  std::vector<char> buf(kChunk);
+  while (Read(buf.data(), buf.size()) > 0) {
+  }
+}
+
+InputIdentity InputSource::Identity() const {
+  InputIdentity now = identity_;
+  struct stat st {};
+  if (!fd_.valid() || ::fstat(fd_.get(), &st) != 0 || st.st_size != identity_.size ||
+      MtimeNs(st) != identity_.mtime_ns) {
+    now.size = -1;  // changed under us (or gone): equal to no first reading
+  }
+  return now;
+}
+
+SpooledInput SpoolIfNeeded(const std::string& input, const std::string& folder,
+                           const std::function<bool()>& cancelled) {
+  SpooledInput out;
+  // Opened without blocking: a named pipe with no writer yet would hold a blocking open,
+  // deaf to Ctrl+C.
+  platform::UniqueFd in(::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!in.valid()) {
+    out.error = "cannot open " + input + ": " + std::strerror(errno);
+    return out;
+  }
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) {
+    out.error = "cannot read " + input + ": " + std::strerror(errno);
+    return out;
+  }
+  if (S_ISREG(st.st_mode)) {
+    out.path = input;
+    return out;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    out.error = input + " is a folder, not a GEDCOM file";
+    return out;
+  }
+  // A pipe, a named pipe or a device can be read once only: both passes read a copy.
+  const std::string copy = folder + "/input.ged";
+  platform::UniqueFd to(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!to.valid()) {
+    out.error = "cannot make a copy of the input in " + folder + ": " + std::strerror(errno);
+    out.disk_full = errno == ENOSPC || errno == EDQUOT;
+    return out;
+  }
+  std::vector<char> buf(kChunk);
+  for (;;) {
+    if (AskedToStop(cancelled)) throw gedcom::Cancelled{};
+    pollfd p{in.get(), POLLIN, 0};
+    const int ready = ::poll(&p, 1, kPollMs);
+    if (ready < 0 && errno != EINTR) {
+      out.error = "cannot read " + input + ": " + std::strerror(errno);
+      return out;
+    }
+    if (ready <= 0) continue;
+    const ssize_t r = ::read(in.get(), buf.data(), buf.size());
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r < 0) {
+      out.error = "cannot read " + input + ": " + std::strerror(errno);
+      return out;
+    }
+    if (r == 0) break;
+    if (!platform::WriteAll(to.get(), std::string_view(buf.data(), static_cast<std::size_t>(r)))) {
+      out.disk_full = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
+      out.error = "cannot copy the input into " + folder + ": " + std::strerror(errno);
+      return out;
+    }
+  }
+  if (!to.Close()) {
+    out.disk_full = errno == ENOSPC || errno == EDQUOT;
+    out.error = "cannot copy the input into " + folder + ": " + std::strerror(errno);
+    return out;
+  }
+  out.path = copy;
+  out.copied = true;
+  return out;
+}
+
+}  // namespace zt::gedcom
