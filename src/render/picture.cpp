@@ -237,7 +237,10 @@ void Picture::DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row
   } else if (row.nameRight >= w.x0 && row.nameRight <= w.x1) {
     const double width = measure_.Width(row.label, kNameSize);
     if (px(row.nameRight) - width < area) {
-      canvas.Text(area + 2, mid + 3, row.label, kNameSize, Align::kLeft, kInk);
+      // No room left of the line: after its end, or else from the page's left edge.
+      const double after = px(std::max(row.barTo, row.nameRight)) + (row.runsOn ? 10 : 5);
+      const double x = after + width <= right ? after : area + 2;
+      canvas.Text(x, mid + 3, row.label, kNameSize, Align::kLeft, kInk);
     } else {
       canvas.Text(px(row.nameRight), mid + 3, row.label, kNameSize, Align::kRight, kInk);
     }
