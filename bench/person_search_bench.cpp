@@ -1,5 +1,5 @@
 // Stepping through every match of a common surname in a person file of 1,000,000 records, as
-// the person chooser does (each step its own read transaction), per match against a bare
+// the person chooser does (the whole search one read transaction), per match against a bare
 // SQLite read of the same row in the same run, the cheapest way SQLite offers: a prepared
 // statement, one read transaction, a large cache, memory-mapped I/O ("ratio" = ours / bare).
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include "bench_machine.h"
 #include "database/database.h"
 #include "database/person_search.h"
+#include "database/record_call.h"
 #include "database/record_writer.h"
 #include "fileutil/word_table.h"
 #include "platform/platform.h"
@@ -95,6 +96,7 @@ Fixture& F() {
 // Every match of "? Smith", one call each; with_read also reads each match by its code, as
 // the chooser does before showing it. Returns the number of matches.
 std::size_t WalkSmiths(Fixture& f, bool with_read) {
+  const database::ReadTransaction reads(f.engine);  // the chooser's one read of the search
   database::PersonSearch& s = *f.search;
   std::string text = "? Smith";
   s.SEARCHMODE = 1;

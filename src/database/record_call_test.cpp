@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "database/record_layouts.h"
@@ -96,12 +97,18 @@ TEST_F(RecordCallTest, EveryKeyOrdersItsRecordsAndDuplicatesKeepInsertionOrder) 
               {5, "adams zoe"},
               {40, "Brown Anna"},
               {7, "Smith Adam"}});
-  EXPECT_EQ(Walk(0, 4), (std::vector<std::int32_t>{5, 7, 10, 20, 30, 40}));
-  // Case-blind: the three spellings of Brown Anna are one key, in the order they came.
-  EXPECT_EQ(Walk(1, 10), (std::vector<std::int32_t>{5, 30, 20, 40, 7, 10}));
-  EXPECT_EQ(Walk(2, 40), (std::vector<std::int32_t>{5, 30, 20, 40, 7, 10}));
-  // Key 3 holds only the odd codes: an all-blank reference has no entry.
-  EXPECT_EQ(Walk(3, 15), (std::vector<std::int32_t>{5, 7}));
+  // The same each read by itself and all in one read transaction (where Get Next goes on
+  // from the record it delivered last).
+  for (const bool one_read : {false, true}) {
+    std::optional<ReadTransaction> reads;
+    if (one_read) reads.emplace(engine_);
+    EXPECT_EQ(Walk(0, 4), (std::vector<std::int32_t>{5, 7, 10, 20, 30, 40}));
+    // Case-blind: the three spellings of Brown Anna are one key, in the order they came.
+    EXPECT_EQ(Walk(1, 10), (std::vector<std::int32_t>{5, 30, 20, 40, 7, 10}));
+    EXPECT_EQ(Walk(2, 40), (std::vector<std::int32_t>{5, 30, 20, 40, 7, 10}));
+    // Key 3 holds only the odd codes: an all-blank reference has no entry.
+    EXPECT_EQ(Walk(3, 15), (std::vector<std::int32_t>{5, 7}));
+  }
 }
 
 TEST_F(RecordCallTest, CaseBlindKeysMatchAnySpellingAndKey3LeavesBlanksOut) {
@@ -131,32 +138,47 @@ TEST_F(RecordCallTest, CaseBlindKeysMatchAnySpellingAndKey3LeavesBlanksOut) {
 
 TEST_F(RecordCallTest, GetDirectRestoresRecordAndKeyPath) {
   PersonFile({{1, "Cc"}, {2, "Aa"}, {3, "Dd"}, {4, "Bb"}});
-  Person r;
-  person_.key = FitWidth("Bb", 40);
-  ASSERT_EQ(Call(op::kGetEqual, person_, r.Span(), 2), 0);
-  std::int16_t length = Person::kLength;
-  std::int16_t stat = -1;
-  RecordCall(engine_, op::kGetPosition, stat, person_.position, r.Span(), length, person_.key, 2);
-  ASSERT_EQ(stat, 0);
-  EXPECT_EQ(length, 4);
-  const std::string saved(r.bytes.data(), 4);
+  // Each read by itself, then all in one read transaction: there Get Direct of the record
+  // delivered last, and Get Next from it, come from the engine's copy of it.
+  for (const bool one_read : {false, true}) {
+    std::optional<ReadTransaction> reads;
+    if (one_read) reads.emplace(engine_);
+    Person r;
+    person_.key = FitWidth("Bb", 40);
+    ASSERT_EQ(Call(op::kGetEqual, person_, r.Span(), 2), 0);
+    std::int16_t length = Person::kLength;
+    std::int16_t stat = -1;
+    RecordCall(engine_, op::kGetPosition, stat, person_.position, r.Span(), length, person_.key, 2);
+    ASSERT_EQ(stat, 0);
+    EXPECT_EQ(length, 4);
+    const std::string saved(r.bytes.data(), 4);
 
-  // Another read along key 0 moves the current record away.
-  person_.key = EncodeCode(3);
-  ASSERT_EQ(Call(op::kGetEqual, person_, r.Span(), 0), 0);
-  // Get Direct along key 1 (the name key) brings back person 4 and continues along key 1.
-  std::copy(saved.begin(), saved.end(), r.bytes.begin());
-  ASSERT_EQ(Call(op::kGetDirect, person_, r.Span(), 1), 0);
-  EXPECT_EQ(r.Code(Person::code), 4);
-  ASSERT_EQ(Call(op::kGetNext, person_, r.Span(), 1), 0);
-  EXPECT_EQ(r.Code(Person::code), 1);  // Cc follows Bb
-  EXPECT_EQ(Call(op::kGetNext, person_, r.Span(), 2), st::kDifferentKeyNumber);
-  ASSERT_EQ(Call(op::kGetNext, person_, r.Span(), 1), 0);
-  EXPECT_EQ(r.Code(Person::code), 3);
-  EXPECT_EQ(Call(op::kGetNext, person_, r.Span(), 1), st::kEndOfFile);
+    // Another read along key 0 moves the current record away.
+    person_.key = EncodeCode(3);
+    ASSERT_EQ(Call(op::kGetEqual, person_, r.Span(), 0), 0);
+    // Get Direct along key 1 (the name key) brings back person 4 and continues along key 1.
+    std::copy(saved.begin(), saved.end(), r.bytes.begin());
+    ASSERT_EQ(Call(op::kGetDirect, person_, r.Span(), 1), 0);
+    EXPECT_EQ(r.Code(Person::code), 4);
+    ASSERT_EQ(Call(op::kGetNext, person_, r.Span(), 1), 0);
+    EXPECT_EQ(r.Code(Person::code), 1);  // Cc follows Bb
+    EXPECT_EQ(Call(op::kGetNext, person_, r.Span(), 2), st::kDifferentKeyNumber);
+    ASSERT_EQ(Call(op::kGetNext, person_, r.Span(), 1), 0);
+    EXPECT_EQ(r.Code(Person::code), 3);
+    EXPECT_EQ(Call(op::kGetNext, person_, r.Span(), 1), st::kEndOfFile);
+    // Get Direct of the record just delivered, and on from it along another key.
+    for (int again = 0; again < 2; ++again) {
+      std::copy(saved.begin(), saved.end(), r.bytes.begin());
+      ASSERT_EQ(Call(op::kGetDirect, person_, r.Span(), 2), 0);
+      EXPECT_EQ(r.Code(Person::code), 4);
+      EXPECT_EQ(person_.key.substr(0, 3), "Bb ");
+    }
+    ASSERT_EQ(Call(op::kGetNext, person_, r.Span(), 2), 0);
+    EXPECT_EQ(r.Code(Person::code), 1);
 
-  r.SetCode(Person::code, 0x7FFFFFFF);  // a position that holds no record
-  EXPECT_EQ(Call(op::kGetDirect, person_, r.Span(), 1), st::kInvalidRecordAddress);
+    r.SetCode(Person::code, 0x7FFFFFFF);  // a position that holds no record
+    EXPECT_EQ(Call(op::kGetDirect, person_, r.Span(), 1), st::kInvalidRecordAddress);
+  }
 }
 
 TEST_F(RecordCallTest, StatusesOfOrdinaryMistakes) {

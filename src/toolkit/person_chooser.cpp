@@ -3,6 +3,7 @@
 
 #include "database/database.h"
 #include "database/person_search.h"
+#include "database/record_call.h"
 #include "fileutil/word_table.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -39,6 +40,9 @@ PersonChooser::PersonChooser(platform::Platform& platform, const Options& option
       search_(search) {}
 
 std::int32_t PersonChooser::ChoosePersonByName(const std::string& SearchText) {
+  // The whole search is one read of the person file, from the first match to the one taken:
+  // the positions it keeps between steps stay those of the file it read.
+  const database::ReadTransaction reads(platform_.records);
   platform::Screen& screen = platform_.screen;
   const std::string blanks(78, ' ');
   for (int row = kMatchRow; row <= kPromptRow; ++row) screen.PrintAt(row, 1, blanks);

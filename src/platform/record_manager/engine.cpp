@@ -110,7 +110,7 @@ std::string_view WholeRecord(const FileSpec& spec, const void* bytes, int size,
 }
 
 struct KeyStatements {
-  sqlite::Statement equal, greater_or_equal, next, last;
+  sqlite::Statement equal, greater_or_equal, next, next_from_key, last;
 };
 
 struct OpenFile {
@@ -118,7 +118,11 @@ struct OpenFile {
   FileSpec spec;
   bool read_only = false;
   bool in_transaction = false;
-  bool reading = false;               // in a read transaction of BeginReads
+  bool reading = false;  // in a read transaction of BeginReads
+  // The record last handed out in the read transaction, as stored (0 = none): while the file
+  // holds still, a Get Direct of it or a Get Next from it need not look it up again.
+  std::int64_t last_pos = 0;
+  std::string last_stored;
   bool bulk = false;                  // opened in bulk-load mode: finished at Close
   std::vector<std::string> deferred;  // CREATE INDEX statements run when the load finishes
   std::vector<KeyStatements> keys;
@@ -147,11 +151,15 @@ int PrepareStatements(OpenFile& f) {
     const std::string after =
         dup ? "(" + c + ", pos) > ((SELECT " + c + " FROM records WHERE pos = ?1), ?1)"
             : c + " > (SELECT " + c + " FROM records WHERE pos = ?1)";
+    // The same with the current record's key given (?2), when it is known already.
+    const std::string after_key = dup ? "(" + c + ", pos) > (?2, ?1)" : c + " > ?2";
     KeyStatements& s = f.keys[k];
     if (!prep("SELECT pos, data FROM records WHERE " + c + " = ?1" + order + " LIMIT 1", s.equal) ||
         !prep("SELECT pos, data FROM records WHERE " + c + " >= ?1" + order + " LIMIT 1",
               s.greater_or_equal) ||
         !prep("SELECT pos, data FROM records WHERE " + after + order + " LIMIT 1", s.next) ||
+        !prep("SELECT pos, data FROM records WHERE " + after_key + order + " LIMIT 1",
+              s.next_from_key) ||
         !prep("SELECT pos, data FROM records WHERE " + c + " IS NOT NULL" + desc + " LIMIT 1",
               s.last)) {
       return st::kNotADatabaseFile;
@@ -312,12 +320,18 @@ struct RecordEngine::Impl {
     if (read_depth == 0 || f.in_transaction || !sqlite3_get_autocommit(f.db.get())) {
       return st::kSuccess;
     }
+    f.last_pos = 0;
     const int status = StepOnce(f.begin_read.get());
     if (status == st::kSuccess) f.reading = true;
     return status;
   }
+  // True when the file is in its read transaction still (an error may have rolled it back).
+  static bool Holding(const OpenFile& f) {
+    return f.reading && !sqlite3_get_autocommit(f.db.get());
+  }
   // Ends the file's read transaction; a read-only one cannot fail to commit anything.
   static void EndRead(OpenFile& f) {
+    f.last_pos = 0;
     if (!f.reading) return;
     f.reading = false;
     if (!sqlite3_get_autocommit(f.db.get())) (void)StepOnce(f.commit.get());
@@ -568,6 +582,10 @@ int RecordEngine::Impl::Deliver(OpenFile& f, std::int64_t pos, const void* bytes
   data_length = static_cast<std::uint16_t>(n);
   Put64(block, kPosAt, pos);
   Put32(block, kPathAt, static_cast<std::uint32_t>(key_number));
+  if (Holding(f)) {
+    if (bytes != f.last_stored.data()) f.last_stored.assign(stored);
+    f.last_pos = pos;
+  }
   // RecordKey reads blanks past the stored form, as the padded record holds.
   const std::string value = f.spec.RecordKey(static_cast<std::size_t>(key_number), stored);
   if (key_buffer.size() < value.size()) key_buffer.resize(value.size(), ' ');
@@ -607,7 +625,15 @@ int RecordEngine::Impl::Read(int operation, OpenFile& f, std::span<char> block,
     case op::kGetNext:
       if (current <= 0 || path < 0) return st::kInvalidPositioning;
       if (path != key_number) return st::kDifferentKeyNumber;
-      s = f.keys[k].next.get();
+      if (Holding(f) && current == f.last_pos) {
+        // The current record's key from the record itself; a null key has no next.
+        if (f.spec.IsNull(k, f.last_stored)) return st::kEndOfFile;
+        search = f.spec.StoredKey(k, f.last_stored);
+        s = f.keys[k].next_from_key.get();
+        sqlite3_bind_blob(s, 2, search.data(), static_cast<int>(search.size()), SQLITE_STATIC);
+      } else {
+        s = f.keys[k].next.get();
+      }
       sqlite3_bind_int64(s, 1, current);
       break;
     case op::kGetLast:
@@ -616,6 +642,10 @@ int RecordEngine::Impl::Read(int operation, OpenFile& f, std::span<char> block,
     case op::kGetDirect: {
       if (data_length < 4 || data.size() < 4) return st::kDataBufferTooShort;
       const std::int64_t pos = Get32(data, 0);
+      if (Holding(f) && pos == f.last_pos) {
+        return Deliver(f, pos, f.last_stored.data(), static_cast<int>(f.last_stored.size()), block,
+                       data, data_length, key_buffer, key_number);
+      }
       s = f.direct.get();
       sqlite::StatementUse use(s);
       sqlite3_bind_int64(s, 1, pos);
