@@ -9,7 +9,9 @@ endif()
 install(TARGETS ${zt_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/language.txt data/sideways_glyphs.txt data/events.txt data/demo-family.ged
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zt-timeline)
-install(FILES README.md docs/gedcom-import.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zt-timeline)
+# The documentation beside the README as in the source tree, so that its links hold.
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zt-timeline)
+install(DIRECTORY docs DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zt-timeline)
 
 # The Debian package: `cpack -G DEB` in the build folder.
 set(ZT_PACKAGE_MAINTAINER "zt-timeline maintainers <zt-timeline@example.org>"

@@ -27,7 +27,7 @@ field Description | head -1 | grep -q "ancestors" || problem "Description: $(fie
 [ "$(field Description | wc -l)" -gt 3 ] || problem "no long description"
 field Description | awk 'length > 80 { bad = 1 } END { exit bad }' || problem "a description line over 80"
 depends=$(field Depends)
-for lib in libc6 libstdc++6 libsqlite3-0 libncursesw6 libpng16-16; do
+for lib in libc6 libstdc++6 libsqlite3-0 libncursesw6 libpng16-16 libcairo2 libpango-1.0-0; do
   grep -q "\b$lib\b" <<<"$depends" || problem "Depends lacks $lib: $depends"
 done
 
@@ -38,7 +38,9 @@ for f in /usr/bin/zt-timeline /usr/bin/zt-setup /usr/bin/zt-import /usr/bin/zt-p
          /usr/share/zt-timeline/events.txt /usr/share/zt-timeline/sideways_glyphs.txt \
          /usr/share/man/man1/zt-timeline.1.gz /usr/share/man/man1/zt-setup.1.gz \
          /usr/share/man/man1/zt-import.1.gz /usr/share/man/man1/zt-preview.1.gz \
-         /usr/share/man/man1/zt-chart.1.gz; do
+         /usr/share/man/man1/zt-chart.1.gz /usr/share/doc/zt-timeline/README.md \
+         /usr/share/doc/zt-timeline/docs/gedcom-import.md \
+         /usr/share/doc/zt-timeline/docs/zt-chart.md; do
   grep -qx "$f" "$work/files" || problem "the package lacks $f"
 done
 grep -v '^/usr\(/\|$\)' "$work/files" | grep -vx / && problem "files outside /usr"
