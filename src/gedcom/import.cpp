@@ -19,6 +19,7 @@
 #include "gedcom/line_reader.h"
 #include "gedcom/link_index.h"
 #include "gedcom/name_rule.h"
+#include "gedcom/progress.h"
 #include "gedcom/record_converter.h"
 #include "platform/folder_dos.h"
 #include "platform/record_manager/engine.h"
@@ -96,15 +97,17 @@ struct MadeFolder {
 };
 
 // The first pass over `input`, and the character set the second pass reads in.
-Outcome IndexFile(const ImportRequest& request, const std::string& input, LinkIndex& ix,
-                  Charset& charset, InputIdentity& identity, ImportResult& result) {
+Outcome IndexFile(const ImportRequest& request, const std::string& input,
+                  ProgressTicker::Clock::time_point start, LinkIndex& ix, Charset& charset,
+                  InputIdentity& identity, ImportResult& result) {
   InputSource file(input, request.cancelled);
   if (!file.ok()) {
     return Failure{ImportStatus::kCannotRead,
                    "cannot open " + request.gedcom_path + ": " + std::strerror(file.open_errno())};
   }
   LineReader lines(file, result.report);
-  FirstPass(request, ix, lines, result.report);
+  ProgressTicker ticker(request, ImportProgress::kIndexing, &file, start);
+  FirstPass(request, ix, lines, result.report, ticker);
   file.Drain();
   if (lines.read_error())
     return Failure{ImportStatus::kCannotRead, "cannot read " + request.gedcom_path};
@@ -121,8 +124,9 @@ Outcome IndexFile(const ImportRequest& request, const std::string& input, LinkIn
 // The second pass: the five files written into the folder `built`, from the same bytes the
 // first pass indexed (a file changed between the passes fails before anything is moved).
 Outcome BuildFiles(const ImportRequest& request, const std::string& input,
-                   const InputIdentity& indexed, const LinkIndex& ix, Charset charset,
-                   const database::NameKeyRule& rule, const fs::path& built, ImportResult& result) {
+                   ProgressTicker::Clock::time_point start, const InputIdentity& indexed,
+                   const LinkIndex& ix, Charset charset, const database::NameKeyRule& rule,
+                   const fs::path& built, ImportResult& result) {
   platform::FolderDos dos(built);
   platform::RecordEngine engine(dos);
   database::RecordWriter out(engine, "", rule);
@@ -135,7 +139,8 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
   if (!file.ok()) return Failure{ImportStatus::kCannotRead, "cannot open " + request.gedcom_path};
   Report second_pass_lines(0);  // the first pass has reported the lines themselves
   LineReader lines(file, second_pass_lines);
-  ConvertRecords(request, ix, charset, rule, out, lines, second_pass_lines, result);
+  ProgressTicker ticker(request, ImportProgress::kWriting, &file, start);
+  ConvertRecords(request, ix, charset, rule, out, lines, second_pass_lines, ticker, result);
   file.Drain();
   if (lines.read_error())
     return Failure{ImportStatus::kCannotRead, "cannot read " + request.gedcom_path};
@@ -145,6 +150,8 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
                        " changed while it was read (its size, time or bytes differ between the "
                        "two readings); the database is untouched"};
   }
+  // Closing builds the indexes: seconds for a large file, so the line says so.
+  ProgressTicker(request, ImportProgress::kFinishing, nullptr, start).Tell(result.counts.people);
   if (int s = out.Close(); s != 0) {
     return Failure{ImportStatus::kWriteFailed,
                    "cannot finish the database files (status " + std::to_string(s) + ")"};
@@ -156,6 +163,7 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
 Outcome Import(const ImportRequest& request, const fs::path& dir, const std::vector<fs::path>& old,
                MadeFolder& made, ImportResult& result) {
   const database::NameKeyRule rule = request.rule ? *request.rule : DefaultNameKeyRule();
+  const auto start = ProgressTicker::Clock::now();
   fs::path built_path = MakeTempFolder(dir, ".zt-import-");
   if (built_path.empty()) {
     return Failure{ImportStatus::kWriteFailed,
@@ -172,11 +180,12 @@ Outcome Import(const ImportRequest& request, const fs::path& dir, const std::vec
   LinkIndex ix;
   Charset charset = Charset::kAnsel;
   InputIdentity indexed;
-  if (Outcome o = IndexFile(request, input.path, ix, charset, indexed, result)) return o;
+  if (Outcome o = IndexFile(request, input.path, start, ix, charset, indexed, result)) return o;
   result.charset = CharsetName(charset);
   ResolveLinks(ix);
 
-  if (Outcome o = BuildFiles(request, input.path, indexed, ix, charset, rule, built.path(), result))
+  if (Outcome o =
+          BuildFiles(request, input.path, start, indexed, ix, charset, rule, built.path(), result))
     return o;
   if (request.cancelled && request.cancelled()) throw Cancelled{};
   std::string error;

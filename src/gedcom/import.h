@@ -14,6 +14,16 @@
 
 namespace zt::gedcom {
 
+// How far a running import is, for a progress line.
+struct ImportProgress {
+  enum Stage { kIndexing, kWriting, kFinishing } stage = kIndexing;
+  std::uint64_t bytes = 0;   // of the file read in this stage
+  std::uint64_t size = 0;    // of the file; 0 when it is not known (a pipe)
+  std::int64_t people = 0;   // found (indexing) or written (writing) so far
+  double stage_seconds = 0;  // since this stage began
+  double seconds = 0;        // since the import began
+};
+
 struct ImportRequest {
   std::string gedcom_path;  // host path of the GEDCOM file
   std::string data_dir;     // host folder of the database; created when missing
@@ -23,6 +33,8 @@ struct ImportRequest {
   // Polled while the file is read; true stops the import and leaves the folder as it was.
   std::function<bool()> cancelled;
   std::size_t report_cap = 200;  // report lines kept; the rest are counted
+  // Told a few times a second how far the import is; empty: nothing is told.
+  std::function<void(const ImportProgress&)> progress;
 };
 
 enum class ImportStatus {

@@ -37,6 +37,9 @@ class InputSource final : public ByteSource {
   // The identity of what was read; the file's size and time are those of its opening, and a
   // file that has changed since (size or time now different) reads as a changed identity.
   InputIdentity Identity() const;
+  // For the progress line: bytes handed out so far, and the size at the opening (-1 unknown).
+  std::int64_t bytes_read() const { return identity_.bytes; }
+  std::int64_t size() const { return identity_.size; }
 
  private:
   platform::UniqueFd fd_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "gedcom/progress.h"
 #include "platform/text.h"
 
 namespace zt::gedcom {
@@ -158,12 +159,14 @@ std::int32_t LinkIndex::ResolveId(std::uint32_t id, Kind kind) const {
   return static_cast<std::int32_t>(info[id].code);
 }
 
-void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& report) {
+void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& report,
+               ProgressTicker& ticker) {
   RecordReader records(lines, report);
   Record r;
   std::uint32_t persons = 0, families = 0, sources = 0;
   while (records.Next(r)) {
     PollCancel(request, ++ix.records);
+    ticker.Tick(persons);
     const std::string& tag = r.tag();
     if (tag == "INDI") {
       Define(ix, r, kIndi, ++persons, report);

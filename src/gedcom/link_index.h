@@ -68,8 +68,11 @@ struct LinkIndex {
   std::int32_t ResolveId(std::uint32_t id, Kind kind) const;
 };
 
+class ProgressTicker;
+
 // Reads the whole file once: numbers the records, notes the links, reads the header.
-void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& report);
+void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& report,
+               ProgressTicker& ticker);
 
 // Turns the noted links into codes and breaks every ancestor loop.
 void ResolveLinks(LinkIndex& ix);

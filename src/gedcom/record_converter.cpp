@@ -10,6 +10,7 @@
 #include "database/record_layouts.h"
 #include "gedcom/date.h"
 #include "gedcom/names.h"
+#include "gedcom/progress.h"
 #include "gedcom/transliterate.h"
 #include "platform/text.h"
 
@@ -36,12 +37,13 @@ class Converter {
         seven_(!ix.head.version.empty() && ix.head.version[0] == '7') {}
 
   // `line_report` takes what the line reader finds again on this second reading.
-  void Run(LineReader& lines, Report& line_report) {
+  void Run(LineReader& lines, Report& line_report, ProgressTicker& ticker) {
     RecordReader records(lines, line_report);
     Record r;
     std::int64_t n = 0;
     while (records.Next(r)) {
       PollCancel(request_, ++n);
+      ticker.Tick(result_.counts.people);
       const std::string& tag = r.tag();
       if (tag == "INDI")
         Person(r);
@@ -337,9 +339,10 @@ class Converter {
 
 void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset charset,
                     const database::NameKeyRule& rule, database::RecordWriter& out,
-                    LineReader& lines, Report& line_report, ImportResult& result) {
+                    LineReader& lines, Report& line_report, ProgressTicker& ticker,
+                    ImportResult& result) {
   Converter converter(request, ix, charset, rule, out, result);
-  converter.Run(lines, line_report);
+  converter.Run(lines, line_report, ticker);
 }
 
 }  // namespace zt::gedcom

@@ -23,8 +23,11 @@ struct WriteFailure {
 
 // Reads the file again and writes every record; the counts and the report go into `result`.
 // `line_report` takes what the line reader finds again on this second reading.
+class ProgressTicker;
+
 void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset charset,
                     const database::NameKeyRule& rule, database::RecordWriter& out,
-                    LineReader& lines, Report& line_report, ImportResult& result);
+                    LineReader& lines, Report& line_report, ProgressTicker& ticker,
+                    ImportResult& result);
 
 }  // namespace zt::gedcom

@@ -14,6 +14,7 @@
 
 #include "events_txt.inc"
 #include "gedcom/import.h"
+#include "gedcom/progress.h"
 #include "language_txt.inc"
 #include "platform/cp437.h"
 #include "platform/host_files.h"
@@ -33,10 +34,11 @@ constexpr std::string_view kUsage =
     "                                       SIDEWAYS.DTA (the letters of sideways printing)\n"
     "       zt-setup --options [DIR]        list the options of DIR/ZTOPTION.DT5\n"
     "       zt-setup --set NAME=VALUE [DIR] change one option, keeping the file's layout\n"
-    "       zt-setup [--force] [--replace] DIR --import FILE.ged\n"
+    "       zt-setup [--force] [--replace] [--quiet] DIR --import FILE.ged\n"
     "                                       make the folder if need be (files that are there\n"
     "                                       are kept) and build its database from a GEDCOM\n"
-    "                                       file; --replace replaces a database already there\n"
+    "                                       file; --replace replaces a database already there,\n"
+    "                                       --quiet shows only the counts of the report\n"
     "       zt-setup --help (or -h) | --version\n"
     "DIR defaults to the current directory for --options, --set and --import.\n"
     "Existing files are never replaced without --force.\n";
@@ -77,6 +79,7 @@ struct Command {
   enum class Mode { kNone, kHelp, kVersion, kMake, kList, kSet, kImport } mode = Mode::kNone;
   bool force = false;
   bool replace = false;
+  bool quiet = false;    // no progress line and no report lines
   std::string argument;  // NAME=VALUE or the GEDCOM file
   std::optional<std::string> dir;
 };
@@ -106,6 +109,8 @@ std::optional<Command> ParseCommand(const std::vector<std::string>& args, std::o
       command.force = true;
     } else if (arg == "--replace") {
       command.replace = true;
+    } else if (arg == "--quiet") {
+      command.quiet = true;
     } else if (arg == "--options") {
       if (!set_mode(Command::Mode::kList)) return std::nullopt;
     } else if (arg == "--set" || arg == "--import") {
@@ -141,6 +146,10 @@ std::optional<Command> ParseCommand(const std::vector<std::string>& args, std::o
   }
   if (command.replace && command.mode != Command::Mode::kImport) {
     err << "zt-setup: --replace only applies to --import\n";
+    return std::nullopt;
+  }
+  if (command.quiet && command.mode != Command::Mode::kImport) {
+    err << "zt-setup: --quiet only applies to --import\n";
     return std::nullopt;
   }
   return command;
@@ -205,14 +214,19 @@ int MakeFolder(const fs::path& dir, bool force, bool keep_existing, std::ostream
 
 // Makes the folder where needed and imports the GEDCOM file into its database.
 int ImportIntoFolder(const Command& command, const fs::path& dir, std::ostream& out,
-                     std::ostream& err) {
+                     std::ostream& err, bool err_is_terminal) {
   if (int status = MakeFolder(dir, command.force, true, out, err); status != 0) return status;
   gedcom::ImportRequest request;
   request.gedcom_path = command.argument;
   request.data_dir = dir.string();
   request.replace = command.replace;
+  gedcom::ProgressLine progress(err);
+  if (err_is_terminal && !command.quiet) {
+    request.progress = [&progress](const gedcom::ImportProgress& p) { progress.Show(p); };
+  }
   gedcom::ImportResult result = gedcom::ImportGedcom(request);
-  gedcom::PrintImportReport(result, err);
+  progress.Clear();
+  gedcom::PrintImportReport(result, err, !command.quiet);
   if (result.status != gedcom::ImportStatus::kOk) {
     err << "zt-setup: " << result.message
         << (result.status == gedcom::ImportStatus::kDatabaseExists ? " (--replace replaces it)"
@@ -414,7 +428,8 @@ fs::path DosPath(const fs::path& dir, std::string_view dos_name) {
   return dir / (entry.empty() ? std::string(dos_name) : entry);
 }
 
-int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             bool err_is_terminal) {
   std::optional<Command> command = ParseCommand(args, err);
   if (!command) {
     err << kUsage;
@@ -438,7 +453,7 @@ int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostre
       return status;
     }
     case Command::Mode::kImport:
-      return ImportIntoFolder(*command, dir, out, err);
+      return ImportIntoFolder(*command, dir, out, err, err_is_terminal);
     case Command::Mode::kNone:
       break;
   }

@@ -42,7 +42,9 @@ std::string DefaultOptionsImage();
 std::filesystem::path DosPath(const std::filesystem::path& dir, std::string_view dos_name);
 
 // The whole command line (without the program name). Messages go to out and err; the result
-// is the exit status: 0 done, 1 refused or failed, 2 wrong usage.
-int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// is the exit status: 0 done, 1 refused or failed, 2 wrong usage. When err is a terminal an
+// import shows its progress on it.
+int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             bool err_is_terminal = false);
 
 }  // namespace zt::setup

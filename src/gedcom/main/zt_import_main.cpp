@@ -1,6 +1,7 @@
 // zt-import: builds the five database files of a data folder from a GEDCOM file.
-//   zt-import [--replace] [--language FILE] FILE.ged [DATADIR]
+//   zt-import [--replace] [--quiet] [--language FILE] FILE.ged [DATADIR]
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,17 +11,19 @@
 
 #include "gedcom/import.h"
 #include "gedcom/name_rule.h"
+#include "gedcom/progress.h"
 #include "platform/version.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zt-import [--replace] [--language FILE] FILE.ged [DATADIR]\n"
+    "usage: zt-import [--replace] [--quiet] [--language FILE] FILE.ged [DATADIR]\n"
     "  Reads a GEDCOM 5.5.1 (or 7.0) file and writes the database files into DATADIR\n"
     "  (default: the current folder). An existing database is replaced only with --replace.\n"
     "  Names are keyed with the particles and suffixes of the language file: FILE, else\n"
     "  LANGUAGE.ZTG of the current folder when there is one, else the built-in words.\n"
     "  --replace        replace a database already in DATADIR\n"
+    "  --quiet          no progress line and no report lines, only the counts\n"
     "  --language FILE  the language file whose particles and suffixes key the names\n"
     "  --help, -h       show this text\n"
     "  --version        show the version\n";
@@ -39,11 +42,14 @@ bool Interrupted() {
 int main(int argc, char** argv) {
   zt::gedcom::ImportRequest request;
   std::string language;
+  bool quiet = false;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--replace") {
       request.replace = true;
+    } else if (a == "--quiet") {
+      quiet = true;
     } else if (a == "--language") {
       if (i + 1 >= argc) {
         std::cerr << "zt-import: --language needs a value\n" << kUsage;
@@ -89,8 +95,14 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_BLOCK, &block, nullptr);
   request.cancelled = Interrupted;
 
+  // The progress line only where someone watches it.
+  zt::gedcom::ProgressLine progress(std::cerr);
+  if (!quiet && ::isatty(STDERR_FILENO) == 1) {
+    request.progress = [&progress](const zt::gedcom::ImportProgress& p) { progress.Show(p); };
+  }
   zt::gedcom::ImportResult result = zt::gedcom::ImportGedcom(request);
-  zt::gedcom::PrintImportReport(result, std::cerr);
+  progress.Clear();
+  zt::gedcom::PrintImportReport(result, std::cerr, !quiet);
   switch (result.status) {
     case zt::gedcom::ImportStatus::kOk:
       std::cerr << "database written to " << request.data_dir << "\n";

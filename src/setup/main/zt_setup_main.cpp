@@ -1,5 +1,7 @@
 // zt-setup: makes a ready working folder for zt-timeline and changes single options.
 
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,5 +10,5 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return zt::setup::RunSetup(args, std::cout, std::cerr);
+  return zt::setup::RunSetup(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
 }
