@@ -249,6 +249,55 @@ TEST(ZtChartTables, OneRecordPerChartRow) {
             std::string::npos);
 }
 
+// --rows: a chart of more rows than the interactive 200 goes on with the same walk, so its
+// first rows are the interactive chart's.
+TEST(ZtChartRows, MoreRowsContinueTheSameChart) {
+  platform::TestPlatform m;
+  WriteFolder(m, 0);
+  {
+    // Ten generations, every ancestor known: person n has the parents 2n and 2n + 1.
+    database::RecordWriter writer(*m.records, "");
+    ASSERT_EQ(writer.Open(), 0);
+    for (std::int32_t n = 1; n < 1024; ++n) {
+      const int generation = std::bit_width(static_cast<unsigned>(n)) - 1;
+      database::PersonFields p;
+      p.code = n;
+      p.name = "Person " + std::to_string(n);
+      p.birthDate = std::to_string(2000 - 25 * generation - static_cast<int>(n % 7));
+      p.deathDate = std::to_string(2060 - 25 * generation - static_cast<int>(n % 11));
+      p.parentsMarriage = n < 512 ? n : 0;
+      ASSERT_EQ(writer.AddPerson(p), 0);
+      if (n < 512) {
+        ASSERT_EQ(writer.AddMarriage({.code = n, .husbandCode = 2 * n, .wifeCode = 2 * n + 1}), 0);
+      }
+    }
+    ASSERT_EQ(writer.Close(), 0);
+  }
+  render::SessionRequest request;
+  request.dir = m.dir().string();
+  request.person = "1";
+  request.answers.includeEvents = "N";
+  const render::DrawnChart screen = render::DrawBatchChart(request);
+  request.rows = 600;
+  const render::DrawnChart more = render::DrawBatchChart(request);
+  request.rows = 10000;
+  const render::DrawnChart all = render::DrawBatchChart(request);
+  EXPECT_EQ(screen.chart.R, 199);
+  EXPECT_EQ(more.chart.R, 599);
+  ASSERT_GT(more.entries.size(), screen.entries.size());
+  for (std::size_t i = 0; i < screen.entries.size(); ++i) {
+    EXPECT_EQ(more.entries[i].source.number, screen.entries[i].source.number) << i;
+    EXPECT_EQ(more.entries[i].source.row, screen.entries[i].source.row) << i;
+  }
+  // Every one of the 1023 fits in 10,000 rows, in the order of their numbers, below the two
+  // scale rows and with a blank row before each generation above the first.
+  ASSERT_EQ(all.entries.size(), 1023u);
+  for (std::size_t i = 0; i < all.entries.size(); ++i) {
+    EXPECT_EQ(all.entries[i].source.number, static_cast<std::int32_t>(i + 1));
+  }
+  EXPECT_EQ(all.chart.R, 2 + 9 + 1023);
+}
+
 // zt-chart run as a program.
 struct ProgramRun {
   int status = -1;

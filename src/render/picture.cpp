@@ -127,6 +127,17 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
   }
 }
 
+std::vector<int> Picture::Ticks() const {
+  // As the text chart's scale: from the first year that is a multiple of 5, every 5 columns.
+  std::vector<int> ticks;
+  int t = first_;
+  while (t % 5 != 0) ++t;
+  for (const int step = 5 * std::max(drawn_.scale.yearsPerSpace, 1); t <= last_; t += step) {
+    ticks.push_back(t);
+  }
+  return ticks;
+}
+
 PageWindow Picture::Whole() const {
   return PageWindow{0, ChartWidth(), 0, rows_.size(), 1, 1};
 }
@@ -157,10 +168,7 @@ std::vector<PageWindow> Picture::Paginate(double width, double height) const {
 void Picture::DrawScale(Canvas& canvas, const PageWindow& w, double baseline, bool above) const {
   const double area = kMargin + left_;
   canvas.BeginGroup(GroupInfo{"scale", "", "", "", ""});
-  int t = first_;
-  while (t % 5 != 0) ++t;
-  const int step = 5 * std::max(drawn_.scale.yearsPerSpace, 1);
-  for (; t <= last_; t += step) {
+  for (const int t : Ticks()) {
     const double x = X(t);
     if (x < w.x0 - 0.01 || x > w.x1 + 0.01) continue;
     const double px = area + x - w.x0;
@@ -287,10 +295,7 @@ void Picture::Draw(Canvas& canvas, const PageWindow& w) const {
     canvas.Rect(kMargin, y, width - 2 * kMargin, kRowHeight, band);
   }
   // Light grid lines under every tick of the scale.
-  int t = first_;
-  while (t % 5 != 0) ++t;
-  const int step = 5 * std::max(drawn_.scale.yearsPerSpace, 1);
-  for (; t <= last_; t += step) {
+  for (const int t : Ticks()) {
     const double x = X(t);
     if (x < w.x0 - 0.01 || x > w.x1 + 0.01) continue;
     canvas.Line(area + x - w.x0, body, area + x - w.x0, body + body_h, kGrid, 0.5);

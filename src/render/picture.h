@@ -65,6 +65,7 @@ class Picture {
   double X(double year) const { return (year - first_) * perYear_; }
   double ChartWidth() const { return X(last_); }
   double LeftWidth() const { return left_; }  // the column repeated on every page
+  std::vector<int> Ticks() const;             // the years the scale labels
   double BodyHeight(std::size_t rows) const { return kRowHeight * static_cast<double>(rows); }
   const std::vector<PictureRow>& Rows() const { return rows_; }  // top to bottom, gaps included
   // The page of the whole picture.
