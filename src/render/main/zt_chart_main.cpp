@@ -7,6 +7,7 @@
 
 #include "platform/host_files.h"
 #include "platform/version.h"
+#include "render/cairo_chart.h"
 #include "render/chart_checks.h"
 #include "render/chart_formats.h"
 #include "render/chart_options.h"
@@ -24,10 +25,16 @@ bool WriteStdout(const std::string& bytes) {
          std::fflush(stdout) == 0;
 }
 
+// The font caches of the picture formats are given back however main ends.
+struct FontCaches {
+  ~FontCaches() { zt::render::ReleaseFontCaches(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace zt::render;
+  const FontCaches font_caches;
   std::vector<std::string_view> words(argv + 1, argv + argc);
   ChartArgs args;
   if (const std::string error = ParseChartArgs(words, args); !error.empty()) return Usage(error);
