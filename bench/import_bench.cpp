@@ -1,6 +1,9 @@
 // The GEDCOM import of a generated file of 1,000,000 people, against a bare SQLite bulk insert
 // of the same records (same table shape, keys, batch size and bulk-load technique) in the same
-// run. "ratio" = import / bare insert.
+// run. "ratio" = import / bare insert. The import runs with its progress told (and the line's
+// text made) as on a terminal. The second file has 30 % of its surnames in other scripts than
+// Latin, which the import transliterates; the bare insert writes the Latin names of the first
+// file for both, so the difference is what transliteration costs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -18,6 +21,7 @@
 #include "database/record_layouts.h"
 #include "gedcom/import.h"
 #include "gedcom/name_rule.h"
+#include "gedcom/progress.h"
 #include "platform/text.h"
 
 namespace {
@@ -43,20 +47,37 @@ std::string Given(int k) {
 std::string Surname(int k) {
   return "Surname" + std::to_string(k % 997);
 }
+
+// Of every ten people, three have a surname of three syllables in one of six scripts.
+std::string WrittenSurname(int k, bool foreign) {
+  if (!foreign || k % 10 >= 3) return Surname(k);
+  static const std::array<std::array<const char*, 10>, 6> kSyllables = {{
+      {"Ив", "ан", "ов", "Пет", "ро", "ва", "Смир", "нов", "Ку", "зне"},
+      {"Πα", "πα", "δό", "που", "λος", "Νι", "κο", "λά", "ου", "Γε"},
+      {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周"},
+      {"عب", "د", "الل", "ه", "مح", "م", "حس", "ن", "عل", "ي"},
+      {"כה", "ן", "לו", "י", "מז", "רח", "פר", "ץ", "בי", "טון"},
+      {"김", "이", "박", "최", "정", "강", "조", "윤", "장", "임"},
+  }};
+  const auto& s = kSyllables[static_cast<std::size_t>(k / 10 % 6)];
+  const int n = k / 60;
+  return std::string(s[static_cast<std::size_t>(n % 10)]) +
+         s[static_cast<std::size_t>(n / 10 % 10)] + s[static_cast<std::size_t>(n / 100 % 10)];
+}
 int BirthYear(int k) {
   int gen = 0;
   while ((k >> gen) > 1) ++gen;
   return 2000 - 25 * gen;
 }
 
-void WriteGedcom(const fs::path& path, int people) {
+void WriteGedcom(const fs::path& path, int people, bool foreign) {
   std::ofstream out(path, std::ios::binary);
   out << "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n";
   for (int k = 1; k <= people; ++k) {
     int y = BirthYear(k);
-    out << "0 @I" << k << "@ INDI\n1 NAME " << Given(k) << " /" << Surname(k) << "/\n1 SEX "
-        << (k % 2 == 0 ? 'M' : 'F') << "\n1 BIRT\n2 DATE 12 MAR " << y << "\n2 PLAC Town" << k % 500
-        << ", County\n1 DEAT\n2 DATE " << y + 60 << "\n";
+    out << "0 @I" << k << "@ INDI\n1 NAME " << Given(k) << " /" << WrittenSurname(k, foreign)
+        << "/\n1 SEX " << (k % 2 == 0 ? 'M' : 'F') << "\n1 BIRT\n2 DATE 12 MAR " << y
+        << "\n2 PLAC Town" << k % 500 << ", County\n1 DEAT\n2 DATE " << y + 60 << "\n";
     if (2 * k + 1 <= people) out << "1 FAMC @F" << k << "@\n";
     if (k >= 2) out << "1 FAMS @F" << k / 2 << "@\n";
   }
@@ -210,9 +231,11 @@ void BareInsert(const fs::path& dir, int people, const database::NameKeyRule& ru
 
 void BM_ImportMillionPeople(benchmark::State& state) {
   const int people = static_cast<int>(state.range(0));
+  const bool foreign = state.range(1) != 0;
   fs::create_directories(kDir);
-  const fs::path ged = kDir / ("people-" + std::to_string(people) + ".ged");
-  if (!fs::exists(ged)) WriteGedcom(ged, people);
+  const fs::path ged =
+      kDir / ("people-" + std::to_string(people) + (foreign ? "-scripts" : "") + ".ged");
+  if (!fs::exists(ged)) WriteGedcom(ged, people, foreign);
   const database::NameKeyRule rule = gedcom::DefaultNameKeyRule();
   double import_s = 0, bare_s = 0;
   for (auto _ : state) {
@@ -223,7 +246,12 @@ void BM_ImportMillionPeople(benchmark::State& state) {
     request.gedcom_path = ged.string();
     request.data_dir = (kDir / "db").string();
     request.replace = true;
+    std::size_t told = 0;
+    request.progress = [&told](const gedcom::ImportProgress& p) {
+      told += gedcom::ProgressText(p).size();
+    };
     gedcom::ImportResult r = gedcom::ImportGedcom(request);
+    benchmark::DoNotOptimize(told);
     auto t2 = std::chrono::steady_clock::now();
     if (r.status != gedcom::ImportStatus::kOk || r.counts.people != people) {
       state.SkipWithError(("import failed: " + r.message).c_str());
@@ -237,11 +265,13 @@ void BM_ImportMillionPeople(benchmark::State& state) {
   state.counters["import_s"] = import_s / n;
   state.counters["bare_insert_s"] = bare_s / n;
   state.counters["ratio"] = bare_s > 0 ? import_s / bare_s : 0;
+  state.SetLabel(foreign ? "30% of surnames in other scripts" : "ASCII");
   fs::remove_all(kDir / "bare");
   fs::remove_all(kDir / "db");
 }
 BENCHMARK(BM_ImportMillionPeople)
-    ->Arg(kPeople)
+    ->Args({kPeople, 0})
+    ->Args({kPeople, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -410,6 +410,46 @@ TEST_F(Import, BadLinesAndPointersAreReportedWithTheirLines) {
   EXPECT_EQ(Couple(1), std::make_pair(0, 1));  // the pointer leads to the first @I1@
 }
 
+// A GEDCOM 7.0 file of the shapes its standard's own test files hold: null pointers in every
+// place, FAMC lines of several kinds, translations of names and places, escaped at signs in
+// CONT lines, events without dates or with phrases, a remarriage, a person with no name.
+TEST_F(Import, AGedcom7FileOfEveryShape) {
+  ImportResult r = Run(
+      "0 HEAD\n1 GEDC\n2 VERS 7.0\n1 SCHMA\n2 TAG _X http://example.com/x\n1 LANG en-US\n"
+      "0 @I1@ INDI\n1 NAME Joseph \"Joe\" /de Witt/ jr.\n2 TRAN Joe /Witt/\n3 LANG en-GB\n"
+      "1 NAME Joe /Witt/\n2 TYPE AKA\n1 BIRT\n2 DATE 1 JAN 1900\n1 DEAT Y\n"
+      "1 FAMC @VOID@\n2 PEDI FOSTER\n1 FAMC @F2@\n2 PEDI ADOPTED\n1 FAMC @F1@\n2 PEDI BIRTH\n"
+      "1 FAMS @VOID@\n1 NOTE me@example.com\n2 CONT @@me is a handle\n"
+      "0 @I2@ INDI\n1 NAME Мария /Петрова/\n2 TRAN Maria /Petrova/\n3 LANG ru-Latn\n"
+      "1 BIRT\n2 DATE FROM 1870 TO 1875\n3 PHRASE Early 1870s\n2 PLAC Москва\n"
+      "3 TRAN Moscow\n4 LANG en\n"
+      "0 @I3@ INDI\n1 SEX X\n"
+      "0 @I4@ INDI\n1 NAME Ann /Roe/\n1 DEAT\n2 DATE 1 MAR 1914\n"
+      "0 @F1@ FAM\n1 HUSB @I3@\n1 WIFE @I2@\n1 CHIL @I1@\n1 CHIL @VOID@\n2 PHRASE Second child\n"
+      "1 MARR\n2 DATE 1 APR 1891\n1 DIV\n2 DATE 2 MAY 1892\n1 MARR\n2 DATE 4 JUL 1894\n1 NO DIV\n"
+      "0 @F2@ FAM\n1 HUSB @I3@\n1 WIFE @I4@\n1 ASSO @VOID@\n2 ROLE CLERGY\n"
+      "0 @S1@ SOUR\n1 TITL Register\n0 @N1@ SNOTE Shared\n0 TRLR\n");
+  ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+  EXPECT_EQ(r.charset, "UTF-8");
+  EXPECT_EQ(r.counts.people, 4);
+  EXPECT_EQ(r.counts.families, 2);
+  EXPECT_EQ(r.report.skipped(), 0);  // every @VOID@ is a null pointer, not a fault
+  PersonView joseph = Read(1);
+  EXPECT_EQ(joseph.name, "Joseph \"Joe\" de Witt jr.");  // no translation needed
+  EXPECT_EQ(joseph.birth, "1 JAN 1900");
+  EXPECT_EQ(joseph.parents, 1);  // the birth family, whatever comes first
+  PersonView maria = Read(2);
+  EXPECT_EQ(maria.name, "Maria Petrova");
+  EXPECT_EQ(maria.birth, "from 1870-1875");
+  EXPECT_NE(maria.places[0], 0);
+  EXPECT_EQ(r.counts.names.forms.at("TRAN"), 1);
+  EXPECT_EQ(r.counts.place_texts.forms.at("TRAN"), 1);
+  EXPECT_EQ(Read(3).name, "");
+  EXPECT_TRUE(ReportHas(r, 35, "without a NAME line"));
+  EXPECT_EQ(Couple(1), std::make_pair(3, 2));
+  EXPECT_EQ(Couple(2), std::make_pair(3, 4));
+}
+
 TEST_F(Import, OwnAncestorLoopIsBroken) {
   // I1's father is I2, whose father is I1 again.
   ImportResult r =
