@@ -349,6 +349,8 @@ TEST(ZtChartProgram, ExitStatusesAndMessages) {
       {"1 -o - --dir /nonexistent", 1, "is not a folder"},
       {"1 -o - --events /nonexistent/ev.txt", 1, "cannot read the events file"},
       {"1 -o /nonexistent/chart.txt", 1, "cannot"},
+      {"1 -o ZTPERSON.DT5 --format csv", 1, "is a file the chart is read from"},
+      {"1 -o ZTEVENTS.TXT", 1, "is a file the chart is read from"},
   };
   const auto state = FolderState(dir);
   for (const Case& c : cases) {

@@ -203,6 +203,14 @@ std::unique_ptr<platform::DosFile> OpenEvents(BatchMachine& m, platform::Dos& wo
 
 }  // namespace
 
+bool IsChartInput(const DrawnChart& drawn, const std::string& path) {
+  std::error_code ec;
+  for (const std::string& input : drawn.readFiles) {
+    if (!input.empty() && fs::equivalent(path, input, ec)) return true;
+  }
+  return false;
+}
+
 bool UncertainDate(std::string_view stored) {
   const std::string word = Upper(Trim(stored).substr(0, 4));
   for (const std::string_view q : {"ABT", "BEF", "AFT", "EST", "CAL", "BET"}) {
@@ -292,6 +300,16 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   drawn.lineEnd = options.LineEnd;
   drawn.birthMark = options.BirthMarkChar;
   drawn.lifeLine = options.LifeLineChar;
+
+  for (const std::string_view name :
+       {std::string_view("LANGUAGE.ZTG"), std::string_view(kOptionsFile), chart::kEventsFileName,
+        chart::kEventsCopyName}) {
+    drawn.readFiles.push_back(m.dos.HostPath(name));
+  }
+  for (const database::FileLayout& layout : database::kFileLayouts) {
+    drawn.readFiles.push_back(m.dos.HostPath(db->DataPath + std::string(layout.file_name)));
+  }
+  if (!request.eventsFile.empty()) drawn.readFiles.push_back(request.eventsFile);
 
   db->XCODE = settings.rootPerson;
   db->ReadPerson();

@@ -48,6 +48,11 @@ int main(int argc, char** argv) {
   }
   try {
     const DrawnChart drawn = DrawBatchChart(args.session);
+    if (args.output != "-" && !args.output.empty() && IsChartInput(drawn, args.output)) {
+      std::fprintf(stderr, "zt-chart: %s is a file the chart is read from: give another name\n",
+                   args.output.c_str());
+      return 1;
+    }
     std::vector<ChartWarning> warnings;
     if (args.check) {
       warnings = CheckChart(drawn);
