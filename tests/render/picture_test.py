@@ -96,6 +96,30 @@ class Pictures(unittest.TestCase):
         self.check_svg("1")
         self.check_svg("1", "--style", "left", "--scale", "1", "--no-years", "--rows", "60")
 
+    def test_numbers_and_the_marked_year(self):
+        table = rows(self.folder, "7")
+        persons = [r for r in table if r["kind"] == "person"]
+        svg = ET.fromstring(chart(self.folder, "7", "--numbers", "--mark-year", "1900",
+                                  "--format", "svg", "-o", "-").stdout)
+        x_of, _, _ = scale_of(svg)
+        lives = {g.get("data-code"): g for g in svg.iter(SVG + "g") if g.get("class") == "life"}
+        alive = set()
+        for r in persons:
+            texts = [t.text for t in lives[r["code"]].iter(SVG + "text")]
+            self.assertIn(f"[{r['number']}] {r['name']}", texts)
+            start, end = int(r["start_year"] or 0), int(r["end_year"] or 0)
+            if start and start <= 1900 and (end >= 1900 or (not end and r["living"] == "yes")):
+                alive.add(r["code"])
+                self.assertIn(str(1900 - start), texts, r)
+        # The line at the year, and the count of those alive then.
+        mark = next(g for g in svg.iter(SVG + "g") if g.get("class") == "mark")
+        line = next(mark.iter(SVG + "line"))
+        self.assertAlmostEqual(float(line.get("x1")), x_of(1900), delta=0.02)
+        codes = {r["code"] for r in persons}
+        summary = f"In 1900: {len(alive)} of {len(codes)} ancestors alive"
+        self.assertIn(summary, [t.text for t in svg.iter(SVG + "text")])
+        self.assertGreater(len(alive), 0)
+
     def test_events_are_their_own_rows(self):
         table = rows(self.folder, "6")
         events = [r for r in table if r["kind"] == "event"]
