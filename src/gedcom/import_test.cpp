@@ -185,6 +185,7 @@ TEST_F(Import, EveryNameIsWrittenInLettersCp437Shows) {
       {"1 NAME ハナコ /タナカ/", "Hanako Tanaka", "Katakana", ""},
       {"1 NAME José /Müller-Иванов/", "José Müller-Ivanov", "Cyrillic", ""},
       {"1 NAME Ива\u0301н /Ло\u0301шадь/", "Ivan Losad'", "Cyrillic", ""},
+      {"1 NAME\n2 GIVN Анна\n2 SURN Иванова", "Anna Ivanova", "Cyrillic", ""},  // its pieces
       {"1 NAME Александр Владимирович /Мельниковский-Преображенский/",
        "Aleksandr Mel'nikovskij-Preobrazenskij", "Cyrillic", ""},
       // Romanised forms, taken only when the name needs them.

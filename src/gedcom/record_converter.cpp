@@ -179,11 +179,20 @@ class Converter {
       return;
     }
     Readable value = ReadableText(r, n);
+    NameParts parts;
+    if (!value.text.empty()) {
+      parts = SplitName(value.text);
+    } else {
+      // A NAME line without its text: the name is its pieces, counted as the name.
+      auto piece = [&](const char* tag) {
+        std::string t = Convert(r.ChildValue(n, tag));
+        if (value.script.empty()) value.script = conv_.last_script();
+        return t;
+      };
+      std::string given = piece("GIVN"), surname = piece("SURN"), suffix = piece("NSFX");
+      parts = NameFromPieces(given, surname, suffix);
+    }
     CountReadable(result_.counts.names, value);
-    NameParts parts = !value.text.empty() ? SplitName(value.text)
-                                          : NameFromPieces(Text(r.ChildValue(n, "GIVN")),
-                                                           Text(r.ChildValue(n, "SURN")),
-                                                           Text(r.ChildValue(n, "NSFX")));
     ChosenName chosen = ChooseName(
         parts, [this](const std::string& s) { return Key(s); }, rule_.surname_open,
         rule_.surname_close);
