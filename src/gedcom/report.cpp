@@ -20,12 +20,25 @@ void Report::Print(std::ostream& out) const {
 }
 
 std::string Quote(std::string_view raw, std::size_t width) {
+  // UTF-8 letters are shown as they are; any other byte beyond ASCII, and control bytes, as "?".
   std::string out;
-  for (char c : raw.substr(0, width)) {
-    auto b = static_cast<unsigned char>(c);
-    out += b >= 0x20 && b < 0x7F ? c : '?';
+  std::size_t i = 0, shown = 0;
+  for (; i < raw.size() && shown < width; ++shown) {
+    const auto b = static_cast<unsigned char>(raw[i]);
+    if (b >= 0x20 && b < 0x7F) {
+      out += raw[i++];
+      continue;
+    }
+    const Utf8Step step = DecodeUtf8(raw.substr(i));
+    if (step.kind == Utf8Step::Kind::kChar && step.cp >= 0xA0) {
+      out.append(raw.substr(i, step.length));
+      i += step.length;
+    } else {
+      out += '?';
+      ++i;
+    }
   }
-  if (raw.size() > width) out += "...";
+  if (i < raw.size()) out += "...";
   return out;
 }
 

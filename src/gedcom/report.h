@@ -41,8 +41,8 @@ class Report {
   std::int64_t repaired_ = 0;
 };
 
-// A piece of the file quoted in a report line: printable ASCII, other bytes as "?", cut to
-// `width` characters.
+// A piece of the file quoted in a report line: printable ASCII and UTF-8 letters as they are,
+// other bytes as "?", cut to `width` characters.
 std::string Quote(std::string_view raw, std::size_t width = 40);
 // A text as the database holds it (CP437) quoted in a report line, in UTF-8, cut to `width`
 // characters.
