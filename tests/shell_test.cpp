@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "database/file_switch.h"
+#include "database/record_layouts.h"
 #include "database/record_writer.h"
 #include "platform/testing/test_platform.h"
 #include "platform/text.h"
@@ -110,6 +112,35 @@ TEST(StartUp, ADataFolderWithBlanksInItsNameIsFound) {
   SkipChart(m);
   m.keyboard.PushKeys("S{Enter}");
   EXPECT_EQ(program.MainLoop(), 0);
+}
+
+TEST(StartUp, ASwitchOfTheDatabaseLeftHalfWayIsFinishedOrWaitedFor) {
+  // An import killed after moving two old files aside: the chart program must not open three
+  // old files and the new ones' absence; it finishes the switch first.
+  platform::TestPlatform m;
+  WriteWorkingFolder(m);
+  const std::filesystem::path built = m.dir() / ".zt-import-killed";
+  std::filesystem::create_directory(built);
+  std::vector<std::string> old;
+  for (const auto& layout : database::kFileLayouts) {
+    std::filesystem::copy_file(m.dir() / layout.file_name, built / layout.file_name);
+    old.emplace_back(layout.file_name);
+  }
+  std::string error;
+  ASSERT_FALSE(database::SwitchFiles(built.string(), m.dir().string(), old, error, {2}));
+  ASSERT_FALSE(m.Exists("ZTPERSON.DT5"));
+  {
+    database::FolderLock import_running(m.dir().string(), 0);
+    const platform::ProgramEnd end = RunForEnd(m);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_NE(end.message.find("an import is moving the database files"), std::string::npos)
+        << end.message;
+  }
+  Program program(m.platform());
+  program.StartUp();  // no creation offer: the key script is empty
+  EXPECT_TRUE(m.Exists("ZTPERSON.DT5"));
+  EXPECT_FALSE(m.Exists(database::kSwitchJournal));
+  EXPECT_FALSE(std::filesystem::exists(built));
 }
 
 TEST(StartUp, MacrosFromTheDataFolderAndTheChartInEveryField) {

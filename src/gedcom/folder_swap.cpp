@@ -36,6 +36,24 @@ class SignalHold {
 
 }  // namespace
 
+TempFolder::TempFolder(fs::path path) : path_(std::move(path)), lock_(path_.string(), 0) {}
+
+int RemoveLeftImportFolders(const fs::path& dir) {
+  int removed = 0;
+  std::error_code ec;
+  std::vector<fs::path> left;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    if (e.path().filename().string().rfind(".zt-import-", 0) == 0 && e.is_directory(ec))
+      left.push_back(e.path());
+  }
+  for (const fs::path& p : left) {
+    database::FolderLock held(p.string(), 0);
+    if (!held.held()) continue;  // a running import's
+    if (fs::remove_all(p, ec) > 0 && !ec) ++removed;
+  }
+  return removed;
+}
+
 TempFolder::~TempFolder() {
   if (path_.empty()) return;
   std::error_code ec;
@@ -61,52 +79,9 @@ std::vector<fs::path> ExistingDatabase(const fs::path& dir) {
 bool MoveIntoPlace(const fs::path& built, const fs::path& dir, const std::vector<fs::path>& old,
                    std::string& error) {
   SignalHold hold;
-  fs::path backup;
-  std::vector<std::pair<fs::path, fs::path>> moved;  // (from, to), undone in reverse on failure
-  auto undo = [&] {
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-      std::error_code ec;
-      fs::rename(it->second, it->first, ec);
-    }
-    std::error_code ec;
-    if (!backup.empty()) fs::remove(backup, ec);  // only when empty: nothing old is ever lost
-  };
-  auto move = [&](const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) {
-      error = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();
-      return false;
-    }
-    moved.emplace_back(from, to);
-    return true;
-  };
-  if (!old.empty()) {
-    backup = MakeTempFolder(dir, ".zt-import-old-");
-    if (backup.empty()) {
-      error = "cannot make a folder in " + dir.string() + ": " + std::strerror(errno);
-      return false;
-    }
-    for (const auto& p : old) {
-      if (!move(p, backup / p.filename())) {
-        undo();
-        return false;
-      }
-    }
-  }
-  for (const auto& layout : database::kFileLayouts) {
-    std::string name(layout.file_name);
-    if (!move(built / name, dir / name)) {
-      undo();
-      return false;
-    }
-  }
-  // The files are in place either way; a folder the host cannot sync loses only durability,
-  // which nothing here could give back.
-  (void)platform::SyncFolder(dir.string());
-  std::error_code ec;
-  if (!backup.empty()) fs::remove_all(backup, ec);
-  return true;
+  std::vector<std::string> names;
+  for (const fs::path& p : old) names.push_back(p.filename().string());
+  return database::SwitchFiles(built.string(), dir.string(), names, error);
 }
 
 }  // namespace zt::gedcom

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "database/file_switch.h"
+
 namespace zt::gedcom {
 
-// Removes a folder and all in it when the import leaves by any path.
+// Removes a folder and all in it when the import leaves by any path. While it lives it holds
+// the folder's lock, so that a folder whose lock nobody holds is known to be left by a killed
+// import, whatever it holds.
 class TempFolder {
  public:
   TempFolder() = default;
-  explicit TempFolder(std::filesystem::path path) : path_(std::move(path)) {}
+  explicit TempFolder(std::filesystem::path path);
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   ~TempFolder();
@@ -21,7 +25,13 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
+  database::FolderLock lock_;
 };
+
+// Removes every ".zt-import-*" folder of dir that no running import holds. The caller holds
+// the data folder's lock, under which folders are made and locked, so none is caught between.
+// Returns how many went.
+int RemoveLeftImportFolders(const std::filesystem::path& dir);
 
 // A folder of a unique name inside `parent`; empty on failure.
 std::filesystem::path MakeTempFolder(const std::filesystem::path& parent,
@@ -30,8 +40,9 @@ std::filesystem::path MakeTempFolder(const std::filesystem::path& parent,
 // The database files already in the folder (names matched without regard to case).
 std::vector<std::filesystem::path> ExistingDatabase(const std::filesystem::path& dir);
 
-// Moves the finished files into the data folder. The old ones go to a folder of their own
-// first, so that a failure puts everything back as it was.
+// Moves the finished files into the data folder through the journaled switch (the caller holds
+// the data folder's lock). The old ones go to a folder of their own first, so that a failure
+// puts everything back as it was, and a kill leaves a switch the next program finishes.
 bool MoveIntoPlace(const std::filesystem::path& built, const std::filesystem::path& dir,
                    const std::vector<std::filesystem::path>& old, std::string& error);
 

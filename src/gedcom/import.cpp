@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "database/file_switch.h"
 #include "database/record_writer.h"
 #include "gedcom/charset.h"
 #include "gedcom/folder_swap.h"
@@ -159,17 +161,48 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
   return std::nullopt;
 }
 
-// Both passes and the switch; throws Cancelled, WriteFailure and bad_alloc.
-Outcome Import(const ImportRequest& request, const fs::path& dir, const std::vector<fs::path>& old,
-               MadeFolder& made, ImportResult& result) {
-  const database::NameKeyRule rule = request.rule ? *request.rule : DefaultNameKeyRule();
-  const auto start = ProgressTicker::Clock::now();
+// How long an import waits for another program's hold on the data folder (a sweep or a switch
+// takes moments).
+constexpr int kFolderLockWaitMs = 10000;
+
+Failure FolderBusy(const fs::path& dir) {
+  return Failure{ImportStatus::kWriteFailed,
+                 "another program holds the folder " + dir.string() + "; try again"};
+}
+
+// The data folder put in order under its lock: a switch left by a killed import finished, the
+// work folders of killed imports removed, the old database found, and this import's own work
+// folder made and locked.
+Outcome SetUpFolder(const ImportRequest& request, const fs::path& dir, std::vector<fs::path>& old,
+                    std::unique_ptr<TempFolder>& built) {
+  database::FolderLock lock(dir.string(), kFolderLockWaitMs);
+  if (!lock.held()) return FolderBusy(dir);
+  bool finished = false;
+  std::string error;
+  if (!database::FinishLeftSwitch(dir.string(), finished, error)) {
+    return Failure{ImportStatus::kWriteFailed,
+                   error + "; the folder is left as it is, and no database was written"};
+  }
+  (void)RemoveLeftImportFolders(dir);
+  old = ExistingDatabase(dir);
+  if (!old.empty() && !request.replace) {
+    return Failure{ImportStatus::kDatabaseExists,
+                   dir.string() + " already holds a database; ask for it to be replaced"};
+  }
   fs::path built_path = MakeTempFolder(dir, ".zt-import-");
   if (built_path.empty()) {
     return Failure{ImportStatus::kWriteFailed,
                    "cannot make a folder in " + dir.string() + ": " + std::strerror(errno)};
   }
-  TempFolder built(built_path);
+  built = std::make_unique<TempFolder>(built_path);
+  return std::nullopt;
+}
+
+// Both passes and the switch; throws Cancelled, WriteFailure and bad_alloc.
+Outcome Import(const ImportRequest& request, const fs::path& dir, const TempFolder& built,
+               MadeFolder& made, ImportResult& result) {
+  const database::NameKeyRule rule = request.rule ? *request.rule : DefaultNameKeyRule();
+  const auto start = ProgressTicker::Clock::now();
   const SpooledInput input =
       SpoolIfNeeded(request.gedcom_path, built.path().string(), request.cancelled);
   if (input.path.empty()) {
@@ -188,6 +221,14 @@ Outcome Import(const ImportRequest& request, const fs::path& dir, const std::vec
           BuildFiles(request, input.path, start, indexed, ix, charset, rule, built.path(), result))
     return o;
   if (request.cancelled && request.cancelled()) throw Cancelled{};
+  // The old set is looked for again under the lock: another import may have switched since.
+  database::FolderLock lock(dir.string(), kFolderLockWaitMs);
+  if (!lock.held()) return FolderBusy(dir);
+  const std::vector<fs::path> old = ExistingDatabase(dir);
+  if (!old.empty() && !request.replace) {
+    return Failure{ImportStatus::kDatabaseExists,
+                   dir.string() + " already holds a database; ask for it to be replaced"};
+  }
   std::string error;
   if (!MoveIntoPlace(built.path(), dir, old, error))
     return Failure{ImportStatus::kWriteFailed, error};
@@ -213,14 +254,14 @@ ImportResult ImportGedcom(const ImportRequest& request) {
   if (Outcome o = PrepareFolder(dir, made_dir)) return fail(o->status, o->message);
   MadeFolder made(made_dir ? dir : fs::path());
 
-  std::vector<fs::path> old = ExistingDatabase(dir);
-  if (!old.empty() && !request.replace) {
-    made.keep = true;
-    return fail(ImportStatus::kDatabaseExists,
-                dir.string() + " already holds a database; ask for it to be replaced");
+  std::vector<fs::path> old;
+  std::unique_ptr<TempFolder> built;
+  if (Outcome o = SetUpFolder(request, dir, old, built)) {
+    made.keep = !old.empty();
+    return fail(o->status, o->message);
   }
   try {
-    if (Outcome o = Import(request, dir, old, made, result)) return fail(o->status, o->message);
+    if (Outcome o = Import(request, dir, *built, made, result)) return fail(o->status, o->message);
   } catch (const Cancelled&) {
     return fail(ImportStatus::kCancelled, "import interrupted; the folder is as it was");
   } catch (const WriteFailure& w) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "database/file_switch.h"
 #include "events_txt.inc"
 #include "gedcom/import.h"
 #include "gedcom/progress.h"
@@ -168,6 +169,19 @@ int MakeFolder(const fs::path& dir, bool force, bool keep_existing, std::ostream
   if (ec) {
     err << "zt-setup: cannot make the folder " << dir.string() << ": " << ec.message() << "\n";
     return 1;
+  }
+  // A switch of the database files left half-way by a killed import is finished first.
+  std::string error;
+  switch (database::CheckLeftSwitch(dir.string(), 5000, error)) {
+    case database::SwitchCheck::kFinished:
+      out << "finished moving the database files that an interrupted import left half-way\n";
+      break;
+    case database::SwitchCheck::kBusy:
+    case database::SwitchCheck::kFailed:
+      err << "zt-setup: " << error << "\n";
+      return 1;
+    case database::SwitchCheck::kNone:
+      break;
   }
   const std::string events = EventsFileBytes();
   const std::vector<std::pair<std::string_view, std::string>> files = {

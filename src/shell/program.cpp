@@ -6,6 +6,7 @@
 #include "chart/output/printer_output.h"
 #include "chart/output/sideways_print.h"
 #include "database/database.h"
+#include "database/file_switch.h"
 #include "fileutil/file_utilities.h"
 #include "platform/line_input.h"
 #include "platform/text.h"
@@ -78,7 +79,8 @@ void Program::StartUp() {
   SetDestination();
   SetDefaultFileName();
 
-  // 8. The database and the highest person code.
+  // 8. The database and the highest person code; never three new files and two old ones.
+  FinishLeftSwitch();
   database_ = std::make_unique<database::Database>(platform_, Words);
   database_->DataPath = DataPath;
   database_->OpenDatabase();
@@ -133,6 +135,28 @@ std::string CompleteDataPath(std::string_view setting) {
 void Program::SetDataPath() {
   DataPath = CompleteDataPath(Settings.DataPathSetting);
   if (!DataPath.empty()) platform_.screen.PrintAt(25, 2, TrimRight(Words.Word(42)) + DataPath);
+}
+
+void Program::FinishLeftSwitch() {
+  const std::string folder = platform_.dos.HostPath(DataPath.empty() ? "." : DataPath);
+  if (folder.empty()) return;
+  std::string error;
+  constexpr int kWaitMs = 2000;  // a running switch takes moments
+  switch (database::CheckLeftSwitch(folder, kWaitMs, error)) {
+    case database::SwitchCheck::kNone:
+    case database::SwitchCheck::kFinished:
+      return;
+    case database::SwitchCheck::kBusy:
+    case database::SwitchCheck::kFailed:
+      break;
+  }
+  auto& screen = platform_.screen;
+  const std::string message = "Cannot open the database: " + error + ".";
+  screen.LineEnd();
+  screen.Beep();
+  screen.Print(message);
+  platform_.clock.Wait(3);
+  End(1, message);
 }
 
 void Program::SetDestination() {

@@ -62,6 +62,9 @@ class Program {
  private:
   void CheckOptionsFile();
   void SetDataPath();
+  // Finishes a switch of the database files that a killed import left half-way, or ends the
+  // program when another import is switching them now.
+  void FinishLeftSwitch();
   void SetDestination();
   void SetDefaultFileName();
   void ShowDestination();

@@ -1,0 +1,97 @@
+// The import's folders: work folders left by killed imports are removed by the next one unless
+// a running import holds them, and a switch a killed import left is finished first.
+#include "gedcom/folder_swap.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "database/file_switch.h"
+#include "database/record_layouts.h"
+#include "gedcom/import.h"
+#include "platform/testing/test_platform.h"
+
+namespace zt::gedcom {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOne = "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Alpha/\n0 TRLR\n";
+const std::string kTwo =
+    "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Alpha/\n0 @I2@ INDI\n1 NAME B /C/\n0 TRLR\n";
+
+class ImportFolders : public ::testing::Test {
+ protected:
+  platform::TestPlatform tp_;
+  fs::path Dir() const { return tp_.dir() / "DB"; }
+  ImportResult Run(const std::string& ged) {
+    tp_.WriteFile("in.ged", ged);
+    ImportRequest r;
+    r.gedcom_path = (tp_.dir() / "in.ged").string();
+    r.data_dir = Dir().string();
+    r.replace = true;
+    return ImportGedcom(r);
+  }
+};
+
+TEST_F(ImportFolders, FoldersOfKilledImportsGoUnlessARunningImportHoldsThem) {
+  ASSERT_EQ(Run(kOne).status, ImportStatus::kOk);
+  // Left by killed imports: a work folder with a half-built file, an empty one, and a folder
+  // of old files whose switch had finished.
+  for (const char* name : {".zt-import-dead01", ".zt-import-dead02", ".zt-import-old-dead03"}) {
+    fs::create_directories(Dir() / name);
+    std::ofstream(Dir() / name / "ZTPERSON.DT5") << std::string(1 << 20, 'x');
+  }
+  fs::create_directories(Dir() / ".zt-import-empty");
+  // And one that a running import holds.
+  fs::create_directories(Dir() / ".zt-import-live01");
+  TempFolder live(Dir() / ".zt-import-live01");
+  ASSERT_EQ(Run(kTwo).status, ImportStatus::kOk);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(Dir()))
+    if (e.path().filename().string().rfind(".zt-import", 0) == 0)
+      left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{".zt-import-live01"});
+}
+
+TEST_F(ImportFolders, TheNextImportFinishesASwitchLeftHalfWayBeforeItsOwn) {
+  // A two-person set built elsewhere, then the one-person set in the data folder.
+  ASSERT_EQ(Run(kTwo).status, ImportStatus::kOk);
+  const fs::path built = Dir() / ".zt-import-killed";
+  fs::rename(Dir(), tp_.dir() / "two");
+  fs::create_directories(built.parent_path());
+  ASSERT_EQ(Run(kOne).status, ImportStatus::kOk);
+  fs::create_directories(built);
+  for (const auto& layout : database::kFileLayouts)
+    fs::copy_file(tp_.dir() / "two" / layout.file_name, built / layout.file_name);
+  // The switch to the two-person set killed after three renames: three old files moved aside.
+  std::vector<std::string> old;
+  for (const auto& layout : database::kFileLayouts) old.emplace_back(layout.file_name);
+  std::string error;
+  ASSERT_FALSE(database::SwitchFiles(built.string(), Dir().string(), old, error, {3}));
+  ASSERT_TRUE(fs::exists(Dir() / database::kSwitchJournal));
+  // Without replace the import must still see a whole database there, and refuse.
+  tp_.WriteFile("in.ged", kTwo);
+  ImportRequest r;
+  r.gedcom_path = (tp_.dir() / "in.ged").string();
+  r.data_dir = Dir().string();
+  EXPECT_EQ(ImportGedcom(r).status, ImportStatus::kDatabaseExists);
+  EXPECT_FALSE(fs::exists(Dir() / database::kSwitchJournal));
+  std::size_t files = 0, folders = 0;
+  for (const auto& e : fs::directory_iterator(Dir())) {
+    files += e.is_regular_file();
+    folders += e.is_directory();
+  }
+  EXPECT_EQ(files, 5u);
+  EXPECT_EQ(folders, 0u);
+  for (const auto& layout : database::kFileLayouts) {  // the switch was finished, not undone
+    EXPECT_TRUE(tp_.ReadFile(fs::path("DB") / layout.file_name) ==
+                tp_.ReadFile(fs::path("two") / layout.file_name))
+        << layout.file_name;
+  }
+}
+
+}  // namespace
+}  // namespace zt::gedcom
