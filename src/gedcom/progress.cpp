@@ -19,6 +19,10 @@ std::string Grouped(std::int64_t n) {
   return n < 0 ? "-" + digits : digits;
 }
 
+std::string People(std::int64_t n) {
+  return Grouped(n) + (n == 1 ? " person" : " people");
+}
+
 std::string Clock(double seconds) {
   const auto s = static_cast<long>(seconds + 0.5);
   char text[32];
@@ -57,7 +61,7 @@ void ProgressTicker::Look(std::int64_t people, bool now) {
 
 std::string ProgressText(const ImportProgress& p) {
   if (p.stage == ImportProgress::kFinishing) {
-    return "finishing the database files, " + Grouped(p.people) + " people, " + Clock(p.seconds) +
+    return "finishing the database files, " + People(p.people) + ", " + Clock(p.seconds) +
            " so far";
   }
   std::string text = p.stage == ImportProgress::kIndexing ? "indexing" : "writing";
@@ -68,7 +72,7 @@ std::string ProgressText(const ImportProgress& p) {
                                                 : kIndexingShare + (1 - kIndexingShare) * read;
     text += " " + std::to_string(static_cast<int>(read * 100)) + "%";
   }
-  text += ", " + Grouped(p.people) + " people";
+  text += ", " + People(p.people);
   if (p.stage_seconds >= 0.5) {
     text += ", " +
             Grouped(static_cast<std::int64_t>(static_cast<double>(p.people) / p.stage_seconds)) +

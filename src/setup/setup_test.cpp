@@ -74,9 +74,9 @@ struct SetupRun {
   std::string err;
 };
 
-SetupRun RunCommand(const std::vector<std::string>& args) {
+SetupRun RunCommand(const std::vector<std::string>& args, bool err_is_terminal = false) {
   std::ostringstream out, err;
-  int status = RunSetup(args, out, err);
+  int status = RunSetup(args, out, err, err_is_terminal);
   return {status, out.str(), err.str()};
 }
 
@@ -412,6 +412,7 @@ TEST(SetupCommand, Usage) {
   EXPECT_EQ(RunCommand({"--set", "HighlightColour"}).status, 2);
   EXPECT_EQ(RunCommand({"--bogus", "x"}).status, 2);
   EXPECT_EQ(RunCommand({"--replace", "dir"}).status, 2);
+  EXPECT_EQ(RunCommand({"--quiet", "dir"}).status, 2);
   SetupRun help = RunCommand({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--set NAME=VALUE"), std::string::npos);
@@ -440,6 +441,20 @@ TEST(SetupCommand, ImportMakesTheFolderKeepsItsFilesAndReplacesOnlyWhenAsked) {
   SetupRun replaced = RunCommand({"--replace", dir.string(), "--import", ged.string()});
   EXPECT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(ReadFile(dir / "LANGUAGE.ZTG"), "my own words\r\n");
+  // On a terminal the progress line is shown and cleared before the report; --quiet shows
+  // neither the line nor the report's lines.
+  SetupRun watched = RunCommand({"--replace", dir.string(), "--import", ged.string()}, true);
+  EXPECT_EQ(watched.status, 0) << watched.err;
+  const std::size_t line = watched.err.find("\rfinishing the database files, 1 person");
+  const std::size_t counts = watched.err.find("people 1, families 0");
+  EXPECT_NE(line, std::string::npos) << watched.err;
+  EXPECT_LT(line, counts);
+  EXPECT_EQ(watched.err.substr(counts - 1, 1), "\r");  // the line cleared just before
+  SetupRun quiet =
+      RunCommand({"--replace", "--quiet", dir.string(), "--import", ged.string()}, true);
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find('\r'), std::string::npos) << quiet.err;
+  EXPECT_NE(quiet.err.find("people 1, families 0"), std::string::npos) << quiet.err;
   // A GEDCOM file that is not there: a clear message and nothing changed.
   SetupRun missing = RunCommand({"--replace", dir.string(), "--import", "nowhere.ged"});
   EXPECT_EQ(missing.status, 1);
