@@ -73,6 +73,7 @@ TEST(ImportDates, EveryFormEndsInTheYearTheChartReads) {
       {"@#DFRENCH R@ VEND 10", "VEND 10=1801", 1801, false},
       {"BET 1950 AND @#DFRENCH R@ NIVO 24", "bet 1950-1816", 1816, false},
       {"FRENCH_R NIVO 24", "NIVO 24=1816", 1816, false},
+      {"BET 1950 AND FRENCH_R NIVO 24", "bet 1950-1816", 1816, false},
       // Converted calendars at the turn of the year: to the day.
       {"@#DHEBREW@ 1 TVT 5758", "1 TVT 5758=1997", 1997, false},
       {"@#DHEBREW@ 3 TVT 5758", "3 TVT 5758=1998", 1998, false},
