@@ -141,7 +141,8 @@ std::string_view Romaniser::Romanise(std::vector<char32_t>& text) {
       run.shown = run.shown && impl_->shown(text[run.end]);
     }
     if (!run.shown) {
-      run.folded = impl_->WithoutAccents(std::u32string(&text[run.begin], &text[run.end]));
+      run.folded =
+          impl_->WithoutAccents(std::u32string(text.data() + run.begin, text.data() + run.end));
       if (run.folded.empty() &&
           std::find(transliterated.begin(), transliterated.end(), script) == transliterated.end())
         transliterated.push_back(script);
@@ -158,7 +159,7 @@ std::string_view Romaniser::Romanise(std::vector<char32_t>& text) {
   for (const Run& run : runs) {
     out.insert(out.end(), text.begin() + static_cast<long>(at),
                text.begin() + static_cast<long>(run.begin));
-    std::u32string piece(&text[run.begin], &text[run.end]);
+    std::u32string piece(text.data() + run.begin, text.data() + run.end);
     if (std::find(transliterated.begin(), transliterated.end(), run.script) != transliterated.end())
       piece = impl_->Transliterate(piece, run.script);
     else if (!run.shown)
