@@ -26,6 +26,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZT_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# zt-chart's pictures are drawn in DejaVu Sans; the programs print through lp or lpr, and
+# append to a port file without either.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client | lpr")
 # The long description; CPack puts the summary line before it and formats it for Debian.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
 Given one person of a family-history database, chosen by number or by name,
