@@ -27,7 +27,7 @@
 #include "chart/ancestor_walk.h"
 
 #include <deque>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 #include "chart/family_reader.h"
@@ -69,17 +69,21 @@ int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bo
 
   RowCounter rows;  // the layout's row count over the records written so far
   rows.lastRow = lastRow;
-  bool filling = true;                                   // still writing records the chart may show
-  std::unordered_set<std::int32_t> reached{rootPerson};  // persons written or queued
-  std::unordered_set<std::int32_t> expanded;             // persons whose parents were looked up
+  bool filling = true;  // still writing records the chart may show
+  // Per person: written or queued (kReached), parents looked up (kExpanded). One table for
+  // both, so a person costs one look-up in it and not two.
+  constexpr unsigned char kReached = 1, kExpanded = 2;
+  std::unordered_map<std::int32_t, unsigned char> marks{{rootPerson, kReached}};
   std::deque<std::pair<std::int32_t, std::int32_t>> later;  // queue past the last charted entry
 
   std::int32_t code = rootPerson;
   std::int32_t number = 1;
   for (;;) {
     if (number > kLastExpandedNumber) break;
-    if (filling || expanded.insert(code).second) {
-      if (filling) expanded.insert(code);
+    unsigned char& mark = marks[code];
+    const bool first_expansion = (mark & kExpanded) == 0;
+    mark |= kExpanded;
+    if (filling || first_expansion) {
       ++stats.expansions;
       database::Marriage& marriage = family_.MarriageRecord();
       marriage.SetCode(database::Marriage::husbandCode, 0);
@@ -113,12 +117,13 @@ int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bo
             return error;
           }
           ++writeIndex;
-          reached.insert(parent);
+          marks[parent] |= kReached;
           const std::string_view name = DateRule(parent, currentYear);
           if (bound == WalkBound::kChartFull) {
             filling = rows.Enter(parent_number) && (IsUnknownName(name) || rows.FinishRow());
           }
-        } else if (reached.insert(parent).second) {
+        } else if (unsigned char& seen = marks[parent]; (seen & kReached) == 0) {
+          seen |= kReached;
           (void)DateRule(parent, currentYear);
           later.emplace_back(parent, parent_number);
         }

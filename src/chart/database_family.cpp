@@ -30,7 +30,27 @@ void DatabaseFamily::EndReads() {
   chunks_.clear();
   chunk_used_ = kChunkBytes;
   where_ = {};
+  where_direct_ = {};
   database_.EndReads();
+}
+
+const DatabaseFamily::Place* DatabaseFamily::Find(std::int32_t code) const {
+  if (code >= 0 && code < kDirectCodes) {
+    const auto i = static_cast<std::size_t>(code);
+    return i < where_direct_.size() && where_direct_[i].at != nullptr ? &where_direct_[i] : nullptr;
+  }
+  const auto it = where_.find(code);
+  return it == where_.end() ? nullptr : &it->second;
+}
+
+void DatabaseFamily::Remember(std::int32_t code, Place place) {
+  if (code >= 0 && code < kDirectCodes) {
+    const auto i = static_cast<std::size_t>(code);
+    if (i >= where_direct_.size()) where_direct_.resize(std::max(i + 1, 2 * where_direct_.size()));
+    where_direct_[i] = place;
+  } else {
+    where_.emplace(code, place);
+  }
 }
 
 int DatabaseFamily::ReadPerson(std::int32_t code) {
@@ -39,8 +59,8 @@ int DatabaseFamily::ReadPerson(std::int32_t code) {
   db.XCODE = code;
   // Within one chart's reads the file holds still, so a person read before reads the same.
   if (reads_ > 0) {
-    if (const auto it = where_.find(code); it != where_.end()) {
-      const std::string_view saved(it->second.at, it->second.size);
+    if (const Place* place = Find(code); place != nullptr) {
+      const std::string_view saved(place->at, place->size);
       const std::size_t block = file.position.size();
       file.position.assign(saved.substr(0, block));
       const std::string_view record = saved.substr(block);
@@ -70,7 +90,7 @@ int DatabaseFamily::ReadPerson(std::int32_t code) {
     std::memcpy(at, file.position.data(), file.position.size());
     std::memcpy(at + file.position.size(), record.data(), record.size());
     chunk_used_ += size;
-    where_.emplace(code, Place{at, size});
+    Remember(code, Place{at, size});
   }
   return db.STAT;
 }

@@ -37,7 +37,7 @@ class DatabaseFamily final : public FamilyReader {
  private:
   // What a successful lookup of one person left: the file's position block, then the record
   // without its trailing blanks (the lookup fills the whole buffer), one after another in
-  // blocks of kChunkBytes (never moved once written) and found by code through where_.
+  // blocks of kChunkBytes (never moved once written) and found by code.
   struct Place {
     const char* at = nullptr;
     std::size_t size = 0;
@@ -45,7 +45,13 @@ class DatabaseFamily final : public FamilyReader {
   static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
   std::vector<std::unique_ptr<char[]>> chunks_;
   std::size_t chunk_used_ = kChunkBytes;  // bytes taken in chunks_.back()
+  // Codes up to kDirectCodes are found by position in a table (most databases number their
+  // persons from 1), larger ones through a hash map.
+  static constexpr std::int32_t kDirectCodes = 1 << 24;
+  std::vector<Place> where_direct_;
   std::unordered_map<std::int32_t, Place> where_;
+  const Place* Find(std::int32_t code) const;
+  void Remember(std::int32_t code, Place place);
   int reads_ = 0;  // BeginReads not yet ended
   std::int64_t lookups_ = 0;
   database::Database& database_;
