@@ -49,7 +49,7 @@ void Database::EndReads() {
 
 void Database::Fail(std::string_view text) {
   platform_.screen.Print(text);
-  platform_.screen.Print(FormatNumber(STAT));
+  platform_.screen.Print(StatusWords(STAT));
   platform_.screen.LineEnd();
 }
 
@@ -88,7 +88,7 @@ void Database::OpenDatabase() {
       }
       Fail("ERROR opening ZTPERSON.DT5 file.   STAT=");
       if (ReadOnly) {
-        throw platform::ProgramEnd{1, "ZTPERSON.DT5 cannot be opened: STAT" + FormatNumber(STAT)};
+        throw platform::ProgramEnd{1, "ZTPERSON.DT5 cannot be opened: STAT" + StatusWords(STAT)};
       }
       platform_.clock.Wait(8);
     }
@@ -220,7 +220,7 @@ void Database::ReadMarriage() {
   if (STAT != 0) {
     platform::Screen& screen = platform_.screen;
     screen.Beep();
-    screen.Print("marriage GETEQUAL STAT=" + FormatNumber(STAT));
+    screen.Print("marriage GETEQUAL STAT=" + StatusWords(STAT));
     screen.Print("NFCB3=" + FormatNumber(NFCB3));
     screen.LineEnd();
     platform_.clock.Wait(2);

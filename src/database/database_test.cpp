@@ -222,7 +222,9 @@ TEST_F(DatabaseTest, LookupFailuresAndTheirMessages) {
   EXPECT_TRUE(clock_.waits.empty());
 
   db_.ReadMarriage();
-  EXPECT_EQ(screen_.RowText(1).substr(0, 33), "marriage GETEQUAL STAT= 4 NFCB3= ");
+  // Every status is told in words beside its number.
+  const std::string marriage = "marriage GETEQUAL STAT= 4 (no record has that key) NFCB3= ";
+  EXPECT_EQ(screen_.RowText(1).substr(0, marriage.size()), marriage);
   EXPECT_EQ(clock_.waits, std::vector<int>{2});
 
   db_.CloseDatabase();
@@ -230,14 +232,16 @@ TEST_F(DatabaseTest, LookupFailuresAndTheirMessages) {
   db_.XCODE = 1;
   db_.ReadPerson();  // the files are closed: status 3
   EXPECT_EQ(db_.STAT, st::kFileNotOpen);
-  EXPECT_EQ(TrimRight(screen_.RowText(1)), "GETEQUAL STAT= 3");
+  EXPECT_EQ(TrimRight(screen_.RowText(1)), "GETEQUAL STAT= 3 (the file is not open)");
   EXPECT_EQ(TrimRight(screen_.RowText(2)), "DID NOT FIND 1");
   EXPECT_EQ(clock_.waits, (std::vector<int>{2, 4}));
   db_.ReadLastPerson();
-  EXPECT_EQ(TrimRight(screen_.RowText(3)), "PERSON GETLAST STAT= 3");
+  EXPECT_EQ(TrimRight(screen_.RowText(3)), "PERSON GETLAST STAT= 3 (the file is not open)");
   EXPECT_EQ(db_.XCODE, 0);
   db_.CloseDatabase();
-  EXPECT_NE(screen_.Snapshot().find("close STAT= 3\nMARR close STAT= 3\nLOCATE close STAT= 3"),
+  EXPECT_NE(screen_.Snapshot().find(
+                "close STAT= 3 (the file is not open)\nMARR close STAT= 3 (the file is not "
+                "open)\nLOCATE close STAT= 3 (the file is not open)"),
             std::string::npos);
 }
 
@@ -254,7 +258,8 @@ TEST_F(DatabaseTest, DamagedPersonFileIsReportedAndStartUpGoesOn) {
   db_.OpenDatabase();
   EXPECT_EQ(clock_.waits, std::vector<int>{8});
   // Printed where the cursor stood: after the file name on row 25, so on the next line.
-  EXPECT_NE(clock_.screens[0].find("ERROR opening ZTPERSON.DT5 file.   STAT= 30\n"),
+  EXPECT_NE(clock_.screens[0].find(
+                "ERROR opening ZTPERSON.DT5 file.   STAT= 30 (not a database file, or a cut one)"),
             std::string::npos)
       << clock_.screens[0];
   db_.XCODE = 7;

@@ -176,7 +176,7 @@ void PersonSearch::SavePosition(int key_number) {
   db_.Call(op::kGetPosition, db_.PersonFile, db_.PersonRecord.Span(), SAVEDPATH);
   db_.PersonFile.length = length;
   if (db_.STAT != 0) {
-    platform_.screen.Print("error GET POSITION STAT=" + FormatNumber(db_.STAT));
+    platform_.screen.Print("error GET POSITION STAT=" + StatusWords(db_.STAT));
     platform_.clock.Wait(3);
   }
   SAVEDPOS.assign(db_.PersonRecord.bytes.data(), 4);
@@ -191,7 +191,7 @@ void PersonSearch::Continue() {
   db_.Call(op::kGetDirect, db_.PersonFile, db_.PersonRecord.Span(), SAVEDPATH);
   db_.PersonFile.length = length;
   if (db_.STAT != 0) {
-    platform_.screen.Print("error GET DIRECT STAT=" + FormatNumber(db_.STAT));
+    platform_.screen.Print("error GET DIRECT STAT=" + StatusWords(db_.STAT));
     platform_.clock.Wait(3);
     return;
   }

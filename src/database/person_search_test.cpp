@@ -162,7 +162,8 @@ TEST(FindPerson, AFailedGetDirectSaysSoAndEnds) {
   f.search.FindPerson(text, 0);
   EXPECT_EQ(f.search.FOUND, 0);
   EXPECT_EQ(f.search.FOUNDCODE, 0);
-  EXPECT_EQ(f.m.screen.RowText(3).substr(0, 27), "error GET DIRECT STAT= 43  ");
+  const std::string failure = "error GET DIRECT STAT= 43 (no record at that position) ";
+  EXPECT_EQ(f.m.screen.RowText(3).substr(0, failure.size()), failure);
   EXPECT_EQ(f.m.screen.Row(), 3);  // no line end
   EXPECT_EQ(f.m.clock.waits, std::vector<int>{3});
 }

@@ -2,6 +2,7 @@
 #include "database/record_call.h"
 
 #include "platform/record_manager/engine.h"
+#include "platform/text.h"
 
 namespace zt::database {
 
@@ -20,6 +21,10 @@ void RecordCall(platform::RecordEngine& engine, int operation, std::int16_t& STA
   const int status = engine.Call(operation, position_block, record, length, key_buffer, key_number);
   data_length = static_cast<std::int16_t>(length);
   STAT = static_cast<std::int16_t>(status);
+}
+
+std::string StatusWords(int status) {
+  return FormatNumber(status) + "(" + std::string(platform::record_status::Meaning(status)) + ") ";
 }
 
 }  // namespace zt::database

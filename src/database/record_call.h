@@ -35,4 +35,9 @@ class ReadTransaction {
   platform::RecordEngine& engine_;
 };
 
+// A status as the program shows it: the number, as printed numbers are, and what it means in
+// parentheses and a blank, so that a number is never the whole message (" 18 (the disk is
+// full) ").
+std::string StatusWords(int status);
+
 }  // namespace zt::database

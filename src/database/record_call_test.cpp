@@ -296,6 +296,19 @@ TEST_F(RecordCallTest, AFileNameEndsAtItsTrailingBlanksOnly) {
   EXPECT_EQ(Open(blank, "    "), st::kInvalidFileName);
 }
 
+TEST(StatusWords, EveryStatusAPersonCanMeetIsToldInWords) {
+  const std::string fallback(platform::record_status::Meaning(-1));
+  for (int status :
+       {st::kIoError, st::kFileNotOpen, st::kKeyNotFound, st::kDuplicateKey, st::kEndOfFile,
+        st::kInvalidFileName, st::kFileNotFound, st::kDiskFull, st::kNotLoaded, st::kCreateIoError,
+        st::kNotADatabaseFile, st::kInvalidRecordAddress, st::kAccessDenied, st::kFileExists,
+        st::kFileLocked}) {
+    EXPECT_NE(std::string(platform::record_status::Meaning(status)), fallback) << status;
+  }
+  EXPECT_EQ(StatusWords(st::kDiskFull), " 18 (the disk is full) ");
+  EXPECT_EQ(StatusWords(77), " 77 (" + fallback + ") ");  // never a bare number
+}
+
 TEST_F(RecordCallTest, BadFilesGiveAStatus) {
   std::string random(5000, '\0');
   std::uint32_t x = 12345;

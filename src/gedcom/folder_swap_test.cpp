@@ -3,9 +3,15 @@
 #include "gedcom/folder_swap.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 
 #include "database/file_switch.h"
@@ -91,6 +97,52 @@ TEST_F(ImportFolders, TheNextImportFinishesASwitchLeftHalfWayBeforeItsOwn) {
                 tp_.ReadFile(fs::path("two") / layout.file_name))
         << layout.file_name;
   }
+}
+
+TEST_F(ImportFolders, AFullDiskIsToldAsSuchWithWhereAndTheOldDatabaseKept) {
+  // A small file system of its own, in a mount namespace of a child process.
+  const fs::path dir = Dir();
+  fs::create_directories(dir);
+  std::string big = "0 HEAD\n";
+  for (int i = 1; i <= 20000; ++i)
+    big += "0 @I" + std::to_string(i) + "@ INDI\n1 NAME Person" + std::to_string(i) + " /Long/\n";
+  big += "0 TRLR\n";
+  tp_.WriteFile("big.ged", big);
+  tp_.WriteFile("one.ged", kOne);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=400k") != 0)
+      _exit(77);  // no mount namespace here
+    ImportRequest r;
+    r.gedcom_path = (tp_.dir() / "one.ged").string();
+    r.data_dir = dir.string();
+    if (ImportGedcom(r).status != ImportStatus::kOk) _exit(2);
+    std::ifstream in(dir / "ZTPERSON.DT5", std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    r.gedcom_path = (tp_.dir() / "big.ged").string();
+    r.replace = true;
+    const ImportResult full = ImportGedcom(r);
+    std::ifstream again(dir / "ZTPERSON.DT5", std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(again)), {});
+    std::cerr << full.message << "\n";
+    if (full.status != ImportStatus::kWriteFailed) _exit(3);
+    if (full.message.find("the disk holding " + dir.string() + " is full") != 0) _exit(4);
+    if (full.message.find("untouched") == std::string::npos) _exit(5);
+    if (after != before) _exit(6);
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.is_directory()) _exit(7);  // the work folder went
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small file system";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "2: first import, 3: status, 4: no disk-full words, 5: nothing on the old database, "
+         "6: old database changed, 7: work folder left";
 }
 
 }  // namespace

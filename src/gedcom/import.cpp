@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "database/file_switch.h"
+#include "database/record_call.h"
 #include "database/record_writer.h"
 #include "gedcom/charset.h"
 #include "gedcom/folder_swap.h"
@@ -98,6 +99,18 @@ struct MadeFolder {
   }
 };
 
+// A record-manager failure while the new files are built, told in words: a full disk says so
+// and where; either way the database in the folder is as it was.
+Failure WriteFailed(const std::string& what, int status, const fs::path& dir) {
+  if (status == platform::record_status::kDiskFull) {
+    return Failure{ImportStatus::kWriteFailed, "the disk holding " + dir.string() + " is full: " +
+                                                   what + "; the database there is untouched"};
+  }
+  return Failure{ImportStatus::kWriteFailed, what + " (status" + database::StatusWords(status) +
+                                                 "); the database in " + dir.string() +
+                                                 " is untouched"};
+}
+
 // The first pass over `input`, and the character set the second pass reads in.
 Outcome IndexFile(const ImportRequest& request, const std::string& input,
                   ProgressTicker::Clock::time_point start, LinkIndex& ix, Charset& charset,
@@ -134,8 +147,7 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
   database::RecordWriter out(engine, "", rule);
   out.SetBulkLoad(true);  // the files are built aside and moved into place only when whole
   if (int s = out.Open(); s != 0) {
-    return Failure{ImportStatus::kWriteFailed,
-                   "cannot create the database files (status " + std::to_string(s) + ")"};
+    return WriteFailed("the new database files could not be made", s, built.parent_path());
   }
   InputSource file(input, request.cancelled);
   if (!file.ok()) return Failure{ImportStatus::kCannotRead, "cannot open " + request.gedcom_path};
@@ -155,8 +167,7 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
   // Closing builds the indexes: seconds for a large file, so the line says so.
   ProgressTicker(request, ImportProgress::kFinishing, nullptr, start).Tell(result.counts.people);
   if (int s = out.Close(); s != 0) {
-    return Failure{ImportStatus::kWriteFailed,
-                   "cannot finish the database files (status " + std::to_string(s) + ")"};
+    return WriteFailed("the new database files could not be finished", s, built.parent_path());
   }
   return std::nullopt;
 }
@@ -265,9 +276,9 @@ ImportResult ImportGedcom(const ImportRequest& request) {
   } catch (const Cancelled&) {
     return fail(ImportStatus::kCancelled, "import interrupted; the folder is as it was");
   } catch (const WriteFailure& w) {
-    return fail(ImportStatus::kWriteFailed, std::string("cannot write a ") + w.what +
-                                                " record (status " + std::to_string(w.status) +
-                                                ")");
+    const Failure f =
+        WriteFailed("a new " + w.what + " record could not be written", w.status, dir);
+    return fail(f.status, f.message);
   } catch (const std::bad_alloc&) {
     return fail(ImportStatus::kWriteFailed, "out of memory");
   }

@@ -135,7 +135,11 @@ SpooledInput SpoolIfNeeded(const std::string& input, const std::string& folder,
     if (r == 0) break;
     if (!platform::WriteAll(to.get(), std::string_view(buf.data(), static_cast<std::size_t>(r)))) {
       out.disk_full = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
-      out.error = "cannot copy the input into " + folder + ": " + std::strerror(errno);
+      out.error = out.disk_full
+                      ? "the disk holding " + folder +
+                            " is full: the input could not be copied there first; the "
+                            "database there is untouched"
+                      : "cannot copy the input into " + folder + ": " + std::strerror(errno);
       return out;
     }
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace zt::platform {
 
@@ -71,6 +72,46 @@ inline constexpr int kInvalidRecordAddress = 43;  // Get Direct with a position 
 inline constexpr int kAccessDenied = 46;          // writing to a file opened read-only
 inline constexpr int kFileExists = 59;            // Create never overwrites
 inline constexpr int kFileLocked = 85;            // another process holds the file
+
+// What a status means, in words for the person: a status number is never shown alone.
+constexpr std::string_view Meaning(int status) {
+  switch (status) {
+    case kSuccess:
+      return "no error";
+    case kIoError:
+      return "the file cannot be read or written: damaged, or a disk error";
+    case kFileNotOpen:
+      return "the file is not open";
+    case kKeyNotFound:
+      return "no record has that key";
+    case kDuplicateKey:
+      return "a record with that key exists already";
+    case kEndOfFile:
+      return "no more records";
+    case kInvalidFileName:
+      return "the file name is not valid";
+    case kFileNotFound:
+      return "the file is not there";
+    case kDiskFull:
+      return "the disk is full";
+    case kNotLoaded:
+      return "the record manager is not loaded";
+    case kCreateIoError:
+      return "the file cannot be created";
+    case kNotADatabaseFile:
+      return "not a database file, or a cut one";
+    case kAccessDenied:
+      return "the file may only be read";
+    case kFileExists:
+      return "the file exists already";
+    case kFileLocked:
+      return "another program holds the file";
+    case kInvalidRecordAddress:
+      return "no record at that position";
+    default:
+      return "the program asked the record manager for something it cannot do";
+  }
+}
 }  // namespace record_status
 
 }  // namespace zt::platform
