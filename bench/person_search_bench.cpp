@@ -138,15 +138,28 @@ void Compare(benchmark::State& state, bool with_read) {
   Fixture& f = F();
   double ours_s = 0, bare_s = 0;
   std::size_t matches = 0;
+  bool ours_first = true;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    matches = WalkSmiths(f, with_read);
-    auto t1 = Clock::now();
-    BareRows(f);
-    auto t2 = Clock::now();
-    ours_s += std::chrono::duration<double>(t1 - t0).count();
-    bare_s += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    auto seconds = [](auto&& run) {
+      const auto t0 = Clock::now();
+      run();
+      return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    auto ours = [&] { matches = WalkSmiths(f, with_read); };
+    auto bare = [&] { BareRows(f); };
+    // Each goes first every other time: the second finds the rows in the processor's caches.
+    double o = 0, b = 0;
+    if (ours_first) {
+      o = seconds(ours);
+      b = seconds(bare);
+    } else {
+      b = seconds(bare);
+      o = seconds(ours);
+    }
+    ours_first = !ours_first;
+    ours_s += o;
+    bare_s += b;
+    state.SetIterationTime(o);
   }
   if (matches == 0 || matches != f.rows.size()) {
     state.SkipWithError("the search and the bare rows disagree");

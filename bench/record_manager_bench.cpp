@@ -123,22 +123,39 @@ void Compare(benchmark::State& state, Ours ours, Baseline baseline) {
   using Clock = std::chrono::steady_clock;
   double ours_s = 0, bare_s = 0;
   std::size_t i = 0;
+  bool ours_first = true;
   for (auto _ : state) {
     const std::size_t from = i;
-    auto t0 = Clock::now();
-    {
-      const database::ReadTransaction reads(F().engine);
-      for (int n = 0; n < kBatch; ++n) ours(i++);
+    auto run_ours = [&] {
+      i = from;
+      const auto t0 = Clock::now();
+      {
+        const database::ReadTransaction reads(F().engine);
+        for (int n = 0; n < kBatch; ++n) ours(i++);
+      }
+      return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    auto run_bare = [&] {
+      i = from;
+      const auto t0 = Clock::now();
+      sqlite3_exec(F().bare.get(), "BEGIN", nullptr, nullptr, nullptr);
+      for (int n = 0; n < kBatch; ++n) baseline(i++);
+      sqlite3_exec(F().bare.get(), "COMMIT", nullptr, nullptr, nullptr);
+      return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    // Each goes first every other batch: the second finds the rows in the processor's caches.
+    double o = 0, b = 0;
+    if (ours_first) {
+      o = run_ours();
+      b = run_bare();
+    } else {
+      b = run_bare();
+      o = run_ours();
     }
-    auto t1 = Clock::now();
-    i = from;
-    sqlite3_exec(F().bare.get(), "BEGIN", nullptr, nullptr, nullptr);
-    for (int n = 0; n < kBatch; ++n) baseline(i++);
-    sqlite3_exec(F().bare.get(), "COMMIT", nullptr, nullptr, nullptr);
-    auto t2 = Clock::now();
-    ours_s += std::chrono::duration<double>(t1 - t0).count();
-    bare_s += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    ours_first = !ours_first;
+    ours_s += o;
+    bare_s += b;
+    state.SetIterationTime(o);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch);
   state.counters["ratio"] = bare_s > 0 ? ours_s / bare_s : 0;

@@ -231,20 +231,32 @@ void BM_Walk165kAncestors(benchmark::State& state) {
   double chart_s = 0, bare_s = 0, screen_s = 0;
   ChartResult shape;
   std::int64_t ancestors = 0;
+  bool bare_first = true;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    ancestors = BareWalk(persons, marriages);
-    const auto t1 = Clock::now();
-    shape = WalkAndLayOut(f);
-    const auto t2 = Clock::now();
+    auto seconds = [](auto&& run) {
+      const auto t0 = Clock::now();
+      run();
+      return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    auto bare = [&] { ancestors = BareWalk(persons, marriages); };
+    auto chart = [&] { shape = WalkAndLayOut(f); };
+    // Each goes first every other time: the second finds pages in the processor's caches.
+    double b = 0, c = 0;
+    if (bare_first) {
+      b = seconds(bare);
+      c = seconds(chart);
+    } else {
+      c = seconds(chart);
+      b = seconds(bare);
+    }
+    bare_first = !bare_first;
     f.machine.screen.AttachBackend(&backend);
-    benchmark::DoNotOptimize(WalkAndLayOut(f));
+    const double with_screen = seconds([&] { benchmark::DoNotOptimize(WalkAndLayOut(f)); });
     f.machine.screen.AttachBackend(nullptr);
-    const auto t3 = Clock::now();
-    bare_s += std::chrono::duration<double>(t1 - t0).count();
-    chart_s += std::chrono::duration<double>(t2 - t1).count();
-    screen_s += std::chrono::duration<double>(t3 - t2).count();
-    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    bare_s += b;
+    chart_s += c;
+    screen_s += with_screen;
+    state.SetIterationTime(c);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["ancestors"] = static_cast<double>(ancestors);

@@ -81,10 +81,12 @@ std::string FileSpec::RecordKey(std::size_t key, std::string_view record) const 
   std::string out;
   out.reserve(keys[key].length);
   for (const KeySegment& s : keys[key].segments) {
-    for (std::size_t i = 0; i < s.length; ++i) {
-      const std::size_t at = s.offset + i;
-      out.push_back(at < record.size() ? record[at] : ' ');
-    }
+    // A segment past the end of the record (a stored form without its trailing blanks) reads
+    // blanks there.
+    const std::size_t have =
+        s.offset < record.size() ? std::min(s.length, record.size() - s.offset) : 0;
+    out.append(record.data() + s.offset * (have > 0 ? 1 : 0), have);
+    out.append(s.length - have, ' ');
   }
   return out;
 }
