@@ -105,6 +105,17 @@ bool SyncFolder(const std::string& folder) {
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {
+  // A named pipe or a device (/dev/null, /dev/stdout) is written as a stream: renamed over, it
+  // would be put out of the system for every program.
+  struct stat target {};
+  if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+    UniqueFd out(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (!out.valid() || !WriteAll(out.get(), bytes) || !out.Close()) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
   const std::string folder = FolderOf(path);
   // A name of this process alone, made exclusively so that no other file is ever written
   // through; the mode is what a new file gets.

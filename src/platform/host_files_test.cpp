@@ -71,6 +71,26 @@ TEST(HostFiles, ReplaceFileSwapsInTheWholeFileAndLeavesNothingBeside) {
   EXPECT_EQ(Names(folder.dir()), std::vector<std::string>{"ZTOPTION.DT5"});
 }
 
+TEST(HostFiles, ReplacingANamedPipeWritesIntoItAndKeepsIt) {
+  // As /dev/null or /dev/stdout given as an output file: written as a stream, never renamed
+  // over (which would take the device away from every program).
+  testing::TempFolderDos folder;
+  const std::string pipe = folder.Path("out.fifo").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string error;
+  EXPECT_TRUE(ReplaceFile(pipe, "chart\n", error)) << error;
+  struct stat st {};
+  ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  char buf[16] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 6);
+  EXPECT_EQ(std::string(buf, 6), "chart\n");
+  ::close(reader);
+  EXPECT_EQ(Names(folder.dir()), std::vector<std::string>{"out.fifo"});  // nothing beside it
+}
+
 TEST(HostFiles, AFailedReplaceSaysWhyAndLeavesTheFolderAsItWas) {
   testing::TempFolderDos folder;
   folder.WriteFile("SUB/KEEP.TXT", "kept");
