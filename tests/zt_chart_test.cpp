@@ -370,6 +370,37 @@ TEST(ZtChartProgram, ExitStatusesAndMessages) {
   EXPECT_EQ(first.out.rfind("kind,", 0), 0u);
 }
 
+// A folder the chart cannot be drawn from is named with what it lacks, and left as it was.
+TEST(ZtChartProgram, AnIncompleteFolderSaysWhatIsMissing) {
+  struct Case {
+    const char* remove;   // a file taken away, or
+    const char* replace;  // a file written over with a few bytes
+    const char* says;
+  };
+  const Case cases[] = {
+      {"LANGUAGE.ZTG", nullptr, "LANGUAGE.ZTG is missing"},
+      {"ZTOPTION.DT5", nullptr, "ZTOPTION.DT5 is missing"},
+      {nullptr, "ZTOPTION.DT5", "is not an options file"},
+      {"ZTPERSON.DT5", nullptr, "ZTPERSON.DT5 is missing"},
+      {nullptr, "ZTPERSON.DT5", "ZTPERSON.DT5 cannot be opened"},
+      {"ZTMARR.DT5", nullptr, "ZTMARR.DT5 cannot be opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remove ? c.remove : c.replace);
+    platform::TestPlatform m;
+    WriteFolder(m, 0);
+    ImportDemoFamily(m);
+    if (c.remove) fs::remove(m.dir() / c.remove);
+    if (c.replace) m.WriteFile(c.replace, "not this file");
+    const auto state = FolderState(m.dir());
+    const ProgramRun run = RunChart(m.dir(), "1 -o -");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(FolderState(m.dir()), state);
+  }
+}
+
 TEST(ZtChartProgram, AFailedRunLeavesTheOutputFileAsItWas) {
   platform::TestPlatform m;
   WriteFolder(m, 0);

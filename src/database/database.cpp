@@ -69,6 +69,11 @@ void Database::OpenDatabase() {
       if (STAT == 0) continue;
       if (i > 0) {
         Fail(f.open_failure);
+        // Without the marriages a chart would show the person alone, as if no parent were
+        // known: a reader that cannot ask the person stops instead.
+        if (ReadOnly && i == 1) {
+          throw platform::ProgramEnd{1, "ZTMARR.DT5 cannot be opened: STAT" + FormatNumber(STAT)};
+        }
         continue;
       }
       if (STAT == st::kNotLoaded) NotLoaded();

@@ -64,7 +64,8 @@ class Database {
   std::int32_t XCODE = 0;  // code to look up; after ReadLastPerson the highest person code
   std::string DataPath;    // data directory prefix ("" = current directory); set by start-up
   bool ReadOnly = false;   // set before OpenDatabase: files opened for reading only, no
-                           // creation offer (a missing person file ends the program), no audit file
+                           // creation offer (a person or marriage file that cannot be opened
+                           // ends the program), no audit file
 
   Person PersonRecord;      // file 1
   Marriage MarriageRecord;  // file 3
