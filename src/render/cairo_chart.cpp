@@ -3,7 +3,6 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -214,12 +213,6 @@ std::string PngChart(const Picture& picture, int dpi) {
     throw ChartFailure("cannot write the PNG picture", 1);
   }
   return bytes;
-}
-
-void ReleaseFontCaches() {
-  pango_cairo_font_map_set_default(nullptr);
-  cairo_debug_reset_static_data();
-  FcFini();
 }
 
 }  // namespace zt::render

@@ -18,8 +18,4 @@ std::string PdfChart(const Picture& picture, const PdfLayout& layout);
 // The PNG bytes of the whole picture at dpi.
 std::string PngChart(const Picture& picture, int dpi);
 
-// Gives back what pango, fontconfig and cairo keep for the whole process (the font map and
-// its caches), so that a leak checker sees only real leaks. Once, when nothing more is drawn.
-void ReleaseFontCaches();
-
 }  // namespace zt::render

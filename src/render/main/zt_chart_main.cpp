@@ -7,11 +7,20 @@
 
 #include "platform/host_files.h"
 #include "platform/version.h"
-#include "render/cairo_chart.h"
 #include "render/chart_checks.h"
 #include "render/chart_formats.h"
 #include "render/chart_options.h"
 #include "render/chart_session.h"
+
+// fontconfig and pango keep their font caches for the whole process and never free them;
+// the leak checker of a sanitizer build is told so (other builds never call this). Freeing
+// them by hand at the end races with pango's own font loading thread.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
 
 namespace {
 
@@ -25,16 +34,10 @@ bool WriteStdout(const std::string& bytes) {
          std::fflush(stdout) == 0;
 }
 
-// The font caches of the picture formats are given back however main ends.
-struct FontCaches {
-  ~FontCaches() { zt::render::ReleaseFontCaches(); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace zt::render;
-  const FontCaches font_caches;
   std::vector<std::string_view> words(argv + 1, argv + argc);
   ChartArgs args;
   if (const std::string error = ParseChartArgs(words, args); !error.empty()) return Usage(error);
