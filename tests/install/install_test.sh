@@ -42,7 +42,7 @@ done
 export PATH="$work/moved/bin:/usr/bin:/bin" LANG=C.UTF-8 LC_ALL=C.UTF-8
 cd "$work"
 for p in zt-timeline zt-setup zt-import zt-preview zt-chart; do
-  "$p" --version | grep -q "^$p [0-9]" || { echo "$p --version failed"; exit 1; }
+  [[ "$("$p" --version)" =~ ^$p\ [0-9] ]] || { echo "$p --version failed"; exit 1; }
 done
 share="$work/moved/share/zt-timeline"
 zt-setup family --import "$share/demo-family.ged" >setup.out 2>setup.err ||
@@ -72,7 +72,7 @@ tm -f /dev/null new-session -d -s zt -x 80 -y 25 \
   "cd '$work/family' && zt-timeline; echo EXIT=\$?; sleep 600"
 wait_for() {
   for _ in $(seq 1 300); do
-    tm capture-pane -p -t zt | grep -qF -- "$1" && return 0
+    [[ "$(tm capture-pane -p -t zt)" == *"$1"* ]] && return 0
     sleep 0.1
   done
   tm capture-pane -p -t zt

@@ -6,4 +6,5 @@ page=$1
 warnings=$(groff -man -ww -z -Tutf8 "$page" 2>&1; MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "$warnings"; exit 1; }
 # The page renders to text at all (a page that lost its header renders to nothing).
-MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "^NAME" || { echo "$page renders no NAME"; exit 1; }
+text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
+grep -q "^NAME" <<<"$text" || { echo "$page renders no NAME"; exit 1; }

@@ -22,10 +22,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || problem "Version: $(field Version)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || problem "Architecture"
 [ -n "$(field Maintainer)" ] || problem "no Maintainer"
-field Description | head -1 | grep -q "ancestors" || problem "Description: $(field Description | head -1)"
+# Read whole before they are looked at: a reader that stops early (grep -q, head) would make
+# the writer fail on a closed pipe, which pipefail counts as a failed check.
+description=$(field Description)
+grep -q "ancestors" <<<"${description%%$'\n'*}" || problem "Description: ${description%%$'\n'*}"
 # The long description is there and each of its lines is within Debian's width.
-[ "$(field Description | wc -l)" -gt 3 ] || problem "no long description"
-field Description | awk 'length > 80 { bad = 1 } END { exit bad }' || problem "a description line over 80"
+[ "$(wc -l <<<"$description")" -gt 3 ] || problem "no long description"
+awk 'length > 80 { bad = 1 } END { exit bad }' <<<"$description" || problem "a description line over 80"
 depends=$(field Depends)
 for lib in libc6 libstdc++6 libsqlite3-0 libncursesw6 libpng16-16 libcairo2 libpango-1.0-0; do
   grep -q "\b$lib\b" <<<"$depends" || problem "Depends lacks $lib: $depends"
@@ -50,7 +53,8 @@ grep -E '/usr/local|_test|_tests|bench|fuzz|\.a$|\.h$' "$work/files" && problem 
 # Binaries stripped, as Debian ships them.
 dpkg-deb -x "$deb" "$work/root"
 for p in "$work"/root/usr/bin/*; do
-  readelf -S "$p" | grep -q '\.symtab' && problem "$(basename "$p") is not stripped"
+  sections=$(readelf -S "$p")
+  grep -q '\.symtab' <<<"$sections" && problem "$(basename "$p") is not stripped"
 done
 [ $fail -eq 0 ] && echo "$(basename "$deb") is whole: $(wc -l <"$work/files") paths"
 exit $fail
