@@ -2,11 +2,8 @@
 # /usr/local by default and /usr in the Debian package), and the package CPack builds.
 # Every program carries what it needs compiled in; share/zt-timeline holds the same data for
 # people to read, edit and import.
-set(zt_programs zt-timeline zt-setup zt-import zt-preview)
-if(TARGET zt-chart)
-  list(APPEND zt_programs zt-chart)
-endif()
-install(TARGETS ${zt_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS zt-timeline zt-setup zt-import zt-preview zt-chart
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/language.txt data/sideways_glyphs.txt data/events.txt data/demo-family.ged
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zt-timeline)
 # The documentation beside the README as in the source tree, so that its links hold.
@@ -39,6 +36,8 @@ mark, a line and a death mark, with people and events from a text file. The
 chart goes to a scrolling screen viewer, to a printer (also sideways on a
 dot-matrix printer) or to a text file.
 
-zt-setup makes a working folder, zt-import builds the database from a GEDCOM
-file, and zt-preview draws a dot-matrix printer stream as PNG pictures.")
+zt-chart draws the same chart without the keyboard, as text, SVG, PDF, PNG,
+a web page, CSV or JSON. zt-setup makes a working folder, zt-import builds
+the database from a GEDCOM file, and zt-preview draws a dot-matrix printer
+stream as PNG pictures.")
 include(CPack)
