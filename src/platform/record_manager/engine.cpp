@@ -110,7 +110,7 @@ std::string_view WholeRecord(const FileSpec& spec, const void* bytes, int size,
 }
 
 struct KeyStatements {
-  sqlite::Statement equal, greater_or_equal, next, next_from_key, last;
+  sqlite::Statement equal, greater_or_equal, next, onward, last;
 };
 
 struct OpenFile {
@@ -123,6 +123,14 @@ struct OpenFile {
   // holds still, a Get Direct of it or a Get Next from it need not look it up again.
   std::int64_t last_pos = 0;
   std::string last_stored;
+  // Get Next inside a read transaction: the statement of the records after one record along a
+  // key, left stepping, so that the Get Next after it is one step instead of a search.
+  struct Cursor {
+    sqlite3_stmt* stmt = nullptr;  // stepping; null when none
+    std::size_t key = 0;
+    std::int64_t pos = 0;  // the record it delivered last
+    std::string from;      // the key bound to it
+  } cursor;
   bool bulk = false;                  // opened in bulk-load mode: finished at Close
   std::vector<std::string> deferred;  // CREATE INDEX statements run when the load finishes
   std::vector<KeyStatements> keys;
@@ -151,15 +159,14 @@ int PrepareStatements(OpenFile& f) {
     const std::string after =
         dup ? "(" + c + ", pos) > ((SELECT " + c + " FROM records WHERE pos = ?1), ?1)"
             : c + " > (SELECT " + c + " FROM records WHERE pos = ?1)";
-    // The same with the current record's key given (?2), when it is known already.
+    // Every record after one whose key is given (?2), in order: stepped by Get Next.
     const std::string after_key = dup ? "(" + c + ", pos) > (?2, ?1)" : c + " > ?2";
     KeyStatements& s = f.keys[k];
     if (!prep("SELECT pos, data FROM records WHERE " + c + " = ?1" + order + " LIMIT 1", s.equal) ||
         !prep("SELECT pos, data FROM records WHERE " + c + " >= ?1" + order + " LIMIT 1",
               s.greater_or_equal) ||
         !prep("SELECT pos, data FROM records WHERE " + after + order + " LIMIT 1", s.next) ||
-        !prep("SELECT pos, data FROM records WHERE " + after_key + order + " LIMIT 1",
-              s.next_from_key) ||
+        !prep("SELECT pos, data FROM records WHERE " + after_key + order, s.onward) ||
         !prep("SELECT pos, data FROM records WHERE " + c + " IS NOT NULL" + desc + " LIMIT 1",
               s.last)) {
       return st::kNotADatabaseFile;
@@ -312,6 +319,9 @@ struct RecordEngine::Impl {
            std::uint16_t& data_length, std::string& key_buffer, int key_number);
   int Write(int operation, OpenFile& f, std::span<char> block, std::span<char> data,
             std::uint16_t& data_length, std::string& key_buffer, int key_number);
+  // Get Next inside a read transaction from the record delivered last (current).
+  int ReadOnward(OpenFile& f, std::size_t k, std::int64_t current, std::span<char> block,
+                 std::span<char> data, std::uint16_t& data_length, std::string& key_buffer);
   int Transaction(int operation);
 
   // Inside BeginReads, a file's first read opens its read transaction. A failed read may have
@@ -321,6 +331,7 @@ struct RecordEngine::Impl {
       return st::kSuccess;
     }
     f.last_pos = 0;
+    StopCursor(f);
     const int status = StepOnce(f.begin_read.get());
     if (status == st::kSuccess) f.reading = true;
     return status;
@@ -330,8 +341,16 @@ struct RecordEngine::Impl {
     return f.reading && !sqlite3_get_autocommit(f.db.get());
   }
   // Ends the file's read transaction; a read-only one cannot fail to commit anything.
+  static void StopCursor(OpenFile& f) {
+    if (f.cursor.stmt == nullptr) return;
+    sqlite3_reset(f.cursor.stmt);
+    sqlite3_clear_bindings(f.cursor.stmt);
+    f.cursor.stmt = nullptr;
+    f.cursor.pos = 0;
+  }
   static void EndRead(OpenFile& f) {
     f.last_pos = 0;
+    StopCursor(f);
     if (!f.reading) return;
     f.reading = false;
     if (!sqlite3_get_autocommit(f.db.get())) (void)StepOnce(f.commit.get());
@@ -625,15 +644,9 @@ int RecordEngine::Impl::Read(int operation, OpenFile& f, std::span<char> block,
     case op::kGetNext:
       if (current <= 0 || path < 0) return st::kInvalidPositioning;
       if (path != key_number) return st::kDifferentKeyNumber;
-      if (Holding(f) && current == f.last_pos) {
-        // The current record's key from the record itself; a null key has no next.
-        if (f.spec.IsNull(k, f.last_stored)) return st::kEndOfFile;
-        search = f.spec.StoredKey(k, f.last_stored);
-        s = f.keys[k].next_from_key.get();
-        sqlite3_bind_blob(s, 2, search.data(), static_cast<int>(search.size()), SQLITE_STATIC);
-      } else {
-        s = f.keys[k].next.get();
-      }
+      if (Holding(f) && current == f.last_pos)
+        return ReadOnward(f, k, current, block, data, data_length, key_buffer);
+      s = f.keys[k].next.get();
       sqlite3_bind_int64(s, 1, current);
       break;
     case op::kGetLast:
@@ -664,6 +677,33 @@ int RecordEngine::Impl::Read(int operation, OpenFile& f, std::span<char> block,
   if (rc != SQLITE_ROW) return StatusOf(rc);
   return Deliver(f, sqlite3_column_int64(s, 0), sqlite3_column_blob(s, 1),
                  sqlite3_column_bytes(s, 1), block, data, data_length, key_buffer, key_number);
+}
+
+int RecordEngine::Impl::ReadOnward(OpenFile& f, std::size_t k, std::int64_t current,
+                                   std::span<char> block, std::span<char> data,
+                                   std::uint16_t& data_length, std::string& key_buffer) {
+  OpenFile::Cursor& c = f.cursor;
+  if (c.stmt == nullptr || c.key != k || c.pos != current) {
+    StopCursor(f);
+    // The current record's key from the record itself; a null key has no next.
+    if (f.spec.IsNull(k, f.last_stored)) return st::kEndOfFile;
+    c.from = f.spec.StoredKey(k, f.last_stored);
+    c.stmt = f.keys[k].onward.get();
+    c.key = k;
+    sqlite3_bind_int64(c.stmt, 1, current);
+    sqlite3_bind_blob(c.stmt, 2, c.from.data(), static_cast<int>(c.from.size()), SQLITE_STATIC);
+  }
+  const int rc = sqlite3_step(c.stmt);
+  if (rc != SQLITE_ROW) {
+    StopCursor(f);
+    return rc == SQLITE_DONE ? st::kEndOfFile : StatusOf(rc);
+  }
+  const std::int64_t pos = sqlite3_column_int64(c.stmt, 0);
+  const int status =
+      Deliver(f, pos, sqlite3_column_blob(c.stmt, 1), sqlite3_column_bytes(c.stmt, 1), block, data,
+              data_length, key_buffer, static_cast<int>(k));
+  c.pos = pos;
+  return status;
 }
 
 int RecordEngine::Impl::Write(int operation, OpenFile& f, std::span<char> block,
