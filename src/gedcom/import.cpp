@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "database/file_switch.h"
-#include "database/record_call.h"
 #include "database/record_writer.h"
 #include "gedcom/charset.h"
 #include "gedcom/folder_swap.h"
@@ -26,6 +25,7 @@
 #include "gedcom/record_converter.h"
 #include "platform/folder_dos.h"
 #include "platform/record_manager/engine.h"
+#include "platform/record_manager/status.h"
 #include "platform/text.h"
 
 namespace zt::gedcom {
@@ -106,9 +106,10 @@ Failure WriteFailed(const std::string& what, int status, const fs::path& dir) {
     return Failure{ImportStatus::kWriteFailed, "the disk holding " + dir.string() + " is full: " +
                                                    what + "; the database there is untouched"};
   }
-  return Failure{ImportStatus::kWriteFailed, what + " (status" + database::StatusWords(status) +
-                                                 "); the database in " + dir.string() +
-                                                 " is untouched"};
+  return Failure{ImportStatus::kWriteFailed,
+                 what + " (status " + std::to_string(status) + ": " +
+                     std::string(platform::record_status::Meaning(status)) + "); the database in " +
+                     dir.string() + " is untouched"};
 }
 
 // The first pass over `input`, and the character set the second pass reads in.

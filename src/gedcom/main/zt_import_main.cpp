@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
     request.rule = zt::gedcom::NameKeyRuleFromLanguage(bytes.str());
   }
 
+  // A file grown past the size limit is a failed write the import reports, not a silent death
+  // that leaves its work folder behind.
+  signal(SIGXFSZ, SIG_IGN);
   sigset_t block;
   sigemptyset(&block);
   sigaddset(&block, SIGINT);
