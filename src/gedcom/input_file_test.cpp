@@ -58,7 +58,18 @@ TEST_F(ImportInput, AStreamIsCopiedOnceAndGivesTheSameDatabaseAsTheFile) {
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   std::thread writer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::ofstream(pipe, std::ios::binary) << kFamily;
+    // Opened without blocking, so that an import that never reads cannot hang the test.
+    for (int tries = 0; tries < 250; ++tries) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      ::fcntl(fd, F_SETFL, 0);
+      EXPECT_EQ(::write(fd, kFamily.data(), kFamily.size()), static_cast<ssize_t>(kFamily.size()));
+      ::close(fd);
+      return;
+    }
   });
   const ImportResult from_pipe = ImportGedcom(Request(pipe));
   writer.join();
