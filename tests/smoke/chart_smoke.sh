@@ -7,10 +7,6 @@ demo="$(cd "$(dirname "$0")/../.." && pwd)/data/demo-family.ged"
 "$ZT_SETUP" "$work/family" --import "$demo" >/dev/null 2>&1 || fail "zt-setup --import failed"
 work="$work/family"
 
-answer_chart_questions() {
-  for _ in 1 2 3 4 5; do keys Enter; sleep 0.15; done
-}
-
 start "$ZT_BIN/zt-timeline"
 wait_for "ancestors of"
 keys 1 Enter
@@ -41,21 +37,7 @@ wait_for "Press enter to run ZT.EXE"
 # The second chart goes to a text file: F9 steps the destination from the screen to file A.
 keys F9
 sleep 0.3
-keys T Enter
-wait_for "Output will go to file:"
-keys Enter
-wait_for "ancestors of"
-keys 1 Enter
-sleep 0.3
-answer_chart_questions
-wait_for "1=regular print"
-keys Enter
-wait_for "(R)egular print"
-keys Enter
-wait_for "Left margin"
-keys Enter  # margin
-wait_for "Print how many characters"
-keys Enter  # width
+chart_person_one_to_file
 wait_for "Press enter to run ZT.EXE"
 keys S Enter
 wait_for "EXIT=0"

@@ -48,7 +48,7 @@ start "$ZT_BIN/zt-timeline"
 wait_for "ancestors of"
 keys 1 Enter
 sleep 0.3
-for _ in 1 2 3 4 5; do keys Enter; sleep 0.15; done
+answer_chart_questions
 wait_for "Use arrow keys to shift"
 [ -e "$work/ZTTEMPAH.DAT" ] || fail "no work file while the chart is shown"
 pid="$(the_program_pid)" || fail "no process to signal"
@@ -69,21 +69,7 @@ keys Escape
 wait_for "Press enter to run ZT.EXE"
 keys F9 F9
 sleep 0.3
-keys T Enter
-wait_for "Output will go to file:"
-keys Enter
-wait_for "ancestors of"
-keys 1 Enter
-sleep 0.3
-for _ in 1 2 3 4 5; do keys Enter; sleep 0.15; done
-wait_for "1=regular print"
-keys Enter
-wait_for "(R)egular print"
-keys Enter
-wait_for "Left margin"
-keys Enter
-wait_for "Print how many characters"
-keys Enter
+chart_person_one_to_file
 wait_for "error 61 (disk full)"
 wait_for "Press enter to run ZT.EXE"
 keys S Enter

@@ -51,3 +51,28 @@ terminal_restored() {
   cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal settings were not restored"
   [ "$(tm display-message -p -t zt '#{alternate_on}')" = "0" ] || fail "still on the alternate screen"
 }
+
+# The five chart questions, each answered with its default.
+answer_chart_questions() {
+  for _ in 1 2 3 4 5; do keys Enter; sleep 0.15; done
+}
+
+# From the closing prompt with a file as the destination: another chart, of person 1, printed
+# regularly into the file with every default; the caller waits for what comes next.
+chart_person_one_to_file() {
+  keys T Enter
+  wait_for "Output will go to file:"
+  keys Enter
+  wait_for "ancestors of"
+  keys 1 Enter
+  sleep 0.3
+  answer_chart_questions
+  wait_for "1=regular print"
+  keys Enter
+  wait_for "(R)egular print"
+  keys Enter
+  wait_for "Left margin"
+  keys Enter  # margin
+  wait_for "Print how many characters"
+  keys Enter  # width
+}
