@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "database/file_switch.h"
+#include "database/record_layouts.h"
 #include "database/record_writer.h"
 #include "gedcom/import.h"
 #include "platform/system_clock.h"
@@ -399,6 +401,34 @@ TEST(ZtChartProgram, AnIncompleteFolderSaysWhatIsMissing) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(FolderState(m.dir()), state);
   }
+}
+
+TEST(ZtChartProgram, ASwitchLeftHalfWayIsFinishedOrWaitedFor) {
+  platform::TestPlatform m;
+  WriteFolder(m, 0);
+  ImportDemoFamily(m);
+  const std::string whole = RunChart(m.dir(), "1 -o - --format csv").out;
+  // An import killed after moving two of the five files aside.
+  const fs::path built = m.dir() / ".zt-import-killed";
+  fs::create_directory(built);
+  std::vector<std::string> old;
+  for (const auto& layout : database::kFileLayouts) {
+    fs::copy_file(m.dir() / layout.file_name, built / layout.file_name);
+    old.emplace_back(layout.file_name);
+  }
+  std::string error;
+  ASSERT_FALSE(database::SwitchFiles(built.string(), m.dir().string(), old, error, {2}));
+  {
+    database::FolderLock import_running(m.dir().string(), 0);
+    const ProgramRun busy = RunChart(m.dir(), "1 -o - --format csv");
+    EXPECT_EQ(busy.status, 1);
+    EXPECT_NE(busy.err.find("an import is moving the database files"), std::string::npos)
+        << busy.err;
+  }
+  const ProgramRun run = RunChart(m.dir(), "1 -o - --format csv");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, whole);
+  EXPECT_FALSE(fs::exists(m.dir() / database::kSwitchJournal));
 }
 
 TEST(ZtChartProgram, AFailedRunLeavesTheOutputFileAsItWas) {

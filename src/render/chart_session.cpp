@@ -13,6 +13,7 @@
 #include "chart/fault_message.h"
 #include "chart/work_file.h"
 #include "database/database.h"
+#include "database/file_switch.h"
 #include "database/name_key.h"
 #include "database/person_search.h"
 #include "fileutil/file_utilities.h"
@@ -242,8 +243,17 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
       Fail("ZTOPTION.DT5 in " + request.dir + " is not an options file (wrong size or unreadable)");
     }
     m.screen.Clear();
+    const std::string data_path = CompleteDataPath(options.DataPathSetting);
+    // A switch of the database files that a killed import left half-way is finished first:
+    // never a chart of three new files and two old ones.
+    std::string why;
+    const std::string data_dir = m.dos.HostPath(data_path.empty() ? "." : data_path);
+    const database::SwitchCheck check = database::CheckLeftSwitch(data_dir, 2000, why);
+    if (check == database::SwitchCheck::kBusy || check == database::SwitchCheck::kFailed) {
+      Fail("cannot open the database of " + request.dir + ": " + why);
+    }
     db = std::make_unique<database::Database>(m.platform, loaded.words);
-    db->DataPath = CompleteDataPath(options.DataPathSetting);
+    db->DataPath = data_path;
     db->ReadOnly = true;
     db->OpenDatabase();
     db->ReadLastPerson();
