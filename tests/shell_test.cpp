@@ -7,6 +7,7 @@
 #include "database/file_switch.h"
 #include "database/record_layouts.h"
 #include "database/record_writer.h"
+#include "platform/testing/faulty_dos.h"
 #include "platform/testing/test_platform.h"
 #include "platform/text.h"
 #include "shell/program.h"
@@ -451,6 +452,24 @@ TEST(ClosingPrompt, HandBackWritesTheDestinationOnlyWhenChanged) {
     EXPECT_EQ(after, before) << "only byte 1976 may change";
     EXPECT_NE(m.screen.Snapshot().find("Back to the main program"), std::string::npos);
   }
+}
+
+// A destination the disk will not take is reported with the error that refused it.
+TEST(ClosingPrompt, ADestinationTheDiskRefusesIsReportedWithItsError) {
+  platform::TestPlatform m;
+  WriteWorkingFolder(m, StandardOptions().Short(180, "D  "));
+  const std::string before = m.ReadFile("ZTOPTION.DT5");
+  platform::testing::FaultyDos faulty(m.platform().dos);
+  platform::Platform machine{m.screen, m.keyboard, m.mouse, m.clock,
+                             faulty,   m.printers, m.chain, *m.records};
+  SkipChart(m);
+  m.keyboard.PushCheck([&faulty] { faulty.write_budget = 0; });  // full from the prompt on
+  m.keyboard.PushKeys("{F9}{Enter}");
+  Program program(machine);
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_NE(m.screen.Snapshot().find("could not be saved - DOS error 61"), std::string::npos)
+      << m.screen.Snapshot();
+  EXPECT_EQ(m.ReadFile("ZTOPTION.DT5"), before);
 }
 
 // A whole session of start-up, two charts (screen and file), lookups and exit changes no byte

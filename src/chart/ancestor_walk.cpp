@@ -42,7 +42,7 @@ constexpr std::int32_t kLastExpandedNumber = 1000000000;
 
 std::string_view AncestorWalk::DateRule(std::int32_t code, int currentYear) {
   if (code < 1) return {};
-  (void)family_.ReadPerson(code);
+  (void)family_.ReadPerson(code);  // a failed read says so itself and leaves a blank person
   ++stats.personReads;
   const database::Person& person = family_.PersonRecord();
   const int b = WholeNumber(YearText(person.Get(database::Person::birthDate)));
@@ -103,7 +103,7 @@ int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bo
         }
       }
       if (parents != 0) {
-        (void)family_.ReadMarriage(parents);
+        (void)family_.ReadMarriage(parents);  // as for a person: a blank marriage, no parents
         ++stats.marriageReads;
       }
       const std::int32_t father = marriage.Code(database::Marriage::husbandCode);
@@ -124,7 +124,7 @@ int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bo
           }
         } else if (unsigned char& seen = marks[parent]; (seen & kReached) == 0) {
           seen |= kReached;
-          (void)DateRule(parent, currentYear);
+          (void)DateRule(parent, currentYear);  // only its gathered years are wanted here
           later.emplace_back(parent, parent_number);
         }
       }

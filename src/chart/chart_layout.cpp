@@ -134,7 +134,7 @@ int LayOutPersons(ChartLayout& layout, WorkFile& work, std::int64_t entry_count,
     std::int32_t number = 0;
     if (const int error = work.Read(k, code, number); error != 0) return error;
     if (!counter.Enter(number)) break;
-    (void)family.ReadPerson(code);
+    (void)family.ReadPerson(code);  // a failed read says so itself and leaves a blank person
     const database::Person& person = family.PersonRecord();
     const std::string_view name = person.Get(database::Person::name);
     screen.PrintAt(screen.Row(), 3, name);

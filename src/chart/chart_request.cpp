@@ -108,7 +108,7 @@ void ChartRequest::RunSteps(ChartShellState& state) {
 
 bool ChartRequest::OpenChannel(ChartShellState& state) {
   platform::Screen& screen = platform_.screen;
-  (void)channel_.Close();
+  (void)channel_.Close();  // the last chart's output was checked when it was written
   const std::string& destination = state.OutputDestination;
   if (destination == "D") {
     lineEnd_ = "\r";

@@ -70,7 +70,7 @@ class ChartRequest {
   void Run(ChartShellState& state);
 
   // Closes the output channel: at the end of the program (the destructor does it as well).
-  void CloseOutput() { (void)channel_.Close(); }
+  void CloseOutput() { (void)channel_.Close(); }  // each chart's output was checked already
 
   // What the last request decided and drew (for the shell's tests and diagnostics).
   const ChartSettings& Settings() const { return settings_; }

@@ -19,9 +19,9 @@ class DatabaseFamily final : public FamilyReader {
  public:
   explicit DatabaseFamily(database::Database& database) : database_(database) {}
 
-  int ReadPerson(std::int32_t code) override;
+  [[nodiscard]] int ReadPerson(std::int32_t code) override;
   const database::Person& PersonRecord() const override { return database_.PersonRecord; }
-  int ReadMarriage(std::int32_t code) override {
+  [[nodiscard]] int ReadMarriage(std::int32_t code) override {
     database_.XCODE = code;
     database_.ReadMarriage();
     return database_.STAT;

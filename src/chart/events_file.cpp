@@ -39,7 +39,7 @@ int CopyEventsFile(platform::Dos& dos) {
   if (write_error == 0) write_error = reader.Error();
   const int close_error = target->Close();
   if (write_error == 0) write_error = close_error;
-  if (write_error != 0) (void)dos.Delete(kEventsFileName);
+  if (write_error != 0) (void)dos.Delete(kEventsFileName);  // write_error is what is told
   return write_error;
 }
 

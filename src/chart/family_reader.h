@@ -17,10 +17,10 @@ class FamilyReader {
   virtual ~FamilyReader() = default;
   // ReadPerson with XCODE = code. Returns STAT. When the code is not held, name (and code) come
   // back blank and the other fields keep what the previous person had.
-  virtual int ReadPerson(std::int32_t code) = 0;
+  [[nodiscard]] virtual int ReadPerson(std::int32_t code) = 0;
   virtual const database::Person& PersonRecord() const = 0;
   // ReadMarriage with XCODE = code. Returns STAT; a failed read leaves the buffer as it was.
-  virtual int ReadMarriage(std::int32_t code) = 0;
+  [[nodiscard]] virtual int ReadMarriage(std::int32_t code) = 0;
   virtual database::Marriage& MarriageRecord() = 0;
 
   // The reads of one chart, from BeginReads to EndReads: the family holds still meanwhile.

@@ -4,7 +4,7 @@
 namespace zt::chart {
 
 int OutputChannel::Open(std::string_view dos_name, platform::OpenMode mode) {
-  Close();
+  (void)Close();  // the file before was finished with; only the new one's opening counts
   int error = 0;
   file_ = dos_.Open(dos_name, mode, error);
   if (!file_) return error != 0 ? error : platform::dos_error::kDeviceIoError;

@@ -14,14 +14,15 @@ namespace zt::chart {
 class OutputChannel {
  public:
   explicit OutputChannel(platform::Dos& dos) : dos_(dos) {}
-  ~OutputChannel() { Close(); }
+  // A close whose result matters is made by the caller; here the file is only let go.
+  ~OutputChannel() { (void)Close(); }
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
 
   // Closes what was open and opens a file or device. Returns the DOS error (0 = opened).
   [[nodiscard]] int Open(std::string_view dos_name, platform::OpenMode mode);
   // Flushes and closes; returns the DOS error of the close (0 when nothing was open).
-  int Close();
+  [[nodiscard]] int Close();
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& Name() const { return name_; }
 

@@ -37,11 +37,11 @@ int WorkFile::Read(std::int64_t k, std::int32_t& code, std::int32_t& number) {
 
 void WorkFile::CloseAndDelete() {
   if (file_) {
-    (void)file_->Close();
+    (void)file_->Close();  // the work file is deleted next: nothing in it counts any more
     file_.reset();
   }
   if (dos_.FindFirst(kWorkFileName) == platform::find_result::kFound) {
-    (void)dos_.Delete(kWorkFileName);
+    (void)dos_.Delete(kWorkFileName);  // a leftover is written over by the next chart
   }
   on_signal_.reset();
 }

@@ -143,7 +143,7 @@ void Database::OpenAuditFile() {
   int error = 0;
   AuditFile.reset();
   if (auto probe = platform_.dos.Open(path, platform::OpenMode::kRandom, error); probe) {
-    (void)probe->Close();
+    (void)probe->Close();  // opened only to create it; the append below says what counts
   }
   AuditFile = platform_.dos.Open(path, platform::OpenMode::kAppend, error);
 }

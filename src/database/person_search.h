@@ -48,7 +48,7 @@ class PersonSearch {
   void Continue();
   // From the Get Next of a branch: reads on along the branch's key, tests, saves the place.
   void GoOn(Branch branch, const std::string& compare);
-  bool Read(int operation, int key_number);
+  [[nodiscard]] bool Read(int operation, int key_number);
   void TakeMatch();
   void SavePosition(int key_number);
   Branch KeyBranch() const;

@@ -31,7 +31,7 @@ RecordWriter::RecordWriter(platform::RecordEngine& engine, std::string data_path
       files_(std::make_unique<Files>()) {}
 
 RecordWriter::~RecordWriter() {
-  (void)Close();
+  (void)Close();  // a caller that needs the result calls Close() itself
 }
 
 int RecordWriter::Open() {

@@ -28,18 +28,19 @@ class FileUtilities {
   // Reads the whole file into FileBuffer and returns its number of lines; 0 when anything
   // failed (FileError says why). The file is opened for reading and writing, as the
   // handle layer always does, so a read-only file is refused.
-  int LoadFileLines(std::string_view path);
+  [[nodiscard]] int LoadFileLines(std::string_view path);
   // Splits FileBuffer into lines (from lines[0] on) and frees it.
   void RestoreLines(std::vector<std::string>& lines);
   // Fills lines from the bytes of the word buffer; returns the new FileError (0, or 100 when
   // the text has more lines than lines has elements, which are then left unchanged).
-  static int SplitLines(std::vector<std::string>& lines, std::span<const std::uint16_t> buffer);
+  [[nodiscard]] static int SplitLines(std::vector<std::string>& lines,
+                                      std::span<const std::uint16_t> buffer);
   // Lines in n bytes: CR LF ends a line; a final CR (LF) starts no new one; the byte after
   // every CR is taken as its LF whatever it is.
   static int CountLines(std::string_view bytes);
   // The directory look-up: 0 when the entry exists, 258 no such file, 259 no such path, any
   // other nonzero value for another failure. A trailing zero byte of the path is ignored.
-  int FindFile(std::string_view path);
+  [[nodiscard]] int FindFile(std::string_view path);
 
   int FileError = 0;                      // error number of the last operation; 0 = none
   std::vector<std::uint16_t> FileBuffer;  // the loaded file, two bytes a word, low byte first

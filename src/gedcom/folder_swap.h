@@ -43,7 +43,8 @@ std::vector<std::filesystem::path> ExistingDatabase(const std::filesystem::path&
 // Moves the finished files into the data folder through the journaled switch (the caller holds
 // the data folder's lock). The old ones go to a folder of their own first, so that a failure
 // puts everything back as it was, and a kill leaves a switch the next program finishes.
-bool MoveIntoPlace(const std::filesystem::path& built, const std::filesystem::path& dir,
-                   const std::vector<std::filesystem::path>& old, std::string& error);
+[[nodiscard]] bool MoveIntoPlace(const std::filesystem::path& built,
+                                 const std::filesystem::path& dir,
+                                 const std::vector<std::filesystem::path>& old, std::string& error);
 
 }  // namespace zt::gedcom

@@ -10,7 +10,7 @@ class Chain {
   virtual ~Chain() = default;
   // Replaces this program with the main program when it can be found and returns only when
   // it cannot; the returned text then tells the person why.
-  virtual std::string HandBack() = 0;
+  [[nodiscard]] virtual std::string HandBack() = 0;
 };
 
 }  // namespace zt::platform

@@ -52,13 +52,13 @@ class DosFile {
   virtual ~DosFile() = default;
   // Reads up to n bytes at offset into out; fewer bytes than asked (or none) is error 62,
   // with what was read left in out.
-  virtual int Read(std::int64_t offset, std::size_t n, std::string& out) = 0;
-  virtual int Write(std::int64_t offset, std::string_view data) = 0;
-  virtual int Append(std::string_view data) = 0;
+  [[nodiscard]] virtual int Read(std::int64_t offset, std::size_t n, std::string& out) = 0;
+  [[nodiscard]] virtual int Write(std::int64_t offset, std::string_view data) = 0;
+  [[nodiscard]] virtual int Append(std::string_view data) = 0;
   virtual std::int64_t Size() = 0;  // -1 on error (a device has size 0)
   virtual bool IsDevice() const { return false; }
   // Flushes and closes; later calls fail. The destructor closes too.
-  virtual int Close() = 0;
+  [[nodiscard]] virtual int Close() = 0;
 };
 
 class Dos {
@@ -66,10 +66,11 @@ class Dos {
   virtual ~Dos() = default;
   // The directory look-up: 0 when an entry of that name exists (file or directory), else
   // 256 + the DOS error (258 no such file, 259 no such path). Never prompts, never throws.
-  virtual int FindFirst(std::string_view dos_path) = 0;
+  [[nodiscard]] virtual int FindFirst(std::string_view dos_path) = 0;
   // Opens a file or device; on failure returns null and sets error.
-  virtual std::unique_ptr<DosFile> Open(std::string_view dos_path, OpenMode mode, int& error) = 0;
-  virtual int Delete(std::string_view dos_path) = 0;
+  [[nodiscard]] virtual std::unique_ptr<DosFile> Open(std::string_view dos_path, OpenMode mode,
+                                                      int& error) = 0;
+  [[nodiscard]] virtual int Delete(std::string_view dos_path) = 0;
   // The host path a DOS path resolves to (existing components matched without regard to case);
   // empty for devices and for a path that cannot be mapped.
   virtual std::string HostPath(std::string_view dos_path) = 0;

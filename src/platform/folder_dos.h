@@ -20,9 +20,10 @@ class FolderDos : public Dos {
 
   const std::filesystem::path& dir() const { return dir_; }
 
-  int FindFirst(std::string_view dos_path) override;
-  std::unique_ptr<DosFile> Open(std::string_view dos_path, OpenMode mode, int& error) override;
-  int Delete(std::string_view dos_path) override;
+  [[nodiscard]] int FindFirst(std::string_view dos_path) override;
+  [[nodiscard]] std::unique_ptr<DosFile> Open(std::string_view dos_path, OpenMode mode,
+                                              int& error) override;
+  [[nodiscard]] int Delete(std::string_view dos_path) override;
   std::string HostPath(std::string_view dos_path) override;
 
  protected:

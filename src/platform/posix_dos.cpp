@@ -536,6 +536,7 @@ std::unique_ptr<DosFile> PosixDos::Open(std::string_view dos_path, OpenMode mode
     error = de::kPathFileAccess;  // a folder (or any other host special file) is not a DOS file
     return nullptr;
   }
+  // Blocking again only for the writes to come; a descriptor that keeps O_NONBLOCK still works.
   (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const int access = flags & O_ACCMODE;
   return std::make_unique<PosixFile>(guard.release(), access != O_WRONLY, access != O_RDONLY,

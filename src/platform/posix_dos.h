@@ -35,9 +35,10 @@ class PosixDos final : public Dos {
 
   PosixDos(Config config, Screen& screen, Printers& printers);
 
-  int FindFirst(std::string_view dos_path) override;
-  std::unique_ptr<DosFile> Open(std::string_view dos_path, OpenMode mode, int& error) override;
-  int Delete(std::string_view dos_path) override;
+  [[nodiscard]] int FindFirst(std::string_view dos_path) override;
+  [[nodiscard]] std::unique_ptr<DosFile> Open(std::string_view dos_path, OpenMode mode,
+                                              int& error) override;
+  [[nodiscard]] int Delete(std::string_view dos_path) override;
   std::string HostPath(std::string_view dos_path) override;
 
   const Config& config() const { return config_; }

@@ -10,7 +10,7 @@ namespace zt::platform {
 class PrinterJob {
  public:
   virtual ~PrinterJob() = default;
-  virtual bool Write(std::string_view bytes) = 0;  // false on failure
+  [[nodiscard]] virtual bool Write(std::string_view bytes) = 0;  // false on failure
   // Ends the job and hands it on; returns a short text telling where it went (for the user).
   virtual std::string Finish() = 0;
 };
@@ -19,7 +19,7 @@ class Printers {
  public:
   virtual ~Printers() = default;
   // Starts a job on port 1 or 2.
-  virtual std::unique_ptr<PrinterJob> Open(int port) = 0;
+  [[nodiscard]] virtual std::unique_ptr<PrinterJob> Open(int port) = 0;
 };
 
 }  // namespace zt::platform

@@ -44,7 +44,7 @@ RemovedOnSignal::~RemovedOnSignal() {
 
 void RemoveFilesLeftBySignal() {
   for (Slot& slot : g_slots) {
-    if (slot.state.load() == 2) (void)unlink(slot.path);
+    if (slot.state.load() == 2) (void)unlink(slot.path);  // a dying process can do no more
   }
 }
 

@@ -110,7 +110,7 @@ class SpoolJob final : public PrinterJob {
         file_name_("LPT" + std::to_string(port) + ".PRN"),
         file_path_(folder.empty() ? file_name_ : folder + "/" + file_name_) {}
   ~SpoolJob() override {
-    if (!finished_) (void)Finish();
+    if (!finished_) (void)Finish();  // a job left unfinished still goes out; nobody to tell
   }
   SpoolJob(const SpoolJob&) = delete;
   SpoolJob& operator=(const SpoolJob&) = delete;

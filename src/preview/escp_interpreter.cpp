@@ -117,6 +117,8 @@ class Machine {
     for (std::size_t i = 0; i < n; ++i) into[i] = Next();
     return true;
   }
+  // Passes over n bytes; false (the stream marked cut short) when fewer are left, which the
+  // callers that only pass over data need not look at.
   bool Skip(std::size_t n) {
     if (in_.size() - pos_ < n) {
       pos_ = in_.size();

@@ -44,7 +44,7 @@ std::span<const OptionSpec> ChartOptionTable();
 std::string ChartUsage();
 
 // Reads the arguments (argv[0] excluded); returns an error text, empty when they will do.
-std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& out);
+[[nodiscard]] std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& out);
 
 // The output format: --format, else the output file's extension; empty when neither says.
 std::string OutputFormat(const ChartArgs& args);

@@ -9,6 +9,7 @@ namespace zt::render {
 std::string TextChart(const DrawnChart& drawn, int width, bool cp437) {
   const int line_width = width > 0 ? width : std::max(drawn.chart.L, 1);
   std::string out;
+  // Writing into a string cannot fail, so the strips' status is always 0.
   if (cp437) {
     (void)chart::WriteStrips(drawn.chart, 0, line_width, drawn.lineEnd,
                              [&](std::string_view bytes) {

@@ -44,7 +44,7 @@ std::filesystem::path DosPath(const std::filesystem::path& dir, std::string_view
 // The whole command line (without the program name). Messages go to out and err; the result
 // is the exit status: 0 done, 1 refused or failed, 2 wrong usage. When err is a terminal an
 // import shows its progress on it.
-int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-             bool err_is_terminal = false);
+[[nodiscard]] int RunSetup(const std::vector<std::string>& args, std::ostream& out,
+                           std::ostream& err, bool err_is_terminal = false);
 
 }  // namespace zt::setup

@@ -121,7 +121,7 @@ bool ReadOptionsFile(platform::Dos& dos, WordTable& words, Options& options) {
   int error = 0;
   auto file = dos.Open(kOptionsFile, platform::OpenMode::kRandom, error);
   std::int64_t size = file ? file->Size() : -1;
-  if (file) file->Close();
+  if (file) (void)file->Close();  // opened only to learn its size
   return size == kOptionsFileSize && LoadOptions(dos, kOptionsFile, words, options);
 }
 
@@ -193,12 +193,17 @@ void Program::ShowDestination() {
 void Program::WriteDestinationByte(char letter) {
   int error = 0;
   auto file = platform_.dos.Open(kOptionsFile, platform::OpenMode::kRandom, error);
-  if (!file || file->Write(kDestinationByte - 1, std::string(1, letter)) != 0) {
+  if (file) {
+    error = file->Write(kDestinationByte - 1, std::string(1, letter));
+    // A write the host refuses only at the close is as lost as one refused at once.
+    const int closed = file->Close();
+    if (error == 0) error = closed;
+  }
+  if (!file || error != 0) {
     platform_.screen.Print("The output destination could not be saved - DOS error" +
                            FormatNumber(error));
     platform_.screen.LineEnd();
   }
-  if (file) file->Close();
 }
 
 void Program::RunChartRequest() {

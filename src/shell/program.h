@@ -27,7 +27,7 @@ std::string CompleteDataPath(std::string_view setting);
 
 // Reads ZTOPTION.DT5 of the current folder: false when it is missing, of the wrong size or
 // unreadable.
-bool ReadOptionsFile(platform::Dos& dos, WordTable& words, Options& options);
+[[nodiscard]] bool ReadOptionsFile(platform::Dos& dos, WordTable& words, Options& options);
 
 class Program {
  public:

@@ -39,7 +39,7 @@ LoadedWords LoadWordTable(platform::Platform& p) {
   int error = 0;
   auto file = p.dos.Open(kLanguageFile, platform::OpenMode::kInput, error);
   std::int64_t size = file ? file->Size() : -1;
-  if (file) file->Close();
+  if (file) (void)file->Close();  // opened only to learn its size
   if (size < 0) {
     // A folder of that name, or a file the user may not read: say so instead of guessing.
     const std::string message = "Can not read LANGUAGE.ZTG  file - DOS error" + FormatNumber(error);

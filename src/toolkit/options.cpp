@@ -59,7 +59,7 @@ bool LoadOptions(platform::Dos& dos, const std::string& path, WordTable& words, 
   if (!file) return false;
   std::string image;
   if (file->Read(0, static_cast<std::size_t>(kOptionsFileSize), image) != 0) return false;
-  file->Close();
+  (void)file->Close();  // read only: the bytes are in hand, a failing close loses nothing
 
   auto value = [&](int record) { return OptionValue(Field(image, kShort, record)); };
   o.HighlightColour = value(1);

@@ -49,7 +49,8 @@ int OptionValue(std::string_view field);
 
 // Reads every option from the 1980-byte options file (whose size the caller has checked) and
 // applies the help-key rewording to the word table. Returns false when the file cannot be read.
-bool LoadOptions(platform::Dos& dos, const std::string& path, WordTable& words, Options& options);
+[[nodiscard]] bool LoadOptions(platform::Dos& dos, const std::string& path, WordTable& words,
+                               Options& options);
 
 // The attribute byte of an ink and a paper colour: an ink above 15 gives up 16 to the paper's
 // blink bit; paper * 16 + ink, low byte.

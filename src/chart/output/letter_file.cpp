@@ -60,7 +60,7 @@ bool LetterFile::Load() {
       screen.LineEnd();
       screen.Print("Put SIDEWAYS.DTA in the default directory or with the DT5 files");
       screen.LineEnd();
-      (void)platform::LineInput(screen, platform_.keyboard, "Push Enter ");
+      (void)platform::LineInput(screen, platform_.keyboard, "Push Enter ");  // any answer goes on
       return false;
     }
   }
@@ -74,7 +74,7 @@ bool LetterFile::Load() {
     if (size >= kShortestLetterFile) {
       error = file->Read(0, std::min<std::int64_t>(size, kLetterFileSize), bytes);
     }
-    file->Close();
+    (void)file->Close();  // read only: the bytes are in hand, a failing close loses nothing
   }
   if (error != 0 || bytes.size() < static_cast<std::size_t>(kShortestLetterFile)) {
     screen.Beep();

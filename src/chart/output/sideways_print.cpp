@@ -189,6 +189,7 @@ bool SidewaysPrint::PrintPass(Job& job) {
   screen.LineEnd();
   screen.Present();
 
+  // The channel keeps its first error and fails every later write with it: checked once below.
   (void)channel.Write(LineSpacing(options_.SidewaysLineSpacing + (job.letterMode == 4 ? 5 : 0)));
   job.imageColumns = 14 * (job.passLast - job.passFirst + 1);
   for (int c = 1; c <= job.context.chart.L; ++c) {
@@ -236,7 +237,7 @@ bool SidewaysPrint::CheckKeys(Job& job) {
   if (key->code == 27) {
     std::string bytes(job.context.lineEnd);
     bytes += "\r\nPRINTOUT CANCELLED\r\n";
-    (void)job.context.channel.Write(bytes);
+    (void)job.context.channel.Write(bytes);  // cancelled either way; a failure changes nothing
     return false;
   }
   if (key->code == 'P' || key->code == 'p') {

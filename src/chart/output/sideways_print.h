@@ -30,11 +30,11 @@ class SidewaysPrint final : public SidewaysOutput {
  private:
   struct Job;  // the state of one print
   // The dialogue; false when the user quit at a prompt.
-  bool AskHow(Job& job, int R);
+  [[nodiscard]] bool AskHow(Job& job, int R);
   // One pass of rows; false when the print was cancelled or the printer failed.
-  bool PrintPass(Job& job);
+  [[nodiscard]] bool PrintPass(Job& job);
   // Between print lines: Esc cancels (false), P pauses.
-  bool CheckKeys(Job& job);
+  [[nodiscard]] bool CheckKeys(Job& job);
   std::string ModeOneLine(const Job& job, int c) const;
   std::string ModeFourLine(const Job& job, int c) const;
   std::string HalfLines(const Job& job, int c) const;

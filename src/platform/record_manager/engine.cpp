@@ -236,7 +236,7 @@ int BeginBulkLoad(OpenFile& f) {
   }
   sql += "COMMIT;";
   if (const int status = ExecStatus(db, sql); status != st::kSuccess) {
-    (void)Exec(db, "ROLLBACK");
+    (void)Exec(db, "ROLLBACK");  // the first failure is the answer; nothing was kept
     f.deferred.clear();
     return status;
   }
@@ -259,7 +259,7 @@ int FinishBulkLoad(OpenFile& f) {
   sql += UserVersion(kFormatVersion) + "COMMIT;";
   f.deferred.clear();
   const int status = ExecStatus(db, sql);
-  if (status != st::kSuccess) (void)Exec(db, "ROLLBACK");
+  if (status != st::kSuccess) (void)Exec(db, "ROLLBACK");  // as above: status tells
   return status;
 }
 
@@ -297,7 +297,7 @@ struct RecordEngine::Impl {
     if (s.file) EndRead(*s.file);
     if (s.file && s.file->in_transaction) {
       status = StepOnce(s.file->commit.get());
-      if (status != st::kSuccess) (void)StepOnce(s.file->rollback.get());
+      if (status != st::kSuccess) (void)StepOnce(s.file->rollback.get());  // status tells
     }
     if (s.file && s.file->bulk && status == st::kSuccess) status = FinishBulkLoad(*s.file);
     s.file.reset();
@@ -307,7 +307,7 @@ struct RecordEngine::Impl {
 
   void CloseAll() {
     for (std::uint32_t i = 0; i < slots.size(); ++i) {
-      if (slots[i].file) (void)CloseSlot(i);
+      if (slots[i].file) (void)CloseSlot(i);  // a reset closes all; no caller to tell
     }
     in_transaction = false;
   }
@@ -434,6 +434,7 @@ int RecordEngine::Call(int operation, std::span<char> block, std::span<char> dat
 }
 
 int RecordEngine::Impl::Open(std::span<char> block, const std::string& key_buffer, int mode) {
+  // The block's old file is given up for the new one; only the new open is answered.
   if (OpenFile* old = Resolve(block); old != nullptr) (void)CloseSlot(Get32(block, kSlotAt));
   const std::string name = PathOf(key_buffer);
   if (name.empty()) return st::kInvalidFileName;

@@ -55,6 +55,6 @@ struct FileSpec {
 };
 
 // Parses a specification; returns a record status (0 on success).
-int ParseFileSpec(std::string_view bytes, FileSpec& out);
+[[nodiscard]] int ParseFileSpec(std::string_view bytes, FileSpec& out);
 
 }  // namespace zt::platform

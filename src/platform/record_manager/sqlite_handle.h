@@ -36,7 +36,7 @@ class StatementUse {
 };
 
 // Prepares sql; returns the SQLite result code.
-inline int Prepare(sqlite3* db, std::string_view sql, Statement& out) {
+[[nodiscard]] inline int Prepare(sqlite3* db, std::string_view sql, Statement& out) {
   sqlite3_stmt* s = nullptr;
   const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
                                     SQLITE_PREPARE_PERSISTENT, &s, nullptr);

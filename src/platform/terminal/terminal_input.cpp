@@ -141,7 +141,7 @@ void TerminalInput::Wait(int max_milliseconds) {
   }
   pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   if (detached_) {
-    (void)poll(nullptr, 0, timeout);
+    (void)poll(nullptr, 0, timeout);  // only the wait is wanted
     return;
   }
   // An interruption (a resize signal) simply ends the wait early.

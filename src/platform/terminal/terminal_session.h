@@ -18,7 +18,7 @@ class TerminalSession {
  public:
   // Takes over the terminal on standard input and output. Returns null, with the reason in
   // error and the terminal untouched, when they are not a terminal or curses cannot run.
-  static std::unique_ptr<TerminalSession> Start(std::string& error);
+  [[nodiscard]] static std::unique_ptr<TerminalSession> Start(std::string& error);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
