@@ -15,6 +15,7 @@
 #include "database/file_switch.h"
 #include "events_txt.inc"
 #include "gedcom/import.h"
+#include "gedcom/interrupts.h"
 #include "gedcom/progress.h"
 #include "language_txt.inc"
 #include "platform/cp437.h"
@@ -238,10 +239,19 @@ int ImportIntoFolder(const Command& command, const fs::path& dir, std::ostream& 
   if (err_is_terminal && !command.quiet) {
     request.progress = [&progress](const gedcom::ImportProgress& p) { progress.Show(p); };
   }
-  gedcom::ImportResult result = gedcom::ImportGedcom(request);
+  gedcom::ImportResult result;
+  {
+    const gedcom::HeldInterrupts held;
+    request.cancelled = gedcom::HeldInterrupts::Arrived;
+    result = gedcom::ImportGedcom(request);
+  }
   progress.Clear();
   gedcom::PrintImportReport(result, err, !command.quiet);
   if (result.status != gedcom::ImportStatus::kOk) {
+    if (result.status == gedcom::ImportStatus::kCancelled) {
+      err << "zt-setup: " << result.message << "\n";
+      return 130;  // as a shell reports an end by Ctrl+C
+    }
     err << "zt-setup: " << result.message
         << (result.status == gedcom::ImportStatus::kDatabaseExists ? " (--replace replaces it)"
                                                                    : "")

@@ -1,6 +1,5 @@
 // zt-import: builds the five database files of a data folder from a GEDCOM file.
 //   zt-import [--replace] [--quiet] [--language FILE] FILE.ged [DATADIR]
-#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "gedcom/import.h"
+#include "gedcom/interrupts.h"
 #include "gedcom/name_rule.h"
 #include "gedcom/progress.h"
 #include "platform/version.h"
@@ -27,15 +27,6 @@ constexpr const char* kUsage =
     "  --language FILE  the language file whose particles and suffixes key the names\n"
     "  --help, -h       show this text\n"
     "  --version        show the version\n";
-
-// Ctrl+C and termination stay pending instead of ending the program; the import polls for
-// them and stops cleanly, leaving the folder as it was.
-bool Interrupted() {
-  sigset_t pending;
-  sigpending(&pending);
-  return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
-         sigismember(&pending, SIGHUP) == 1;
-}
 
 }  // namespace
 
@@ -87,16 +78,8 @@ int main(int argc, char** argv) {
     request.rule = zt::gedcom::NameKeyRuleFromLanguage(bytes.str());
   }
 
-  // A file grown past the size limit is a failed write the import reports, not a silent death
-  // that leaves its work folder behind.
-  signal(SIGXFSZ, SIG_IGN);
-  sigset_t block;
-  sigemptyset(&block);
-  sigaddset(&block, SIGINT);
-  sigaddset(&block, SIGTERM);
-  sigaddset(&block, SIGHUP);
-  sigprocmask(SIG_BLOCK, &block, nullptr);
-  request.cancelled = Interrupted;
+  const zt::gedcom::HeldInterrupts held;
+  request.cancelled = zt::gedcom::HeldInterrupts::Arrived;
 
   // The progress line only where someone watches it.
   zt::gedcom::ProgressLine progress(std::cerr);
