@@ -57,6 +57,8 @@ std::string_view AncestorWalk::DateRule(std::int32_t code, int currentYear) {
   return name;
 }
 
+// One piece: the queue, the bound and the gathered values advance together in one loop, and
+// the reasoning at the top of this file is about that loop as a whole.
 int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bound, int lastRow) {
   gathered = GatheredYears{};
   stats = WalkStats{};

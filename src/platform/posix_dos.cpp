@@ -334,6 +334,8 @@ PosixDos::PosixDos(Config config, Screen& screen, Printers& printers)
   config_.drives = std::move(drives);
 }
 
+// One piece: the components are matched in order, each against the folder the one before it
+// reached, by the rules listed in posix_dos.h; split, the steps would share all their state.
 PosixDos::Resolved PosixDos::Resolve(std::string_view dos_path) const {
   Resolved r;
   if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos) {
@@ -453,6 +455,8 @@ int PosixDos::FindFirst(std::string_view dos_path) {
   }
 }
 
+// One piece: the mode's flags, the fallbacks of a random file and the checks of what was opened
+// (a folder, a pipe, a device) together decide one descriptor and its one error.
 std::unique_ptr<DosFile> PosixDos::Open(std::string_view dos_path, OpenMode mode, int& error) {
   error = 0;
   const Resolved r = Resolve(dos_path);

@@ -433,6 +433,8 @@ int RecordEngine::Call(int operation, std::span<char> block, std::span<char> dat
   }
 }
 
+// One piece: the file is opened, checked to be ours and whole, and tuned in one sequence in
+// which every failure must give back what the steps before it took.
 int RecordEngine::Impl::Open(std::span<char> block, const std::string& key_buffer, int mode) {
   // The block's old file is given up for the new one; only the new open is answered.
   if (OpenFile* old = Resolve(block); old != nullptr) (void)CloseSlot(Get32(block, kSlotAt));
