@@ -28,7 +28,13 @@ moved() {  # key, then the pane must differ from what it was
 }
 moved Right
 moved Left
-[ "$(pane)" = "$first" ] || fail "Left did not come back to the first window"
+# The pane may be caught half redrawn: the first window must come back within a while.
+back=0
+for _ in $(seq 1 100); do
+  [ "$(pane)" = "$first" ] && { back=1; break; }
+  sleep 0.1
+done
+[ $back -eq 1 ] || fail "Left did not come back to the first window"
 moved Down
 moved Up
 keys Escape

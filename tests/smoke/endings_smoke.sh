@@ -25,7 +25,7 @@ start "$ZT_BIN/zt-timeline"
 wait_for "EXIT=1"
 terminal_restored
 pane | grep -qF "Invalid LANGUAGE.ZTG  file - use ZTWORDS.EXE" || fail "the reason was wiped"
-tm kill-server
+stop_server
 echo "short language file: ok"
 
 # 2. Declining the database: both closing words stay readable.
@@ -38,7 +38,7 @@ wait_for "EXIT=0"
 terminal_restored
 pane | grep -qF "No database was created." || fail "word 57 was wiped"
 pane | grep -qF "Set the data directory" || fail "word 40 was wiped"
-tm kill-server
+stop_server
 echo "declined database: ok"
 
 # 3. SIGQUIT while the chart is on the screen: terminal and mouse back, work file gone.
@@ -57,7 +57,7 @@ wait_for "EXIT=131"
 terminal_restored
 [ "$(tm display-message -p -t zt '#{mouse_any_flag}')" = "0" ] || fail "mouse reporting left on"
 [ ! -e "$work/ZTTEMPAH.DAT" ] || fail "the work file was left behind"
-tm kill-server
+stop_server
 echo "SIGQUIT: ok"
 
 # 4. A chart file that grows past the file-size limit: reported as a full disk, and the
@@ -75,5 +75,5 @@ wait_for "Press enter to run ZT.EXE"
 keys S Enter
 wait_for "EXIT=0"
 terminal_restored
-tm kill-server
+stop_server
 echo "endings smoke: ok"

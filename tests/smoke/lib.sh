@@ -5,14 +5,37 @@ set -euo pipefail
 : "${ZT_BIN:?set ZT_BIN to the folder holding zt-timeline}"
 : "${ZT_SETUP:?set ZT_SETUP to the zt-setup program}"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-socket="zt-smoke-$$"
 work="$(mktemp -d)"
-tm() { tmux -L "$socket" "$@"; }
+# The server's socket lies in this run's own folder: no other run, nor another suite at the
+# same time, can reach it or take its name. Each start has a new one (see stop_server).
+sockets="$work"
+server=0
+tm() { tmux -S "$sockets/tmux-$server" "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null || true
-  rm -rf "$work"
+  rm -rf "$sockets"
 }
 trap cleanup EXIT
+
+# Ends the tmux server and waits until its process is gone. The server exits some time after
+# kill-server returns; a client that reaches it meanwhile is dropped ("server exited
+# unexpectedly"), so the next start also takes a socket of its own.
+stop_server() {
+  local pid
+  pid="$(tm display-message -p '#{pid}')" || fail "no tmux server to stop"
+  tm kill-server
+  local until=$((SECONDS + 60))
+  while running "$pid" && [ $SECONDS -lt $until ]; do sleep 0.1; done
+  running "$pid" && fail "the tmux server did not end"
+  server=$((server + 1))
+}
+
+# Whether the process runs: an ended one may stay a zombie a while before it is reaped.
+running() {
+  local state
+  state="$(ps -o stat= -p "$1")" || return 1
+  [[ "$state" != Z* ]]
+}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -31,14 +54,25 @@ start() {
   tm set-option -t zt remain-on-exit on >/dev/null
 }
 
-# Waits until the pane shows the text (up to about 30 seconds: sanitizer builds are slow).
+# Waits until the pane shows the text: up to a minute by the clock, however slowly the checks
+# themselves run (sanitizer builds on a loaded machine are slow).
 wait_for() {
-  local text="$1"
-  for _ in $(seq 1 300); do
+  local text="$1" until=$((SECONDS + 60))
+  while [ $SECONDS -lt $until ]; do
     if tm capture-pane -p -t zt | grep -qF -- "$text"; then return 0; fi
     sleep 0.1
   done
   fail "the pane never showed: $text"
+}
+
+# Waits until line LINE of the pane differs from TEXT (up to a minute).
+wait_for_line_change() {
+  local line="$1" text="$2" until=$((SECONDS + 60))
+  while [ $SECONDS -lt $until ]; do
+    [ "$(pane | sed -n "${line}p")" != "$text" ] && return 0
+    sleep 0.1
+  done
+  fail "line $line stayed: $text"
 }
 
 keys() { tm send-keys -t zt "$@"; }
@@ -46,7 +80,8 @@ pane() { tm capture-pane -p -t zt; }
 pane_with_colours() { tm capture-pane -p -e -t zt; }
 
 terminal_restored() {
-  for _ in $(seq 1 150); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
+  local until=$((SECONDS + 60))
+  while [ $SECONDS -lt $until ] && [ ! -s "$work/stty.after" ]; do sleep 0.1; done
   [ -s "$work/stty.after" ] || fail "the program did not end"
   cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal settings were not restored"
   [ "$(tm display-message -p -t zt '#{alternate_on}')" = "0" ] || fail "still on the alternate screen"

@@ -26,9 +26,7 @@ run_to_prompt
 pane_with_colours | grep -q $'\e\[' || fail "no colour in the pane"
 before="$(pane | sed -n 23p)"
 keys F9
-sleep 0.3
-after="$(pane | sed -n 23p)"
-[ "$before" != "$after" ] || fail "F9 did not change the destination shown"
+wait_for_line_change 23 "$before"  # F9 steps the destination shown
 # A terminal made smaller than 80x25 gets a message; made large again, the prompt is back.
 tm resize-window -t zt -x 60 -y 20
 wait_for "at least 80 columns by 25 rows"
@@ -37,7 +35,7 @@ wait_for "Press enter to run ZT.EXE"
 keys s Enter
 wait_for "EXIT=0"
 terminal_restored
-tm kill-server
+stop_server
 echo "stop with S: ok"
 
 # 2. Ctrl+C ends the program and restores the terminal.
@@ -46,7 +44,7 @@ run_to_prompt
 keys C-c
 wait_for "EXIT="
 terminal_restored
-tm kill-server
+stop_server
 echo "Ctrl+C: ok"
 
 # 3. A hang-up signal: the program ends at once and restores what it can.
