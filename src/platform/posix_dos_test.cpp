@@ -2,8 +2,10 @@
 // results and the error numbers.
 #include "platform/posix_dos.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -158,7 +160,8 @@ TEST_F(PosixDosTest, NamedPipesAndCharacterDevicesAreWrittenAsStreams) {
   const fs::path pipe = t.dir() / "Work" / "CHART.OUT";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   config.drives['E'] = "/dev";
-  config.reader_wait_ms = 200;
+  // The reader below surely comes, however loaded the machine: the wait for it is generous.
+  config.reader_wait_ms = 60000;
   PosixDos dos(config, t.screen, t.printers);
 
   // A reader that comes late is waited for; what is written reaches it in order.
@@ -170,7 +173,12 @@ TEST_F(PosixDosTest, NamedPipesAndCharacterDevicesAreWrittenAsStreams) {
   });
   int error = -1;
   auto f = dos.Open("chart.out", OpenMode::kOutput, error);
-  if (!f) reader.detach();
+  if (!f) {
+    // The reader would wait for a writer for ever: one that opens and closes at once ends it.
+    const int release = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    if (release >= 0) ::close(release);
+    reader.join();
+  }
   ASSERT_TRUE(f) << error;
   EXPECT_TRUE(f->IsDevice());
   EXPECT_EQ(f->Size(), 0);
@@ -188,7 +196,9 @@ TEST_F(PosixDosTest, NamedPipesAndCharacterDevicesAreWrittenAsStreams) {
     EXPECT_EQ(device->Close(), 0);
   }
   // A pipe nobody reads is, after the wait, a device that is not ready.
-  EXPECT_EQ(OpenError(dos, "CHART.OUT", OpenMode::kAppend), dos_error::kDriveNotReady);
+  config.reader_wait_ms = 200;
+  PosixDos impatient(config, t.screen, t.printers);
+  EXPECT_EQ(OpenError(impatient, "CHART.OUT", OpenMode::kAppend), dos_error::kDriveNotReady);
   // Neither is a file to read records from.
   EXPECT_EQ(OpenError(dos, "E:\\NULL", OpenMode::kRandom), dos_error::kPathFileAccess);
   EXPECT_EQ(OpenError(dos, "CHART.OUT", OpenMode::kInput), dos_error::kPathFileAccess);
