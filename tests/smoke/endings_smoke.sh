@@ -24,7 +24,7 @@ head -c 100 "$work/LANGUAGE.ZTG" >"$work/cut" && mv "$work/cut" "$work/LANGUAGE.
 start "$ZT_BIN/zt-timeline"
 wait_for "EXIT=1"
 terminal_restored
-pane | grep -qF "Invalid LANGUAGE.ZTG  file - use ZTWORDS.EXE" || fail "the reason was wiped"
+grep -qF "Invalid LANGUAGE.ZTG  file - use ZTWORDS.EXE" <<<"$(pane)" || fail "the reason was wiped"
 stop_server
 echo "short language file: ok"
 
@@ -36,8 +36,8 @@ wait_for "to create an empty database"
 keys Enter
 wait_for "EXIT=0"
 terminal_restored
-pane | grep -qF "No database was created." || fail "word 57 was wiped"
-pane | grep -qF "Set the data directory" || fail "word 40 was wiped"
+grep -qF "No database was created." <<<"$(pane)" || fail "word 57 was wiped"
+grep -qF "Set the data directory" <<<"$(pane)" || fail "word 40 was wiped"
 stop_server
 echo "declined database: ok"
 

@@ -59,7 +59,7 @@ start() {
 wait_for() {
   local text="$1" until=$((SECONDS + 60))
   while [ $SECONDS -lt $until ]; do
-    if tm capture-pane -p -t zt | grep -qF -- "$text"; then return 0; fi
+    if grep -qF -- "$text" <<<"$(pane)"; then return 0; fi
     sleep 0.1
   done
   fail "the pane never showed: $text"

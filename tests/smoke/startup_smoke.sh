@@ -23,7 +23,7 @@ run_to_prompt() {
 
 # 1. Stop with S: colour on screen, F9 steps the destination, terminal restored.
 run_to_prompt
-pane_with_colours | grep -q $'\e\[' || fail "no colour in the pane"
+grep -q $'\e\[' <<<"$(pane_with_colours)" || fail "no colour in the pane"
 before="$(pane | sed -n 23p)"
 keys F9
 wait_for_line_change 23 "$before"  # F9 steps the destination shown
