@@ -13,15 +13,14 @@ keys 1 Enter
 sleep 0.3
 answer_chart_questions
 wait_for "Use arrow keys to shift"
-first="$(pane)"
+first="$(steady_pane)"
 
 moved() {  # key, then the pane must differ from what it was
-  local before after
-  before="$(pane)"
+  local before until=$((SECONDS + 60))
+  before="$(steady_pane)"
   keys "$1"
-  for _ in $(seq 1 100); do
-    after="$(pane)"
-    [ "$after" != "$before" ] && return 0
+  while [ $SECONDS -lt $until ]; do
+    [ "$(pane)" != "$before" ] && return 0
     sleep 0.1
   done
   fail "the $1 key did not move the chart"
@@ -29,12 +28,11 @@ moved() {  # key, then the pane must differ from what it was
 moved Right
 moved Left
 # The pane may be caught half redrawn: the first window must come back within a while.
-back=0
-for _ in $(seq 1 100); do
-  [ "$(pane)" = "$first" ] && { back=1; break; }
+until=$((SECONDS + 60))
+while [ "$(pane)" != "$first" ]; do
+  [ $SECONDS -lt $until ] || fail "Left did not come back to the first window"
   sleep 0.1
 done
-[ $back -eq 1 ] || fail "Left did not come back to the first window"
 moved Down
 moved Up
 keys Escape

@@ -75,6 +75,20 @@ wait_for_line_change() {
   fail "line $line stayed: $text"
 }
 
+# The pane once it has stopped changing: two captures a moment apart alike (up to a minute), so
+# a screen caught half redrawn is never taken as what the program shows.
+steady_pane() {
+  local last now until=$((SECONDS + 60))
+  last="$(pane)"
+  while [ $SECONDS -lt $until ]; do
+    sleep 0.2
+    now="$(pane)"
+    [ "$now" = "$last" ] && { printf '%s\n' "$now"; return 0; }
+    last="$now"
+  done
+  fail "the pane never stopped changing"
+}
+
 keys() { tm send-keys -t zt "$@"; }
 pane() { tm capture-pane -p -t zt; }
 pane_with_colours() { tm capture-pane -p -e -t zt; }
