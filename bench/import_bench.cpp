@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/name_key.h"
@@ -105,9 +107,14 @@ void Exec(sqlite3* db, const std::string& sql) {
   }
 }
 
+// Helper threads for the index sorts, as the record manager gives them.
+int SortThreads() {
+  return static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency()) - 1));
+}
+
 // One file shaped as the record manager shapes it (the record and one column per key, unique
 // keys as unique indexes) and loaded the way its bulk-load mode loads it: journal in memory, no
-// syncs, duplicate-key indexes built at the end.
+// syncs, duplicate-key indexes built at the end with helper threads for their sorts.
 struct BareFile {
   Db db;
   std::vector<bool> unique;
@@ -129,7 +136,8 @@ struct BareFile {
   }
   // Back to the rollback journal with full syncs; the duplicate-key indexes in one transaction.
   void Finish() {
-    Exec(db.db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL");
+    Exec(db.db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; PRAGMA threads = " +
+                    std::to_string(SortThreads()));
     std::string sql = "BEGIN;";
     for (std::size_t k = 0; k < unique.size(); ++k) {
       if (!unique[k])

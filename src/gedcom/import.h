@@ -2,6 +2,7 @@
 // data folder, built in a temporary folder beside them and moved into place only when whole.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -35,6 +36,9 @@ struct ImportRequest {
   std::size_t report_cap = 200;  // report lines kept; the rest are counted
   // Told a few times a second how far the import is; empty: nothing is told.
   std::function<void(const ImportProgress&)> progress;
+  // Threads of the second pass: 1 converts and writes each record in turn; 0: as the machine's
+  // cores allow. The files written are the same either way.
+  std::size_t convert_threads = 0;
 };
 
 enum class ImportStatus {

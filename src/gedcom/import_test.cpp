@@ -567,3 +567,111 @@ TEST_F(Import, UnreadableFileMakesNoFolder) {
 
 }  // namespace
 }  // namespace zt::gedcom
+
+namespace zt::gedcom {
+namespace {
+
+// A file of a few thousand records of every kind the second pass writes, with what it
+// reports: places shared, new and cut, names in other scripts and with romanised forms,
+// dates it repairs, bad pointers, addresses, sources. Enough records that the converting
+// threads take many of them at once and finish out of turn.
+std::string VariedFile() {
+  std::string g =
+      "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n0 @U1@ SUBM\n1 NAME Ann /Sender/\n"
+      "1 ADDR 1 Road\n2 CONT Town\n";
+  const int people = 3000;
+  for (int k = 1; k <= people; ++k) {
+    const std::string n = std::to_string(k);
+    g += "0 @I" + n + "@ INDI\n1 NAME ";
+    switch (k % 5) {
+      case 0:
+        g += "Иван /Петров" + n + "/\n";
+        break;
+      case 1:
+        g += "Ζωή /Παπαδοπούλου/\n2 ROMN Zoe /Papadopoulou/\n";
+        break;
+      default:
+        g += "Given" + n + " /Surname" + std::to_string(k % 37) + "/\n";
+    }
+    const std::string year = std::to_string(1700 + k % 300);
+    g += "1 BIRT\n2 DATE " +
+         (k % 7 == 0 ? "18 FEB " + year + "/" + year.substr(2) : "ABT " + year) + "\n2 PLAC ";
+    g += k % 11 == 0 ? "A place name far longer than forty characters " + n
+                     : "Town" + std::to_string(k % 97);
+    g += "\n1 DEAT\n2 DATE BET 1900 AND 1910\n2 PLAC Город " + std::to_string(k % 13) + "\n";
+    if (k % 9 == 0) g += "1 RESI\n2 ADDR " + n + " Street\n3 CITY Town\n";
+    if (2 * k + 1 <= people) g += "1 FAMC @F" + n + "@\n";
+    if (k % 50 == 0) g += "1 FAMC @F999999@\n";
+  }
+  for (int k = 1; 2 * k + 1 <= people; ++k) {
+    const std::string n = std::to_string(k);
+    g += "0 @F" + n + "@ FAM\n1 HUSB @I" + std::to_string(2 * k) + "@\n1 WIFE @I" +
+         std::to_string(2 * k + 1) + "@\n1 CHIL @I" + n + "@\n";
+    if (k % 40 == 0) g += "1 CHIL @I0@\n1 MARR\n2 PLAC Town" + std::to_string(k % 130) + "\n";
+  }
+  for (int k = 1; k <= 300; ++k)
+    g += "0 @S" + std::to_string(k) + "@ SOUR\n1 TITL Register " + std::to_string(k) + "\n";
+  return g + "0 TRLR\n";
+}
+
+// Converting on several threads writes the same five files, the same report and the same
+// counts as converting each record in turn.
+TEST(ImportThreads, SeveralThreadsWriteWhatOneWrites) {
+  std::ifstream demo(std::string(ZT_DATA_DIR) + "/demo-family.ged", std::ios::binary);
+  std::ostringstream demo_bytes;
+  demo_bytes << demo.rdbuf();
+  for (const std::string& ged : {demo_bytes.str(), VariedFile()}) {
+    platform::TestPlatform tp;
+    tp.WriteFile("in.ged", ged);
+    std::map<std::size_t, std::pair<std::string, std::map<std::string, std::string>>> runs;
+    for (std::size_t threads : {1, 2, 5}) {
+      ImportRequest req;
+      req.gedcom_path = (tp.dir() / "in.ged").string();
+      req.data_dir = (tp.dir() / ("T" + std::to_string(threads))).string();
+      req.convert_threads = threads;
+      const ImportResult r = ImportGedcom(req);
+      ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+      std::ostringstream report;
+      PrintImportReport(r, report, true);
+      auto& [text, files] = runs[threads];
+      text = report.str();
+      for (const auto& e : fs::directory_iterator(req.data_dir)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        files[e.path().filename().string()] = s.str();
+      }
+      ASSERT_EQ(files.size(), 5u);
+    }
+    EXPECT_NE(runs[1].first.find("repaired"), std::string::npos);
+    for (std::size_t threads : {2, 5}) {
+      EXPECT_EQ(runs[threads].first, runs[1].first) << threads << " threads";
+      for (const auto& [name, bytes] : runs[1].second)
+        EXPECT_TRUE(runs[threads].second[name] == bytes) << name << ", " << threads << " threads";
+    }
+  }
+}
+
+// A cancel while the threads are busy ends the import as before: nothing written.
+TEST(ImportThreads, CancelStopsTheThreads) {
+  platform::TestPlatform tp;
+  tp.WriteFile("in.ged", VariedFile());
+  ImportRequest req;
+  req.gedcom_path = (tp.dir() / "in.ged").string();
+  req.convert_threads = 4;
+  int polls = 0;
+  req.cancelled = [&] { return ++polls < 0; };
+  req.data_dir = (tp.dir() / "counted").string();
+  ASSERT_EQ(ImportGedcom(req).status, ImportStatus::kOk);
+  const int all = polls;  // both passes; the last quarter is in the second
+  polls = 0;
+  req.cancelled = [&] { return ++polls > all * 3 / 4; };
+  req.data_dir = (tp.dir() / "DB").string();
+  const ImportResult r = ImportGedcom(req);
+  EXPECT_EQ(r.status, ImportStatus::kCancelled);
+  EXPECT_GT(polls, all / 2);
+  EXPECT_FALSE(fs::exists(req.data_dir));
+}
+
+}  // namespace
+}  // namespace zt::gedcom

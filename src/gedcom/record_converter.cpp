@@ -1,13 +1,17 @@
 // The record converter.
 #include "gedcom/record_converter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "database/record_layouts.h"
+#include "gedcom/convert_pipeline.h"
 #include "gedcom/date.h"
 #include "gedcom/names.h"
 #include "gedcom/progress.h"
@@ -22,56 +26,90 @@ constexpr std::size_t kPlaceWidth = 40;
 constexpr std::size_t kSourceWidth = 234;
 constexpr std::size_t kAddressWidth = 40;
 
-// Converts each record and hands it to the writer.
+// What converting one record asks of the writing side, in the order it asked it: report
+// lines, places (numbered when first written), and the records themselves. A record's place
+// fields hold, until written, the place's number within the record (1 = its first place).
+struct ReportStep {
+  std::int64_t line;
+  bool skipped;
+  std::string text;
+};
+struct PlaceStep {
+  std::string name, key;
+  std::string_view form;  // a tag's literal, or empty
+  std::string script;
+};
+struct MailStep {
+  database::MailFields fields;  // without its code
+};
+using Step = std::variant<ReportStep, PlaceStep, database::PersonFields, database::MarriageFields,
+                          database::SourceFields, MailStep>;
+
+// The input of a converter: a record and the code it gets (persons, families and sources are
+// numbered in the order of the file).
+struct CodedRecord {
+  Record record;
+  std::int32_t code = 0;
+};
+
+// The counts a converter keeps itself, added up when all records are written.
+struct ConverterCounts {
+  TextCounts names, others;
+  std::int64_t replaced = 0, invalid = 0, unknown = 0;
+};
+
+void CountScript(TextCounts& counts, std::string_view script) {
+  ++counts.transliterated;
+  ++counts.scripts[std::string(script)];
+}
+
+void AddCounts(TextCounts& to, const TextCounts& from) {
+  to.transliterated += from.transliterated;
+  for (const auto& [k, n] : from.scripts) to.scripts[k] += n;
+  for (const auto& [k, n] : from.forms) to.forms[k] += n;
+}
+
+// Converts records into steps; one for each thread that converts.
 class Converter {
  public:
-  Converter(const ImportRequest& request, const LinkIndex& ix, Charset charset,
-            const database::NameKeyRule& rule, database::RecordWriter& out, ImportResult& result)
-      : request_(request),
-        ix_(ix),
+  Converter(const LinkIndex& ix, Charset charset, const database::NameKeyRule& rule)
+      : ix_(ix),
         conv_(charset),
         rule_(rule),
-        out_(out),
-        result_(result),
-        report_(result.report),
         seven_(!ix.head.version.empty() && ix.head.version[0] == '7') {}
 
-  // `line_report` takes what the line reader finds again on this second reading.
-  void Run(LineReader& lines, Report& line_report, ProgressTicker& ticker) {
-    RecordReader records(lines, line_report);
-    Record r;
-    std::int64_t n = 0;
-    while (records.Next(r)) {
-      PollCancel(request_, ++n);
-      ticker.Tick(result_.counts.people);
-      const std::string& tag = r.tag();
-      if (tag == "INDI")
-        Person(r);
-      else if (tag == "FAM")
-        Family(r);
-      else if (tag == "SOUR")
-        SourceRecord(r);
-      else if (tag == "SUBM" || tag == "REPO")
-        Address(r, 0, NameOf(r));
-    }
-    result_.counts.characters_replaced = conv_.replaced();
-    result_.counts.invalid_bytes = conv_.invalid();
-    result_.counts.unknown_signs = conv_.unknown();
+  void Convert(const CodedRecord& in, std::vector<Step>& steps) {
+    steps_ = &steps;
+    places_ = 0;
+    const Record& r = in.record;
+    const std::string& tag = r.tag();
+    if (tag == "INDI")
+      Person(r, in.code);
+    else if (tag == "FAM")
+      Family(r, in.code);
+    else if (tag == "SOUR")
+      SourceRecord(r, in.code);
+    else if (tag == "SUBM" || tag == "REPO")
+      Address(r, 0, NameOf(r));
+  }
+
+  ConverterCounts Counts() {
+    counts_.replaced = conv_.replaced();
+    counts_.invalid = conv_.invalid();
+    counts_.unknown = conv_.unknown();
+    return counts_;
   }
 
  private:
   // A text of the file in CP437; a transliterated one is counted among the other texts.
   std::string Text(std::string_view raw) {
     std::string t = Convert(raw);
-    if (!conv_.last_script().empty()) Count(result_.counts.others, conv_.last_script());
+    if (!conv_.last_script().empty()) Count(counts_.others, conv_.last_script());
     return t;
   }
   std::string Convert(std::string_view raw) { return Trim(conv_.Convert(Unescape(raw))); }
 
-  static void Count(TextCounts& counts, std::string_view script) {
-    ++counts.transliterated;
-    ++counts.scripts[std::string(script)];
-  }
+  static void Count(TextCounts& counts, std::string_view script) { CountScript(counts, script); }
 
   // The text of a NAME or PLAC line. When it holds characters CP437 lacks, a romanised form
   // the line carries is taken instead: ROMN, else a TRAN in a language written in Latin
@@ -120,8 +158,11 @@ class Converter {
   }
   std::string Key(const std::string& name) const { return database::BuildNameKey(name, rule_); }
 
-  void Check(int status, const char* what) {
-    if (status != 0) throw WriteFailure{status, what};
+  void Repaired(std::int64_t line, std::string text) {
+    steps_->push_back(ReportStep{line, false, std::move(text)});
+  }
+  void Skipped(std::int64_t line, std::string text) {
+    steps_->push_back(ReportStep{line, true, std::move(text)});
   }
 
   std::string NameOf(const Record& r) {
@@ -133,7 +174,7 @@ class Converter {
     if (d < 0) return {};
     NormalisedDate nd = NormaliseDate(Text(r.nodes[static_cast<std::size_t>(d)].value));
     if (!nd.note.empty())
-      report_.Repaired(r.nodes[static_cast<std::size_t>(d)].line, QuoteCp437(nd.note, 200));
+      Repaired(r.nodes[static_cast<std::size_t>(d)].line, QuoteCp437(nd.note, 200));
     return nd.text;
   }
 
@@ -158,24 +199,19 @@ class Converter {
     if (text.empty()) return 0;
     std::string name = CutAtWord(text, kPlaceWidth);
     if (name.size() < text.size()) {
-      report_.Repaired(r.nodes[static_cast<std::size_t>(p)].line,
-                       "place name cut to 40 characters");
+      Repaired(r.nodes[static_cast<std::size_t>(p)].line, "place name cut to 40 characters");
     }
     std::string key = Upper(name);
-    auto it = places_.find(key);
-    if (it != places_.end()) return it->second;
-    auto code = static_cast<std::int32_t>(++result_.counts.places);
-    places_.emplace(std::move(key), code);
-    CountReadable(result_.counts.place_texts, readable);
-    Check(out_.AddLocation({code, name}), "location");
-    return code;
+    steps_->push_back(
+        PlaceStep{std::move(name), std::move(key), readable.form, std::string(readable.script)});
+    return ++places_;
   }
 
   // The name and its key, from the NAME line or its romanised form, or from its pieces.
   void PersonName(const Record& r, database::PersonFields& f) {
     int n = r.Child(0, "NAME");
     if (n < 0) {
-      report_.Repaired(r.root().line, "person without a NAME line: name left blank");
+      Repaired(r.root().line, "person without a NAME line: name left blank");
       return;
     }
     Readable value = ReadableText(r, n);
@@ -192,30 +228,29 @@ class Converter {
       std::string given = piece("GIVN"), surname = piece("SURN"), suffix = piece("NSFX");
       parts = NameFromPieces(given, surname, suffix);
     }
-    CountReadable(result_.counts.names, value);
+    CountReadable(counts_.names, value);
     ChosenName chosen = ChooseName(
         parts, [this](const std::string& s) { return Key(s); }, rule_.surname_open,
         rule_.surname_close);
     const std::int64_t line = r.nodes[static_cast<std::size_t>(value.from)].line;
     if (chosen.shortened)
-      report_.Repaired(line, "name shortened to \"" + QuoteCp437(chosen.name, 200) + "\"");
+      Repaired(line, "name shortened to \"" + QuoteCp437(chosen.name, 200) + "\"");
     f.name = chosen.name;
     f.nameKey = chosen.key;
-    if (f.name.empty()) report_.Repaired(line, "empty name left blank");
+    if (f.name.empty()) Repaired(line, "empty name left blank");
   }
 
-  void Person(const Record& r) {
+  void Person(const Record& r, std::int32_t code) {
     database::PersonFields f;
-    f.code = static_cast<std::int32_t>(++result_.counts.people);
+    f.code = code;
     PersonName(r, f);
     if (f.nameKey.empty()) f.nameKey = Key(f.name);
     std::string refn = Text(r.ChildValue(0, "REFN"));
     if (refn.empty()) refn = Text(r.xref);
     if (refn.size() > kReferenceWidth) {
-      report_.Repaired(r.Child(0, "REFN") >= 0
-                           ? r.nodes[static_cast<std::size_t>(r.Child(0, "REFN"))].line
-                           : r.root().line,
-                       "reference cut to 15 characters");
+      Repaired(r.Child(0, "REFN") >= 0 ? r.nodes[static_cast<std::size_t>(r.Child(0, "REFN"))].line
+                                       : r.root().line,
+               "reference cut to 15 characters");
       refn = TrimRight(refn.substr(0, kReferenceWidth));
     }
     f.reference = refn;
@@ -237,29 +272,30 @@ class Converter {
       const Node& node = r.nodes[static_cast<std::size_t>(famc)];
       std::string_view p = PointerText(node.value);
       if (ix_.Resolve(p, kFam) == 0 && !(p.empty() && IsPointer(node.value))) {
-        report_.Skipped(node.line, p.empty() ? "FAMC without a pointer"
-                                             : "FAMC @" + Quote(p) + "@ points to no family");
+        Skipped(node.line, p.empty() ? "FAMC without a pointer"
+                                     : "FAMC @" + Quote(p) + "@ points to no family");
       }
     }
     if (ix_.cut.count(f.code) != 0) {
-      report_.Repaired(famc >= 0 ? r.nodes[static_cast<std::size_t>(famc)].line : r.root().line,
-                       "@" + Quote(r.xref) +
-                           "@ would be his own ancestor: the link to the parents' family is "
-                           "dropped");
+      Repaired(famc >= 0 ? r.nodes[static_cast<std::size_t>(famc)].line : r.root().line,
+               "@" + Quote(r.xref) +
+                   "@ would be his own ancestor: the link to the parents' family is "
+                   "dropped");
     }
-    Check(out_.AddPerson(f), "person");
+    const std::string name = f.name, key = f.nameKey;
+    steps_->push_back(std::move(f));
     int addr = r.Child(0, "ADDR");
     int at = 0;
     if (addr < 0 && residence >= 0) {
       addr = r.Child(residence, "ADDR");
       at = residence;
     }
-    if (addr >= 0) Address(r, at, f.name, f.nameKey);
+    if (addr >= 0) Address(r, at, name, key);
   }
 
-  void Family(const Record& r) {
+  void Family(const Record& r, std::int32_t code) {
     database::MarriageFields f;
-    f.code = static_cast<std::int32_t>(++result_.counts.families);
+    f.code = code;
     f.husbandCode = ix_.husband[static_cast<std::size_t>(f.code - 1)];
     f.wifeCode = ix_.wife_code[static_cast<std::size_t>(f.code - 1)];
     for (const char* tag : {"HUSB", "WIFE", "CHIL"}) {
@@ -268,19 +304,19 @@ class Converter {
         std::string_view p = PointerText(node.value);
         if (p.empty() && IsPointer(node.value)) continue;  // @VOID@
         if (ix_.Resolve(p, kIndi) == 0) {
-          report_.Skipped(node.line, std::string(tag) +
-                                         (p.empty() ? " without a pointer"
-                                                    : " @" + Quote(p) + "@ points to no person"));
+          Skipped(node.line,
+                  std::string(tag) + (p.empty() ? " without a pointer"
+                                                : " @" + Quote(p) + "@ points to no person"));
         }
       }
     }
     f.placeCodes = {Place(r, Event(r, {"MARR"})), Place(r, Event(r, {"DIV"}))};
-    Check(out_.AddMarriage(f), "marriage");
+    steps_->push_back(f);
   }
 
-  void SourceRecord(const Record& r) {
+  void SourceRecord(const Record& r, std::int32_t code) {
     database::SourceFields f;
-    f.code = static_cast<std::int32_t>(++result_.counts.sources);
+    f.code = code;
     std::string title = Text(r.ChildValue(0, "TITL"));
     if (title.empty()) title = Text(r.ChildValue(0, "ABBR"));
     if (title.empty()) title = Text(r.root().value);  // 5.5 allowed the text on the line
@@ -291,7 +327,7 @@ class Converter {
     }
     if (text.empty()) text = "Source " + Text(r.xref);
     f.sourceText = CutAtWord(text, kSourceWidth);
-    Check(out_.AddSource(f), "source");
+    steps_->push_back(std::move(f));
   }
 
   // A mail record for the ADDR under node `at`: the owner's name, then the address lines.
@@ -323,25 +359,113 @@ class Converter {
     }
     if (lines.empty()) return;
     database::MailFields f;
-    f.code = static_cast<std::int32_t>(++result_.counts.addresses);
     f.mailKey = key.empty() ? Key(owner) : key;
     f.addressLines[0] = owner;
     for (std::size_t k = 0; k < lines.size() && k + 1 < f.addressLines.size(); ++k) {
       f.addressLines[k + 1] = CutAtWord(lines[k], kAddressWidth);
     }
-    Check(out_.AddMail(f), "address");
+    steps_->push_back(MailStep{std::move(f)});
   }
 
-  const ImportRequest& request_;
   const LinkIndex& ix_;
   Cp437Converter conv_;
   const database::NameKeyRule& rule_;
-  database::RecordWriter& out_;
-  ImportResult& result_;
-  Report& report_;
-  std::unordered_map<std::string, std::int32_t> places_;
   const bool seven_;       // a 7.0 file
   std::string unescaped_;  // scratch for Unescape
+  ConverterCounts counts_;
+  std::vector<Step>* steps_ = nullptr;  // of the record being converted
+  std::int32_t places_ = 0;             // of the record being converted
+};
+
+// Writes the steps of the converted records, in the order of the file: numbers the places,
+// keeps the report and the counts.
+class Store {
+ public:
+  Store(database::RecordWriter& out, ImportResult& result) : out_(out), result_(result) {}
+
+  void Write(std::vector<Step>& steps) {
+    codes_.clear();
+    for (Step& step : steps) std::visit([this](auto& s) { Apply(s); }, step);
+  }
+
+ private:
+  void Check(int status, const char* what) {
+    if (status != 0) throw WriteFailure{status, what};
+  }
+  std::int32_t Code(std::int32_t place) const {
+    return place == 0 ? 0 : codes_[static_cast<std::size_t>(place - 1)];
+  }
+  void Apply(ReportStep& s) {
+    if (s.skipped)
+      result_.report.Skipped(s.line, s.text);
+    else
+      result_.report.Repaired(s.line, s.text);
+  }
+  void Apply(PlaceStep& s) {
+    auto it = places_.find(s.key);
+    if (it != places_.end()) {
+      codes_.push_back(it->second);
+      return;
+    }
+    auto code = static_cast<std::int32_t>(++result_.counts.places);
+    places_.emplace(std::move(s.key), code);
+    codes_.push_back(code);
+    TextCounts& counts = result_.counts.place_texts;
+    if (!s.form.empty())
+      ++counts.forms[std::string(s.form)];
+    else if (!s.script.empty())
+      CountScript(counts, s.script);
+    Check(out_.AddLocation({code, s.name}), "location");
+  }
+  void Apply(database::PersonFields& f) {
+    for (std::int32_t& p : f.placeCodes) p = Code(p);
+    ++result_.counts.people;
+    Check(out_.AddPerson(f), "person");
+  }
+  void Apply(database::MarriageFields& f) {
+    for (std::int32_t& p : f.placeCodes) p = Code(p);
+    ++result_.counts.families;
+    Check(out_.AddMarriage(f), "marriage");
+  }
+  void Apply(database::SourceFields& f) {
+    ++result_.counts.sources;
+    Check(out_.AddSource(f), "source");
+  }
+  void Apply(MailStep& s) {
+    s.fields.code = static_cast<std::int32_t>(++result_.counts.addresses);
+    Check(out_.AddMail(s.fields), "address");
+  }
+
+  database::RecordWriter& out_;
+  ImportResult& result_;
+  std::unordered_map<std::string, std::int32_t> places_;
+  std::vector<std::int32_t> codes_;  // of the record being written, by its place numbers
+};
+
+// Records taken together, so that handing them between threads costs little beside them.
+constexpr std::size_t kRecordsPerJob = 256;
+
+class ConvertJob : public PipelineJob {
+ public:
+  ConvertJob(std::vector<std::unique_ptr<Converter>>& converters, Store& store)
+      : converters_(converters), store_(store) {
+    records_.reserve(kRecordsPerJob);
+  }
+  std::vector<CodedRecord>& records() { return records_; }
+  void Convert(std::size_t worker) override {
+    steps_.resize(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i)
+      converters_[worker]->Convert(records_[i], steps_[i]);
+  }
+  void Write() override {
+    for (std::vector<Step>& steps : steps_) store_.Write(steps);
+  }
+
+ private:
+  std::vector<std::unique_ptr<Converter>>& converters_;
+  Store& store_;
+  std::vector<CodedRecord> records_;
+  std::vector<std::vector<Step>> steps_;
 };
 
 }  // namespace
@@ -350,8 +474,44 @@ void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset c
                     const database::NameKeyRule& rule, database::RecordWriter& out,
                     LineReader& lines, Report& line_report, ProgressTicker& ticker,
                     ImportResult& result) {
-  Converter converter(request, ix, charset, rule, out, result);
-  converter.Run(lines, line_report, ticker);
+  const std::size_t workers = request.convert_threads == 0 ? ConvertPipeline::WorkersForMachine()
+                                                           : request.convert_threads - 1;
+  std::vector<std::unique_ptr<Converter>> converters;
+  for (std::size_t w = 0; w < std::max<std::size_t>(1, workers); ++w)
+    converters.push_back(std::make_unique<Converter>(ix, charset, rule));
+  Store store(out, result);
+  {
+    ConvertPipeline pipeline(workers);
+    RecordReader records(lines, line_report);
+    std::int64_t n = 0, people = 0, families = 0, sources = 0;
+    auto job = std::make_unique<ConvertJob>(converters, store);
+    CodedRecord in;
+    while (records.Next(in.record)) {
+      PollCancel(request, ++n);
+      ticker.Tick(people);
+      const std::string& tag = in.record.tag();
+      in.code = tag == "INDI"   ? static_cast<std::int32_t>(++people)
+                : tag == "FAM"  ? static_cast<std::int32_t>(++families)
+                : tag == "SOUR" ? static_cast<std::int32_t>(++sources)
+                                : 0;
+      job->records().push_back(std::move(in));
+      in = CodedRecord{};
+      if (job->records().size() == kRecordsPerJob) {
+        pipeline.Push(std::move(job));
+        job = std::make_unique<ConvertJob>(converters, store);
+      }
+    }
+    if (!job->records().empty()) pipeline.Push(std::move(job));
+    pipeline.Finish();
+  }
+  for (const std::unique_ptr<Converter>& c : converters) {
+    const ConverterCounts counts = c->Counts();
+    AddCounts(result.counts.names, counts.names);
+    AddCounts(result.counts.others, counts.others);
+    result.counts.characters_replaced += counts.replaced;
+    result.counts.invalid_bytes += counts.invalid;
+    result.counts.unknown_signs += counts.unknown;
+  }
 }
 
 }  // namespace zt::gedcom

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/dos.h"
@@ -244,6 +245,12 @@ int BeginBulkLoad(OpenFile& f) {
   return st::kSuccess;
 }
 
+// Helper threads SQLite may use for one sort.
+int SortThreads() {
+  constexpr unsigned kMost = 8;  // SQLite's own cap on worker threads
+  return static_cast<int>(std::min(kMost, std::max(1u, std::thread::hardware_concurrency()) - 1));
+}
+
 // Ends a bulk load: back to the rollback journal and full syncs, then the deferred indexes
 // are built and the file marked whole in one transaction, whose commit also syncs every page
 // the load wrote. On failure the file stays marked unfinished.
@@ -254,7 +261,8 @@ int FinishBulkLoad(OpenFile& f) {
       status != st::kSuccess) {
     return status;
   }
-  std::string sql = "BEGIN IMMEDIATE;";
+  // The sorts of the index builds on the machine's other cores; the indexes are the same.
+  std::string sql = "PRAGMA threads = " + std::to_string(SortThreads()) + "; BEGIN IMMEDIATE;";
   for (const std::string& create : f.deferred) sql += create;
   sql += UserVersion(kFormatVersion) + "COMMIT;";
   f.deferred.clear();
