@@ -42,8 +42,19 @@ struct PlaceStep {
 struct MailStep {
   database::MailFields fields;  // without its code
 };
-using Step = std::variant<ReportStep, PlaceStep, database::PersonFields, database::MarriageFields,
-                          database::SourceFields, MailStep>;
+// A text written in Latin letters: a name, else one of the other texts.
+struct TextStep {
+  bool name;
+  std::string_view form;  // a tag's literal, or empty
+  std::string script;
+};
+// Characters counted by the character-set converter since the step before.
+struct CharacterStep {
+  std::int64_t replaced, invalid, unknown;
+};
+// Each count is kept as it is written, so that a failed import reports what it wrote.
+using Step = std::variant<ReportStep, PlaceStep, TextStep, CharacterStep, database::PersonFields,
+                          database::MarriageFields, database::SourceFields, MailStep>;
 
 // The input of a converter: a record and the code it gets (persons, families and sources are
 // numbered in the order of the file).
@@ -52,21 +63,16 @@ struct CodedRecord {
   std::int32_t code = 0;
 };
 
-// The counts a converter keeps itself, added up when all records are written.
-struct ConverterCounts {
-  TextCounts names, others;
-  std::int64_t replaced = 0, invalid = 0, unknown = 0;
-};
-
 void CountScript(TextCounts& counts, std::string_view script) {
   ++counts.transliterated;
   ++counts.scripts[std::string(script)];
 }
 
-void AddCounts(TextCounts& to, const TextCounts& from) {
-  to.transliterated += from.transliterated;
-  for (const auto& [k, n] : from.scripts) to.scripts[k] += n;
-  for (const auto& [k, n] : from.forms) to.forms[k] += n;
+void CountReadable(TextCounts& counts, std::string_view form, std::string_view script) {
+  if (!form.empty())
+    ++counts.forms[std::string(form)];
+  else if (!script.empty())
+    CountScript(counts, script);
 }
 
 // Converts records into steps; one for each thread that converts.
@@ -91,25 +97,29 @@ class Converter {
       SourceRecord(r, in.code);
     else if (tag == "SUBM" || tag == "REPO")
       Address(r, 0, NameOf(r));
-  }
-
-  ConverterCounts Counts() {
-    counts_.replaced = conv_.replaced();
-    counts_.invalid = conv_.invalid();
-    counts_.unknown = conv_.unknown();
-    return counts_;
+    Characters();
   }
 
  private:
   // A text of the file in CP437; a transliterated one is counted among the other texts.
   std::string Text(std::string_view raw) {
     std::string t = Convert(raw);
-    if (!conv_.last_script().empty()) Count(counts_.others, conv_.last_script());
+    if (!conv_.last_script().empty())
+      steps_->push_back(TextStep{false, {}, std::string(conv_.last_script())});
     return t;
   }
   std::string Convert(std::string_view raw) { return Trim(conv_.Convert(Unescape(raw))); }
 
-  static void Count(TextCounts& counts, std::string_view script) { CountScript(counts, script); }
+  // The converter's counts since the last step that took them, before a record is written.
+  void Characters() {
+    const CharacterStep now{conv_.replaced(), conv_.invalid(), conv_.unknown()};
+    if (now.replaced == told_.replaced && now.invalid == told_.invalid &&
+        now.unknown == told_.unknown)
+      return;
+    steps_->push_back(CharacterStep{now.replaced - told_.replaced, now.invalid - told_.invalid,
+                                    now.unknown - told_.unknown});
+    told_ = now;
+  }
 
   // The text of a NAME or PLAC line. When it holds characters CP437 lacks, a romanised form
   // the line carries is taken instead: ROMN, else a TRAN in a language written in Latin
@@ -135,13 +145,6 @@ class Converter {
       }
     }
     return out;
-  }
-
-  static void CountReadable(TextCounts& counts, const Readable& t) {
-    if (!t.form.empty())
-      ++counts.forms[std::string(t.form)];
-    else if (!t.script.empty())
-      Count(counts, t.script);
   }
 
   // GEDCOM doubles an at sign in a text: 5.5.1 anywhere, 7.0 only at the start of a line
@@ -202,6 +205,7 @@ class Converter {
       Repaired(r.nodes[static_cast<std::size_t>(p)].line, "place name cut to 40 characters");
     }
     std::string key = Upper(name);
+    Characters();
     steps_->push_back(
         PlaceStep{std::move(name), std::move(key), readable.form, std::string(readable.script)});
     return ++places_;
@@ -228,7 +232,8 @@ class Converter {
       std::string given = piece("GIVN"), surname = piece("SURN"), suffix = piece("NSFX");
       parts = NameFromPieces(given, surname, suffix);
     }
-    CountReadable(counts_.names, value);
+    if (!value.form.empty() || !value.script.empty())
+      steps_->push_back(TextStep{true, value.form, std::string(value.script)});
     ChosenName chosen = ChooseName(
         parts, [this](const std::string& s) { return Key(s); }, rule_.surname_open,
         rule_.surname_close);
@@ -283,6 +288,7 @@ class Converter {
                    "dropped");
     }
     const std::string name = f.name, key = f.nameKey;
+    Characters();
     steps_->push_back(std::move(f));
     int addr = r.Child(0, "ADDR");
     int at = 0;
@@ -311,6 +317,7 @@ class Converter {
       }
     }
     f.placeCodes = {Place(r, Event(r, {"MARR"})), Place(r, Event(r, {"DIV"}))};
+    Characters();
     steps_->push_back(f);
   }
 
@@ -327,6 +334,7 @@ class Converter {
     }
     if (text.empty()) text = "Source " + Text(r.xref);
     f.sourceText = CutAtWord(text, kSourceWidth);
+    Characters();
     steps_->push_back(std::move(f));
   }
 
@@ -364,15 +372,16 @@ class Converter {
     for (std::size_t k = 0; k < lines.size() && k + 1 < f.addressLines.size(); ++k) {
       f.addressLines[k + 1] = CutAtWord(lines[k], kAddressWidth);
     }
+    Characters();
     steps_->push_back(MailStep{std::move(f)});
   }
 
   const LinkIndex& ix_;
   Cp437Converter conv_;
   const database::NameKeyRule& rule_;
-  const bool seven_;       // a 7.0 file
-  std::string unescaped_;  // scratch for Unescape
-  ConverterCounts counts_;
+  const bool seven_;                    // a 7.0 file
+  std::string unescaped_;               // scratch for Unescape
+  CharacterStep told_{0, 0, 0};         // the converter's counts the steps took so far
   std::vector<Step>* steps_ = nullptr;  // of the record being converted
   std::int32_t places_ = 0;             // of the record being converted
 };
@@ -410,12 +419,16 @@ class Store {
     auto code = static_cast<std::int32_t>(++result_.counts.places);
     places_.emplace(std::move(s.key), code);
     codes_.push_back(code);
-    TextCounts& counts = result_.counts.place_texts;
-    if (!s.form.empty())
-      ++counts.forms[std::string(s.form)];
-    else if (!s.script.empty())
-      CountScript(counts, s.script);
+    CountReadable(result_.counts.place_texts, s.form, s.script);
     Check(out_.AddLocation({code, s.name}), "location");
+  }
+  void Apply(TextStep& s) {
+    CountReadable(s.name ? result_.counts.names : result_.counts.others, s.form, s.script);
+  }
+  void Apply(CharacterStep& s) {
+    result_.counts.characters_replaced += s.replaced;
+    result_.counts.invalid_bytes += s.invalid;
+    result_.counts.unknown_signs += s.unknown;
   }
   void Apply(database::PersonFields& f) {
     for (std::int32_t& p : f.placeCodes) p = Code(p);
@@ -480,38 +493,28 @@ void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset c
   for (std::size_t w = 0; w < std::max<std::size_t>(1, workers); ++w)
     converters.push_back(std::make_unique<Converter>(ix, charset, rule));
   Store store(out, result);
-  {
-    ConvertPipeline pipeline(workers);
-    RecordReader records(lines, line_report);
-    std::int64_t n = 0, people = 0, families = 0, sources = 0;
-    auto job = std::make_unique<ConvertJob>(converters, store);
-    CodedRecord in;
-    while (records.Next(in.record)) {
-      PollCancel(request, ++n);
-      ticker.Tick(people);
-      const std::string& tag = in.record.tag();
-      in.code = tag == "INDI"   ? static_cast<std::int32_t>(++people)
-                : tag == "FAM"  ? static_cast<std::int32_t>(++families)
-                : tag == "SOUR" ? static_cast<std::int32_t>(++sources)
-                                : 0;
-      job->records().push_back(std::move(in));
-      in = CodedRecord{};
-      if (job->records().size() == kRecordsPerJob) {
-        pipeline.Push(std::move(job));
-        job = std::make_unique<ConvertJob>(converters, store);
-      }
+  ConvertPipeline pipeline(workers);
+  RecordReader records(lines, line_report);
+  std::int64_t n = 0, people = 0, families = 0, sources = 0;
+  auto job = std::make_unique<ConvertJob>(converters, store);
+  CodedRecord in;
+  while (records.Next(in.record)) {
+    PollCancel(request, ++n);
+    ticker.Tick(people);
+    const std::string& tag = in.record.tag();
+    in.code = tag == "INDI"   ? static_cast<std::int32_t>(++people)
+              : tag == "FAM"  ? static_cast<std::int32_t>(++families)
+              : tag == "SOUR" ? static_cast<std::int32_t>(++sources)
+                              : 0;
+    job->records().push_back(std::move(in));
+    in = CodedRecord{};
+    if (job->records().size() == kRecordsPerJob) {
+      pipeline.Push(std::move(job));
+      job = std::make_unique<ConvertJob>(converters, store);
     }
-    if (!job->records().empty()) pipeline.Push(std::move(job));
-    pipeline.Finish();
   }
-  for (const std::unique_ptr<Converter>& c : converters) {
-    const ConverterCounts counts = c->Counts();
-    AddCounts(result.counts.names, counts.names);
-    AddCounts(result.counts.others, counts.others);
-    result.counts.characters_replaced += counts.replaced;
-    result.counts.invalid_bytes += counts.invalid;
-    result.counts.unknown_signs += counts.unknown;
-  }
+  if (!job->records().empty()) pipeline.Push(std::move(job));
+  pipeline.Finish();
 }
 
 }  // namespace zt::gedcom
