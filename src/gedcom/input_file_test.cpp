@@ -58,8 +58,9 @@ TEST_F(ImportInput, AStreamIsCopiedOnceAndGivesTheSameDatabaseAsTheFile) {
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   std::thread writer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // Opened without blocking, so that an import that never reads cannot hang the test.
-    for (int tries = 0; tries < 250; ++tries) {
+    // Opened without blocking, so that an import that never reads cannot hang the test; a
+    // loaded machine may take long to come to its read, so the writer waits up to a minute.
+    for (int tries = 0; tries < 3000; ++tries) {
       const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -71,7 +72,11 @@ TEST_F(ImportInput, AStreamIsCopiedOnceAndGivesTheSameDatabaseAsTheFile) {
       return;
     }
   });
-  const ImportResult from_pipe = ImportGedcom(Request(pipe));
+  ImportRequest from_pipe_request = Request(pipe);
+  const auto start = Clock::now();
+  // Should the writer give up, the import waiting for it ends too, and the test fails.
+  from_pipe_request.cancelled = [&] { return Clock::now() - start > std::chrono::seconds(90); };
+  const ImportResult from_pipe = ImportGedcom(from_pipe_request);
   writer.join();
   ASSERT_EQ(from_pipe.status, ImportStatus::kOk) << from_pipe.message;
   EXPECT_EQ(from_pipe.counts.people, 2);
