@@ -5,6 +5,7 @@
 #include "gedcom/convert_pipeline.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace zt::gedcom {
@@ -12,6 +13,21 @@ namespace zt::gedcom {
 namespace {
 constexpr std::size_t kJobsPerWorker = 4;
 constexpr std::size_t kMostWorkers = 8;  // the writer cannot take more than this keeps busy
+
+// Runs one step of a job with the lock given up, so that the other threads go on meanwhile;
+// gives back what it threw, if anything, with the lock held again.
+template <typename Step>
+std::exception_ptr RunUnlocked(std::unique_lock<std::mutex>& lock, Step step) {
+  lock.unlock();
+  std::exception_ptr failed;
+  try {
+    step();
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  lock.lock();
+  return failed;
+}
 }  // namespace
 
 std::size_t ConvertPipeline::WorkersForMachine() {
@@ -82,15 +98,7 @@ void ConvertPipeline::Work(std::size_t worker) {
     changed_.wait(lock, [&] { return stop_ || handed_out_ < jobs_.size(); });
     if (stop_) return;
     PipelineJob* job = jobs_[handed_out_++].get();  // stays alive until written, after this
-    lock.unlock();
-    std::exception_ptr failed;
-    try {
-      job->Convert(worker);
-    } catch (...) {
-      failed = std::current_exception();
-    }
-    lock.lock();
-    if (failed) {
+    if (std::exception_ptr failed = RunUnlocked(lock, [&] { job->Convert(worker); })) {
       Fail(failed);
       return;
     }
@@ -105,16 +113,7 @@ void ConvertPipeline::WriteInOrder() {
     changed_.wait(lock, [&] { return stop_ || (!jobs_.empty() && jobs_.front()->converted_); });
     if (stop_) return;
     PipelineJob* job = jobs_.front().get();
-    lock.unlock();
-    std::exception_ptr failed;
-    try {
-      job->Write();
-
-    } catch (...) {
-      failed = std::current_exception();
-    }
-    lock.lock();
-    if (failed) {
+    if (std::exception_ptr failed = RunUnlocked(lock, [&] { job->Write(); })) {
       Fail(failed);
       return;
     }
