@@ -3,15 +3,11 @@
 # scrolled in all four directions, then a second chart to a text file, then stop.
 source "$(dirname "$0")/lib.sh"
 
-demo="$(cd "$(dirname "$0")/../.." && pwd)/data/demo-family.ged"
-"$ZT_SETUP" "$work/family" --import "$demo" >/dev/null 2>&1 || fail "zt-setup --import failed"
+make_demo_family_folder "$work/family"
 work="$work/family"
 
 start "$ZT_BIN/zt-timeline"
-wait_for "ancestors of"
-keys 1 Enter
-sleep 0.3
-answer_chart_questions
+chart_person_one
 wait_for "Use arrow keys to shift"
 first="$(steady_pane)"
 

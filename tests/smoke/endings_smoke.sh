@@ -4,7 +4,6 @@
 # chart (its work file removed), and a chart file past the file-size limit.
 source "$(dirname "$0")/lib.sh"
 
-demo="$(cd "$(dirname "$0")/../.." && pwd)/data/demo-family.ged"
 top="$work"
 
 the_program_pid() {
@@ -42,13 +41,10 @@ stop_server
 echo "declined database: ok"
 
 # 3. SIGQUIT while the chart is on the screen: terminal and mouse back, work file gone.
-"$ZT_SETUP" "$top/family" --import "$demo" >/dev/null 2>&1 || fail "zt-setup --import failed"
+make_demo_family_folder "$top/family"
 work="$top/family"
 start "$ZT_BIN/zt-timeline"
-wait_for "ancestors of"
-keys 1 Enter
-sleep 0.3
-answer_chart_questions
+chart_person_one
 wait_for "Use arrow keys to shift"
 [ -e "$work/ZTTEMPAH.DAT" ] || fail "no work file while the chart is shown"
 pid="$(the_program_pid)" || fail "no process to signal"

@@ -106,16 +106,29 @@ answer_chart_questions() {
   for _ in 1 2 3 4 5; do keys Enter; sleep 0.15; done
 }
 
+# At the person prompt: person 1, and the chart questions answered with their defaults; the
+# caller waits for what comes next.
+chart_person_one() {
+  wait_for "ancestors of"
+  keys 1 Enter
+  sleep 0.3
+  answer_chart_questions
+}
+
+# A working folder DIR holding the demo family, made by zt-setup; the caller makes it the work.
+make_demo_family_folder() {
+  local demo
+  demo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/data/demo-family.ged"
+  "$ZT_SETUP" "$1" --import "$demo" >/dev/null 2>&1 || fail "zt-setup --import failed"
+}
+
 # From the closing prompt with a file as the destination: another chart, of person 1, printed
 # regularly into the file with every default; the caller waits for what comes next.
 chart_person_one_to_file() {
   keys T Enter
   wait_for "Output will go to file:"
   keys Enter
-  wait_for "ancestors of"
-  keys 1 Enter
-  sleep 0.3
-  answer_chart_questions
+  chart_person_one
   wait_for "1=regular print"
   keys Enter
   wait_for "(R)egular print"
