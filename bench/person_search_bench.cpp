@@ -18,12 +18,14 @@
 #include "database/record_call.h"
 #include "database/record_writer.h"
 #include "fileutil/word_table.h"
+#include "paired_timing.h"
 #include "platform/platform.h"
 #include "platform/record_manager/engine.h"
 
 namespace {
 
 using namespace zt;
+using bench::PairedTiming;
 
 constexpr int kPersons = 1000000;
 constexpr int kSmithEvery = 1000;  // one person in a thousand is a Smith
@@ -134,32 +136,13 @@ void BareRows(Fixture& f) {
 }
 
 void Compare(benchmark::State& state, bool with_read) {
-  using Clock = std::chrono::steady_clock;
   Fixture& f = F();
-  double ours_s = 0, bare_s = 0;
+  PairedTiming timing;
   std::size_t matches = 0;
-  bool ours_first = true;
   for (auto _ : state) {
-    auto seconds = [](auto&& run) {
-      const auto t0 = Clock::now();
-      run();
-      return std::chrono::duration<double>(Clock::now() - t0).count();
-    };
     auto ours = [&] { matches = WalkSmiths(f, with_read); };
     auto bare = [&] { BareRows(f); };
-    // Each goes first every other time: the second finds the rows in the processor's caches.
-    double o = 0, b = 0;
-    if (ours_first) {
-      o = seconds(ours);
-      b = seconds(bare);
-    } else {
-      b = seconds(bare);
-      o = seconds(ours);
-    }
-    ours_first = !ours_first;
-    ours_s += o;
-    bare_s += b;
-    state.SetIterationTime(o);
+    state.SetIterationTime(timing.Time(ours, bare).first);
   }
   if (matches == 0 || matches != f.rows.size()) {
     state.SkipWithError("the search and the bare rows disagree");
@@ -168,9 +151,9 @@ void Compare(benchmark::State& state, bool with_read) {
   const double n = static_cast<double>(state.iterations()) * static_cast<double>(matches);
   state.SetItemsProcessed(static_cast<std::int64_t>(n));
   state.counters["matches"] = static_cast<double>(matches);
-  state.counters["ratio"] = bare_s > 0 ? ours_s / bare_s : 0;
-  state.counters["ours_ns"] = ours_s * 1e9 / n;
-  state.counters["bare_ns"] = bare_s * 1e9 / n;
+  state.counters["ratio"] = timing.Ratio();
+  state.counters["ours_ns"] = timing.ours_seconds * 1e9 / n;
+  state.counters["bare_ns"] = timing.bare_seconds * 1e9 / n;
 }
 
 void BM_StepThroughSurname(benchmark::State& state) {

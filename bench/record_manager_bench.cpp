@@ -19,6 +19,7 @@
 #include "database/record_call.h"
 #include "database/record_writer.h"
 #include "fileutil/word_table.h"
+#include "paired_timing.h"
 #include "platform/platform.h"
 #include "platform/record_manager/engine.h"
 #include "platform/text.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using namespace zt;
+using bench::PairedTiming;
 namespace op = platform::record_op;
 
 constexpr int kPersons = 1000000;
@@ -120,46 +122,27 @@ void Bare(sqlite3_stmt* s, std::string_view key, int data_column, char* out) {
 
 template <typename Ours, typename Baseline>
 void Compare(benchmark::State& state, Ours ours, Baseline baseline) {
-  using Clock = std::chrono::steady_clock;
-  double ours_s = 0, bare_s = 0;
+  PairedTiming timing;
   std::size_t i = 0;
-  bool ours_first = true;
   for (auto _ : state) {
     const std::size_t from = i;
     auto run_ours = [&] {
       i = from;
-      const auto t0 = Clock::now();
-      {
-        const database::ReadTransaction reads(F().engine);
-        for (int n = 0; n < kBatch; ++n) ours(i++);
-      }
-      return std::chrono::duration<double>(Clock::now() - t0).count();
+      const database::ReadTransaction reads(F().engine);
+      for (int n = 0; n < kBatch; ++n) ours(i++);
     };
     auto run_bare = [&] {
       i = from;
-      const auto t0 = Clock::now();
       sqlite3_exec(F().bare.get(), "BEGIN", nullptr, nullptr, nullptr);
       for (int n = 0; n < kBatch; ++n) baseline(i++);
       sqlite3_exec(F().bare.get(), "COMMIT", nullptr, nullptr, nullptr);
-      return std::chrono::duration<double>(Clock::now() - t0).count();
     };
-    // Each goes first every other batch: the second finds the rows in the processor's caches.
-    double o = 0, b = 0;
-    if (ours_first) {
-      o = run_ours();
-      b = run_bare();
-    } else {
-      b = run_bare();
-      o = run_ours();
-    }
-    ours_first = !ours_first;
-    ours_s += o;
-    bare_s += b;
-    state.SetIterationTime(o);
+    state.SetIterationTime(timing.Time(run_ours, run_bare).first);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch);
-  state.counters["ratio"] = bare_s > 0 ? ours_s / bare_s : 0;
-  state.counters["bare_ns"] = bare_s * 1e9 / (static_cast<double>(state.iterations()) * kBatch);
+  state.counters["ratio"] = timing.Ratio();
+  state.counters["bare_ns"] =
+      timing.bare_seconds * 1e9 / (static_cast<double>(state.iterations()) * kBatch);
 }
 
 void BM_ReadPerson(benchmark::State& state) {

@@ -24,6 +24,7 @@
 #include "chart/work_file.h"
 #include "database/database.h"
 #include "database/record_writer.h"
+#include "paired_timing.h"
 #include "platform/cp437.h"
 #include "platform/testing/test_platform.h"
 #include "toolkit/options.h"
@@ -31,8 +32,8 @@
 namespace {
 
 using namespace zt;
+using bench::PairedTiming;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kPersons = 1000000;
 constexpr std::int32_t kRoot = 1;
@@ -228,34 +229,17 @@ void BM_Walk165kAncestors(benchmark::State& state) {
   BareConnection persons(kDir / "ZTPERSON.DT5");
   BareConnection marriages(kDir / "ZTMARR.DT5");
   DrawingBackend backend;
-  double chart_s = 0, bare_s = 0, screen_s = 0;
+  PairedTiming timing;
+  double screen_s = 0;
   ChartResult shape;
   std::int64_t ancestors = 0;
-  bool bare_first = true;
   for (auto _ : state) {
-    auto seconds = [](auto&& run) {
-      const auto t0 = Clock::now();
-      run();
-      return std::chrono::duration<double>(Clock::now() - t0).count();
-    };
-    auto bare = [&] { ancestors = BareWalk(persons, marriages); };
     auto chart = [&] { shape = WalkAndLayOut(f); };
-    // Each goes first every other time: the second finds pages in the processor's caches.
-    double b = 0, c = 0;
-    if (bare_first) {
-      b = seconds(bare);
-      c = seconds(chart);
-    } else {
-      c = seconds(chart);
-      b = seconds(bare);
-    }
-    bare_first = !bare_first;
+    auto bare = [&] { ancestors = BareWalk(persons, marriages); };
+    const double c = timing.Time(chart, bare).first;
     f.machine.screen.AttachBackend(&backend);
-    const double with_screen = seconds([&] { benchmark::DoNotOptimize(WalkAndLayOut(f)); });
+    screen_s += PairedTiming::Seconds([&] { benchmark::DoNotOptimize(WalkAndLayOut(f)); });
     f.machine.screen.AttachBackend(nullptr);
-    bare_s += b;
-    chart_s += c;
-    screen_s += with_screen;
     state.SetIterationTime(c);
   }
   const double n = static_cast<double>(state.iterations());
@@ -263,10 +247,10 @@ void BM_Walk165kAncestors(benchmark::State& state) {
   state.counters["entries"] = static_cast<double>(shape.entries);
   state.counters["expansions"] = static_cast<double>(shape.expansions);
   state.counters["rows"] = shape.rows;
-  state.counters["bare_ms"] = 1000 * bare_s / n;
-  state.counters["ratio"] = chart_s / bare_s;
+  state.counters["bare_ms"] = 1000 * timing.bare_seconds / n;
+  state.counters["ratio"] = timing.Ratio();
   state.counters["shows"] = static_cast<double>(backend.shows) / n;
-  state.counters["screen_ratio"] = screen_s / chart_s;
+  state.counters["screen_ratio"] = screen_s / timing.ours_seconds;
 }
 
 BENCHMARK(BM_Walk165kAncestors)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
