@@ -31,6 +31,14 @@ constexpr int kLoadingVersion = -1;            // a bulk load not yet finished: 
 constexpr int kBusyMillis = 200;               // a short wait for another process's write lock
 constexpr std::int64_t kCacheKib = 131072;     // the page cache at least, in KiB
 constexpr std::int64_t kMapBytes = 1ll << 31;  // mapped at most (SQLite caps it lower)
+constexpr std::int64_t kBulkCacheKib = 2 * 1024 * 1024;  // a bulk load's cache at most
+
+// The machine's physical memory in KiB (0 when unknown).
+std::int64_t MemoryKib() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page = ::sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && page > 0 ? static_cast<std::int64_t>(pages) * (page / 1024) : 0;
+}
 constexpr char kMagic[4] = {'Z', 'T', 'R', 'M'};
 
 // Layout of the position block (the engine's own): magic, slot, generation, current record
@@ -213,7 +221,14 @@ std::string UserVersion(int version) {
 // one pass at the end; unique indexes stay, so a duplicate is refused as it is inserted.
 int BeginBulkLoad(OpenFile& f) {
   sqlite3* db = f.db.get();
-  if (const int status = ExecStatus(db, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF;");
+  // A file being built is not yet as large as the cache it needs: a cache too small for it
+  // writes pages out and reads them back for every index, so it may grow to a quarter of the
+  // machine's memory (pages are taken only as the file grows).
+  const std::int64_t cache_kib = std::max(kCacheKib, std::min(kBulkCacheKib, MemoryKib() / 4));
+  if (const int status = ExecStatus(db,
+                                    "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
+                                    "PRAGMA cache_size = -" +
+                                        std::to_string(cache_kib) + ";");
       status != st::kSuccess) {
     return status;
   }
