@@ -47,7 +47,7 @@ ConvertPipeline::ConvertPipeline(std::size_t workers)
       std::lock_guard lock(m_);
       stop_ = true;
     }
-    changed_.notify_all();
+    NotifyAll();
     for (std::thread& t : threads_) t.join();
     throw;
   }
@@ -58,14 +58,20 @@ ConvertPipeline::~ConvertPipeline() {
     std::lock_guard lock(m_);
     stop_ = true;
   }
-  changed_.notify_all();
+  NotifyAll();
   for (std::thread& t : threads_) t.join();
+}
+
+void ConvertPipeline::NotifyAll() {
+  room_.notify_all();
+  work_.notify_all();
+  convert_done_.notify_all();
 }
 
 void ConvertPipeline::Fail(std::exception_ptr e) {
   if (!failure_) failure_ = std::move(e);
   stop_ = true;
-  changed_.notify_all();
+  NotifyAll();
 }
 
 void ConvertPipeline::RethrowFailure() {
@@ -76,26 +82,37 @@ void ConvertPipeline::Push(std::unique_ptr<PipelineJob> job) {
   if (workers_ == 0) {
     job->Convert(0);
     job->Write();
+    written_.push_back(std::move(job));
     return;
   }
   std::unique_lock lock(m_);
-  changed_.wait(lock, [&] { return failure_ || jobs_.size() < limit_; });
+  room_.wait(lock, [&] { return failure_ || jobs_.size() < limit_; });
   RethrowFailure();
   jobs_.push_back(std::move(job));
-  changed_.notify_all();
+  work_.notify_one();
+}
+
+std::unique_ptr<PipelineJob> ConvertPipeline::TakeWritten() {
+  std::unique_lock lock(m_, std::defer_lock);
+  if (workers_ > 0) lock.lock();
+  if (written_.empty()) return nullptr;
+  std::unique_ptr<PipelineJob> job = std::move(written_.back());
+  written_.pop_back();
+  job->converted_ = false;
+  return job;
 }
 
 void ConvertPipeline::Finish() {
   if (workers_ == 0) return;
   std::unique_lock lock(m_);
-  changed_.wait(lock, [&] { return failure_ || jobs_.empty(); });
+  room_.wait(lock, [&] { return failure_ || jobs_.empty(); });
   RethrowFailure();
 }
 
 void ConvertPipeline::Work(std::size_t worker) {
   std::unique_lock lock(m_);
   for (;;) {
-    changed_.wait(lock, [&] { return stop_ || handed_out_ < jobs_.size(); });
+    work_.wait(lock, [&] { return stop_ || handed_out_ < jobs_.size(); });
     if (stop_) return;
     PipelineJob* job = jobs_[handed_out_++].get();  // stays alive until written, after this
     if (std::exception_ptr failed = RunUnlocked(lock, [&] { job->Convert(worker); })) {
@@ -103,27 +120,25 @@ void ConvertPipeline::Work(std::size_t worker) {
       return;
     }
     job->converted_ = true;
-    changed_.notify_all();
+    if (job == jobs_.front().get()) convert_done_.notify_one();
   }
 }
 
 void ConvertPipeline::WriteInOrder() {
   std::unique_lock lock(m_);
   for (;;) {
-    changed_.wait(lock, [&] { return stop_ || (!jobs_.empty() && jobs_.front()->converted_); });
+    convert_done_.wait(lock,
+                       [&] { return stop_ || (!jobs_.empty() && jobs_.front()->converted_); });
     if (stop_) return;
     PipelineJob* job = jobs_.front().get();
     if (std::exception_ptr failed = RunUnlocked(lock, [&] { job->Write(); })) {
       Fail(failed);
       return;
     }
-    std::unique_ptr<PipelineJob> written = std::move(jobs_.front());
+    written_.push_back(std::move(jobs_.front()));
     jobs_.pop_front();
     --handed_out_;
-    changed_.notify_all();
-    lock.unlock();
-    written.reset();  // not under the lock
-    lock.lock();
+    room_.notify_one();
   }
 }
 

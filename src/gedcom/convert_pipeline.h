@@ -36,6 +36,9 @@ class ConvertPipeline {
 
   // Waits while the pipeline is full; rethrows what a job threw on another thread.
   void Push(std::unique_ptr<PipelineJob> job);
+  // A job already written, handed back to be filled again (its buffers keep their memory, so
+  // neither the reader nor the writer spends its time allocating and freeing); null if none.
+  std::unique_ptr<PipelineJob> TakeWritten();
   // Waits until every job is written; rethrows what a job threw.
   void Finish();
 
@@ -46,15 +49,19 @@ class ConvertPipeline {
  private:
   void Work(std::size_t worker);
   void WriteInOrder();
+  void NotifyAll();
   void Fail(std::exception_ptr e);  // with the lock held
   void RethrowFailure();            // with the lock held
 
   std::size_t workers_;
   std::size_t limit_;  // jobs at once in the pipeline, so memory stays bounded
   std::mutex m_;
-  std::condition_variable changed_;
+  // Each kind of thread waits on its own condition, so that a change wakes only the threads
+  // it concerns: the reader for room, the workers for work, the writer for the oldest job.
+  std::condition_variable room_, work_, convert_done_;
   std::deque<std::unique_ptr<PipelineJob>> jobs_;  // pushed, not yet written; oldest first
   std::size_t handed_out_ = 0;                     // of jobs_, the first this many went to workers
+  std::vector<std::unique_ptr<PipelineJob>> written_;  // for TakeWritten
   std::exception_ptr failure_;
   bool stop_ = false;
   std::vector<std::thread> threads_;

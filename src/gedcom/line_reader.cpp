@@ -271,7 +271,8 @@ bool RecordReader::Next(Record& record) {
   };
   add(0, -1);
   if (record.tag() == "TRLR") saw_trailer_ = true;
-  std::vector<int> stack = {0};  // node index per level of the current path
+  std::vector<int>& stack = stack_;  // node index per level of the current path
+  stack.assign(1, 0);
   bool capped = false;
   have_line_ = false;
   while (lines_.Next(line_)) {

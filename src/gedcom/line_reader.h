@@ -129,6 +129,7 @@ class RecordReader {
   LineReader& lines_;
   Report& report_;
   GedcomLine line_;
+  std::vector<int> stack_;  // kept from record to record for its memory
   bool have_line_ = false;
   bool started_ = false;
   bool saw_trailer_ = false;

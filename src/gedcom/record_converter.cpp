@@ -458,20 +458,26 @@ class Store {
 // Records taken together, so that handing them between threads costs little beside them.
 constexpr std::size_t kRecordsPerJob = 256;
 
+// A job is filled again once written: its records and steps keep their memory, so the reader
+// parses into buffers that are already there.
 class ConvertJob : public PipelineJob {
  public:
   ConvertJob(std::vector<std::unique_ptr<Converter>>& converters, Store& store)
-      : converters_(converters), store_(store) {
-    records_.reserve(kRecordsPerJob);
-  }
-  std::vector<CodedRecord>& records() { return records_; }
+      : converters_(converters), store_(store), records_(kRecordsPerJob), steps_(kRecordsPerJob) {}
+  // The record to fill next, while the job is not full; Take() keeps it.
+  CodedRecord& Next() { return records_[used_]; }
+  void Take() { ++used_; }
+  bool full() const { return used_ == records_.size(); }
+  bool empty() const { return used_ == 0; }
+  void Clear() { used_ = 0; }
   void Convert(std::size_t worker) override {
-    steps_.resize(records_.size());
-    for (std::size_t i = 0; i < records_.size(); ++i)
+    for (std::size_t i = 0; i < used_; ++i) {
+      steps_[i].clear();
       converters_[worker]->Convert(records_[i], steps_[i]);
+    }
   }
   void Write() override {
-    for (std::vector<Step>& steps : steps_) store_.Write(steps);
+    for (std::size_t i = 0; i < used_; ++i) store_.Write(steps_[i]);
   }
 
  private:
@@ -479,6 +485,7 @@ class ConvertJob : public PipelineJob {
   Store& store_;
   std::vector<CodedRecord> records_;
   std::vector<std::vector<Step>> steps_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace
@@ -496,24 +503,30 @@ void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset c
   ConvertPipeline pipeline(workers);
   RecordReader records(lines, line_report);
   std::int64_t n = 0, people = 0, families = 0, sources = 0;
-  auto job = std::make_unique<ConvertJob>(converters, store);
-  CodedRecord in;
-  while (records.Next(in.record)) {
+  auto fresh_job = [&] {
+    std::unique_ptr<PipelineJob> spent = pipeline.TakeWritten();  // only ConvertJobs go in
+    std::unique_ptr<ConvertJob> job(spent ? static_cast<ConvertJob*>(spent.release())
+                                          : new ConvertJob(converters, store));
+    job->Clear();
+    return job;
+  };
+  std::unique_ptr<ConvertJob> job = fresh_job();
+  while (records.Next(job->Next().record)) {
     PollCancel(request, ++n);
     ticker.Tick(people);
+    CodedRecord& in = job->Next();
     const std::string& tag = in.record.tag();
     in.code = tag == "INDI"   ? static_cast<std::int32_t>(++people)
               : tag == "FAM"  ? static_cast<std::int32_t>(++families)
               : tag == "SOUR" ? static_cast<std::int32_t>(++sources)
                               : 0;
-    job->records().push_back(std::move(in));
-    in = CodedRecord{};
-    if (job->records().size() == kRecordsPerJob) {
+    job->Take();
+    if (job->full()) {
       pipeline.Push(std::move(job));
-      job = std::make_unique<ConvertJob>(converters, store);
+      job = fresh_job();
     }
   }
-  if (!job->records().empty()) pipeline.Push(std::move(job));
+  if (!job->empty()) pipeline.Push(std::move(job));
   pipeline.Finish();
 }
 
