@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -15,8 +16,6 @@
 namespace zt::gedcom {
 namespace {
 
-constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 constexpr std::size_t kChunk = 1 << 20;
 constexpr int kPollMs = 200;  // how often a wait for data looks at the cancel test
 
@@ -28,12 +27,53 @@ std::int64_t MtimeNs(const struct stat& st) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
+// Odd multipliers: each step of a lane is one-to-one in its state.
+constexpr std::array<std::uint64_t, 4> kMultipliers{0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
+                                                    0x165667B19E3779F9ull, 0xD6E8FEB86659FD93ull};
+
+std::uint64_t Word(const char* at) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
 }  // namespace
+
+void RunningChecksum::Mix(const char* block) {
+  for (std::size_t i = 0; i < lanes_.size(); ++i) {
+    const std::uint64_t h = (lanes_[i] ^ Word(block + 8 * i)) * kMultipliers[i];
+    lanes_[i] = h ^ (h >> 29);  // also one-to-one; brings the high bits down
+  }
+}
+
+void RunningChecksum::Add(const char* bytes, std::size_t n) {
+  if (pending_size_ > 0) {
+    const std::size_t take = std::min(n, kBlock - pending_size_);
+    std::memcpy(pending_.data() + pending_size_, bytes, take);
+    pending_size_ += take;
+    bytes += take;
+    n -= take;
+    if (pending_size_ < kBlock) return;
+    Mix(pending_.data());
+    pending_size_ = 0;
+  }
+  for (; n >= kBlock; bytes += kBlock, n -= kBlock) Mix(bytes);
+  std::memcpy(pending_.data(), bytes, n);
+  pending_size_ = n;
+}
+
+std::uint64_t RunningChecksum::Value() const {
+  // The bytes left over, their number and the lanes, folded in one after another.
+  std::uint64_t h = pending_size_;
+  for (std::size_t i = 0; i < pending_size_; ++i)
+    h = (h ^ static_cast<unsigned char>(pending_[i])) * kMultipliers[0];
+  for (std::uint64_t lane : lanes_) h = (h ^ lane) * kMultipliers[1];
+  return h;
+}
 
 InputSource::InputSource(const std::string& path, const std::function<bool()>& cancelled)
     : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
       cancelled_(cancelled) {
-  identity_.checksum = kFnvOffset;
   if (!fd_.valid()) {
     open_errno_ = errno;
     return;
@@ -61,9 +101,7 @@ std::size_t InputSource::Read(char* buf, std::size_t n) {
       error_ = true;
       return 0;
     }
-    std::uint64_t h = identity_.checksum;
-    for (ssize_t i = 0; i < r; ++i) h = (h ^ static_cast<unsigned char>(buf[i])) * kFnvPrime;
-    identity_.checksum = h;
+    checksum_.Add(buf, static_cast<std::size_t>(r));
     identity_.bytes += r;
     return static_cast<std::size_t>(r);
   }
@@ -77,6 +115,7 @@ void InputSource::Drain() {
 
 InputIdentity InputSource::Identity() const {
   InputIdentity now = identity_;
+  now.checksum = checksum_.Value();
   struct stat st {};
   if (!fd_.valid() || ::fstat(fd_.get(), &st) != 0 || st.st_size != identity_.size ||
       MtimeNs(st) != identity_.mtime_ns) {

@@ -4,6 +4,8 @@
 // be what the first indexed.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +23,24 @@ struct InputIdentity {
   std::int64_t bytes = 0;      // read from it, to its end
   std::uint64_t checksum = 0;  // a running checksum of those bytes
   bool operator==(const InputIdentity&) const = default;
+};
+
+// A checksum of a stream of bytes that does not depend on how the stream is cut into pieces.
+// Four lanes of eight bytes are mixed at a time, so that it keeps up with reading; each step
+// is one-to-one in the lane's state and in its word, so a change of any one word always
+// changes the result.
+class RunningChecksum {
+ public:
+  void Add(const char* bytes, std::size_t n);
+  std::uint64_t Value() const;
+
+ private:
+  static constexpr std::size_t kBlock = 32;
+  void Mix(const char* block);
+  std::array<std::uint64_t, 4> lanes_{0x243F6A8885A308D3ull, 0x13198A2E03707344ull,
+                                      0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+  std::array<char, kBlock> pending_{};
+  std::size_t pending_size_ = 0;
 };
 
 // A regular file read in chunks. Read throws Cancelled once the cancel test says so (asked at
@@ -45,7 +65,8 @@ class InputSource final : public ByteSource {
   platform::UniqueFd fd_;
   int open_errno_ = 0;
   const std::function<bool()>& cancelled_;
-  InputIdentity identity_;
+  InputIdentity identity_;  // its checksum is filled in by Identity()
+  RunningChecksum checksum_;
   bool error_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -202,6 +203,30 @@ TEST(InputSource, TheIdentityCoversEveryByteAndTheFileItself) {
   // A folder or a missing file is no input.
   EXPECT_FALSE(InputSource(tp.dir().string(), never).ok());
   EXPECT_FALSE(InputSource((tp.dir() / "none").string(), never).ok());
+}
+
+// The second pass reads in pieces of other sizes than the first may have: the checksum is the
+// same however the bytes are cut, and any one byte changed anywhere changes it.
+TEST(RunningChecksum, SameForEveryCutAndChangedByAnyByte) {
+  std::string bytes(1000, ' ');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  auto sum = [](const std::string& b, std::size_t piece) {
+    RunningChecksum c;
+    for (std::size_t at = 0; at < b.size(); at += piece)
+      c.Add(b.data() + at, std::min(piece, b.size() - at));
+    return c.Value();
+  };
+  const std::uint64_t whole = sum(bytes, bytes.size());
+  for (std::size_t piece : {1, 3, 8, 31, 32, 33, 64, 999})
+    EXPECT_EQ(sum(bytes, piece), whole) << piece;
+  for (std::size_t at : {0, 1, 31, 32, 500, 991, 999}) {
+    std::string changed = bytes;
+    changed[at] = static_cast<char>(changed[at] ^ 0x20);
+    EXPECT_NE(sum(changed, 32), whole) << at;
+  }
+  // Cut short by a byte, or one blank longer: not the same either.
+  EXPECT_NE(sum(bytes.substr(0, 999), 32), whole);
+  EXPECT_NE(sum(bytes + " ", 32), whole);
 }
 
 }  // namespace
