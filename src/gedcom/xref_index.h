@@ -22,13 +22,18 @@ class XrefIndex {
   std::string_view Text(std::uint32_t id) const;
 
  private:
-  std::size_t Slot(std::string_view xref, std::uint64_t hash) const;
+  // A slot holds the hash beside the id, so that a look-up touches one place of the table,
+  // and growing it needs no text hashed again.
+  struct Slot {
+    std::uint32_t id_plus_1 = 0;  // 0 = empty
+    std::uint32_t hash = 0;       // of its text; its low bits place it
+  };
+  std::size_t Find(std::string_view xref, std::uint32_t hash) const;
   void Grow();
 
   std::string arena_;                   // the texts, back to back
   std::vector<std::uint64_t> offsets_;  // per id: offset << 16 | length
-  std::vector<std::uint32_t> table_;    // id + 1 per slot; 0 = empty
-  std::vector<std::uint32_t> hashes_;   // per slot: the low bits of its text's hash
+  std::vector<Slot> table_;
 };
 
 }  // namespace zt::gedcom
