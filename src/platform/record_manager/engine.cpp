@@ -140,8 +140,10 @@ struct OpenFile {
     std::int64_t pos = 0;  // the record it delivered last
     std::string from;      // the key bound to it
   } cursor;
-  bool bulk = false;                  // opened in bulk-load mode: finished at Close
-  std::vector<std::string> deferred;  // CREATE INDEX statements run when the load finishes
+  std::string key_forms;                // scratch of a write: the keys of its record
+  std::vector<std::size_t> key_starts;  // where each key starts in key_forms
+  bool bulk = false;                    // opened in bulk-load mode: finished at Close
+  std::vector<std::string> deferred;    // CREATE INDEX statements run when the load finishes
   std::vector<KeyStatements> keys;
   sqlite::Statement direct, insert, update, erase, begin, commit, rollback, begin_read;
 };
@@ -773,16 +775,24 @@ int RecordEngine::Impl::Write(int operation, OpenFile& f, std::span<char> block,
   if (const int status = JoinTransaction(f); status != st::kSuccess) return status;
   sqlite3_stmt* s = operation == op::kInsert ? f.insert.get() : f.update.get();
   sqlite::StatementUse use(s);
-  std::vector<std::string> keys(key_count);
   const std::string_view stored = StoredForm(f.spec, record);
   sqlite3_bind_blob(s, 1, record.data(), static_cast<int>(stored.size()), SQLITE_STATIC);
+  // Every key's stored form into one buffer of the file's, bound once it is whole.
+  std::string& forms = f.key_forms;
+  forms.clear();
+  f.key_starts.assign(key_count, std::string::npos);  // npos: a null key, left out
+  for (std::size_t k = 0; k < key_count; ++k) {
+    if (f.spec.IsNull(k, record)) continue;
+    f.key_starts[k] = forms.size();
+    f.spec.AppendStoredKey(k, record, forms);
+  }
   for (std::size_t k = 0; k < key_count; ++k) {
     const int index = static_cast<int>(k) + 2;
-    if (f.spec.IsNull(k, record)) {
+    if (f.key_starts[k] == std::string::npos) {
       sqlite3_bind_null(s, index);
     } else {
-      keys[k] = f.spec.StoredKey(k, record);
-      sqlite3_bind_blob(s, index, keys[k].data(), static_cast<int>(keys[k].size()), SQLITE_STATIC);
+      sqlite3_bind_blob(s, index, forms.data() + f.key_starts[k],
+                        static_cast<int>(f.spec.keys[k].length), SQLITE_STATIC);
     }
   }
   if (operation == op::kUpdate) sqlite3_bind_int64(s, static_cast<int>(key_count) + 2, current);
@@ -792,7 +802,9 @@ int RecordEngine::Impl::Write(int operation, OpenFile& f, std::span<char> block,
     Put64(block, kPosAt, sqlite3_last_insert_rowid(f.db.get()));
     Put32(block, kPathAt, static_cast<std::uint32_t>(key_number));
   }
-  const std::string value = f.spec.RecordKey(static_cast<std::size_t>(key_number), record);
+  std::string& value = f.key_forms;
+  value.clear();
+  f.spec.AppendRecordKey(static_cast<std::size_t>(key_number), record, value);
   if (key_buffer.size() < value.size()) key_buffer.resize(value.size(), ' ');
   key_buffer.replace(0, value.size(), value);
   return st::kSuccess;

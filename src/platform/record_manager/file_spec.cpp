@@ -77,9 +77,7 @@ int ParseFileSpec(std::string_view b, FileSpec& out) {
   return st::kSuccess;
 }
 
-std::string FileSpec::RecordKey(std::size_t key, std::string_view record) const {
-  std::string out;
-  out.reserve(keys[key].length);
+void FileSpec::AppendRecordKey(std::size_t key, std::string_view record, std::string& out) const {
   for (const KeySegment& s : keys[key].segments) {
     // A segment past the end of the record (a stored form without its trailing blanks) reads
     // blanks there.
@@ -88,32 +86,62 @@ std::string FileSpec::RecordKey(std::size_t key, std::string_view record) const 
     out.append(record.data() + s.offset * (have > 0 ? 1 : 0), have);
     out.append(s.length - have, ' ');
   }
+}
+
+std::string FileSpec::RecordKey(std::size_t key, std::string_view record) const {
+  std::string out;
+  out.reserve(keys[key].length);
+  AppendRecordKey(key, record, out);
   return out;
 }
 
-std::string FileSpec::SearchKey(std::size_t key, std::string_view value) const {
-  std::string out(value.substr(0, keys[key].length));
-  std::size_t at = 0;
-  for (const KeySegment& s : keys[key].segments) {
+namespace {
+
+// The alternate segments of a key form that starts at out[from], mapped through the table.
+void Collate(const FileSpec& spec, std::size_t key, std::string& out, std::size_t from) {
+  std::size_t at = from;
+  for (const KeySegment& s : spec.keys[key].segments) {
     if (s.alternate) {
       for (std::size_t i = 0; i < s.length && at + i < out.size(); ++i) {
-        out[at + i] = static_cast<char>(collating[static_cast<unsigned char>(out[at + i])]);
+        out[at + i] = static_cast<char>(spec.collating[static_cast<unsigned char>(out[at + i])]);
       }
     }
     at += s.length;
   }
+}
+
+}  // namespace
+
+std::string FileSpec::SearchKey(std::size_t key, std::string_view value) const {
+  std::string out(value.substr(0, keys[key].length));
+  Collate(*this, key, out, 0);
   return out;
 }
 
+void FileSpec::AppendStoredKey(std::size_t key, std::string_view record, std::string& out) const {
+  const std::size_t from = out.size();
+  AppendRecordKey(key, record, out);
+  Collate(*this, key, out, from);
+}
+
 std::string FileSpec::StoredKey(std::size_t key, std::string_view record) const {
-  return SearchKey(key, RecordKey(key, record));
+  std::string out;
+  out.reserve(keys[key].length);
+  AppendStoredKey(key, record, out);
+  return out;
 }
 
 bool FileSpec::IsNull(std::size_t key, std::string_view record) const {
   const KeySpec& k = keys[key];
   if (!k.null_key) return false;
-  for (char c : RecordKey(key, record)) {
-    if (static_cast<unsigned char>(c) != k.null_value) return false;
+  const auto is_null = [&](char c) { return static_cast<unsigned char>(c) == k.null_value; };
+  for (const KeySegment& s : k.segments) {
+    const std::size_t have =
+        s.offset < record.size() ? std::min(s.length, record.size() - s.offset) : 0;
+    if (!std::all_of(record.data() + s.offset * (have > 0 ? 1 : 0),
+                     record.data() + s.offset * (have > 0 ? 1 : 0) + have, is_null))
+      return false;
+    if (have < s.length && !is_null(' ')) return false;  // the blanks past the end
   }
   return true;
 }

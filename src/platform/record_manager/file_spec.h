@@ -52,6 +52,9 @@ struct FileSpec {
   bool IsNull(std::size_t key, std::string_view record) const;
   // The key's bytes as they stand in the record.
   std::string RecordKey(std::size_t key, std::string_view record) const;
+  // RecordKey and StoredKey added to the end of out, for callers that keep a buffer.
+  void AppendRecordKey(std::size_t key, std::string_view record, std::string& out) const;
+  void AppendStoredKey(std::size_t key, std::string_view record, std::string& out) const;
 };
 
 // Parses a specification; returns a record status (0 on success).
