@@ -84,6 +84,13 @@ int RecordWriter::Commit() {
   return stat;
 }
 
+int RecordWriter::ClosePersonsAside() {
+  Files::File& f = files_->files[0];
+  if (!f.open) return st::kFileNotOpen;
+  f.open = false;
+  return engine_.CloseAside(f.position);  // commits the file's part of the batch
+}
+
 int RecordWriter::Close() {
   if (!files_) return st::kSuccess;
   int result = Commit();
@@ -96,6 +103,7 @@ int RecordWriter::Close() {
     f.open = false;
     if (stat != st::kSuccess && result == st::kSuccess) result = stat;
   }
+  if (const int status = engine_.WaitForCloses(); result == st::kSuccess) result = status;
   return result;
 }
 

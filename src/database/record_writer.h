@@ -78,6 +78,11 @@ class RecordWriter {
   [[nodiscard]] int AddMail(const MailFields& fields);
   // Makes everything added so far durable; the writer also does so every batch_size records.
   [[nodiscard]] int Commit();
+  // Once the last person is added: closes the person file aside (with its part of the
+  // batch committed, the rest left to its batch), so that its
+  // finishing (for a bulk load, its index builds and sync) runs on a thread of its own while
+  // the other files are written. A person added after it gets status 3; Close waits for it.
+  [[nodiscard]] int ClosePersonsAside();
   // Commits and closes the five files.
   [[nodiscard]] int Close();
 

@@ -131,6 +131,46 @@ TEST(RecordWriterBulkLoad, ReadsAsARecordByRecordBuildAndRefusesDuplicates) {
   }
 }
 
+// The person file closed aside once its last person is in, finishing on its own thread while
+// the other files are written: every file comes out byte for byte as when all close at the end.
+TEST(RecordWriterBulkLoad, ThePersonFileClosedAsideIsTheSameFile) {
+  platform::testing::TempFolderDos at_end_dos, aside_dos;
+  auto build = [](platform::testing::TempFolderDos& dos, bool aside) {
+    platform::RecordEngine engine(dos);
+    RecordWriter out(engine, "");
+    out.SetBulkLoad(true);
+    out.SetBatchSize(3);  // batches that span the person file's close
+    ASSERT_EQ(out.Open(), 0);
+    for (int i = 1; i <= 200; ++i) {
+      ASSERT_EQ(out.AddPerson({.code = i,
+                               .name = "Smith " + std::to_string(i % 7),
+                               .reference = "R" + std::to_string(i % 5)}),
+                0);
+    }
+    if (aside) {
+      ASSERT_EQ(out.ClosePersonsAside(), 0);
+      EXPECT_EQ(out.AddPerson({.code = 201, .name = "Too Late"}), st::kFileNotOpen);
+    }
+    for (int i = 1; i <= 100; ++i) {
+      ASSERT_EQ(out.AddMarriage({i, 2 * i, 2 * i + 1, {0, 0}}), 0);
+      ASSERT_EQ(out.AddLocation({i, "Town " + std::to_string(i)}), 0);
+    }
+    EXPECT_EQ(out.Close(), 0);
+  };
+  build(at_end_dos, false);
+  build(aside_dos, true);
+  for (const char* file :
+       {"ZTPERSON.DT5", "ZTMARR.DT5", "ZTLOCATE.DT5", "ZTSOURCE.DT5", "ZTMAIL.DT5"}) {
+    const std::string bytes = at_end_dos.ReadFile(file);
+    EXPECT_GT(bytes.size(), 4096u) << file;
+    EXPECT_TRUE(aside_dos.ReadFile(file) == bytes) << file;
+  }
+  platform::RecordEngine engine(aside_dos);
+  Handle h;
+  ASSERT_EQ(OpenFile(engine, h, "ZTPERSON.DT5"), 0);
+  EXPECT_EQ(Walk(engine, h, 2, 40).size(), 200u);
+}
+
 TEST(RecordWriterBulkLoad, AnUnfinishedLoadIsNotADatabaseFile) {
   platform::testing::TempFolderDos dos;
   const pid_t child = ::fork();

@@ -155,11 +155,16 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
   Report second_pass_lines(0);  // the first pass has reported the lines themselves
   LineReader lines(file, second_pass_lines);
   ProgressTicker ticker(request, ImportProgress::kWriting, &file, start);
-  ConvertRecords(request, ix, charset, rule, out, lines, second_pass_lines, ticker, result);
+  bool more_people = false;
+  try {
+    ConvertRecords(request, ix, charset, rule, out, lines, second_pass_lines, ticker, result);
+  } catch (const InputChanged&) {
+    more_people = true;
+  }
   file.Drain();
   if (lines.read_error())
     return Failure{ImportStatus::kCannotRead, "cannot read " + request.gedcom_path};
-  if (file.Identity() != indexed) {
+  if (more_people || file.Identity() != indexed) {
     return Failure{ImportStatus::kCannotRead,
                    request.gedcom_path +
                        " changed while it was read (its size, time or bytes differ between the "

@@ -148,6 +148,13 @@ TEST_F(ImportInput, AFileChangedBetweenThePassesFailsWithTheDatabaseUntouched) {
          std::ofstream(p.string() + ".new") << std::string(big.size(), '\n');
          fs::rename(p.string() + ".new", p);
        }},
+      {true,
+       [&](const fs::path& p) {  // replaced by one with more persons than the first pass saw
+         std::string more = "0 HEAD\n";
+         for (int i = 1; i <= 6000; ++i) more += "0 @I" + std::to_string(i) + "@ INDI\n";
+         std::ofstream(p.string() + ".new") << more << "0 TRLR\n";
+         fs::rename(p.string() + ".new", p);
+       }},
       {false,
        [&](const fs::path& p) {  // bytes changed in place, its time put back
          struct stat st {};

@@ -390,7 +390,9 @@ class Converter {
 // keeps the report and the counts.
 class Store {
  public:
-  Store(database::RecordWriter& out, ImportResult& result) : out_(out), result_(result) {}
+  // `people`: the persons the first pass counted.
+  Store(database::RecordWriter& out, ImportResult& result, std::int64_t people)
+      : out_(out), result_(result), people_(people) {}
 
   void Write(std::vector<Step>& steps) {
     codes_.clear();
@@ -432,8 +434,11 @@ class Store {
   }
   void Apply(database::PersonFields& f) {
     for (std::int32_t& p : f.placeCodes) p = Code(p);
+    if (result_.counts.people == people_) throw InputChanged{};  // more than the first pass saw
     ++result_.counts.people;
     Check(out_.AddPerson(f), "person");
+    // The person file's index builds and sync go on beside the writing of the rest.
+    if (result_.counts.people == people_) Check(out_.ClosePersonsAside(), "person");
   }
   void Apply(database::MarriageFields& f) {
     for (std::int32_t& p : f.placeCodes) p = Code(p);
@@ -451,6 +456,7 @@ class Store {
 
   database::RecordWriter& out_;
   ImportResult& result_;
+  const std::int64_t people_;
   std::unordered_map<std::string, std::int32_t> places_;
   std::vector<std::int32_t> codes_;  // of the record being written, by its place numbers
 };
@@ -499,7 +505,7 @@ void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset c
   std::vector<std::unique_ptr<Converter>> converters;
   for (std::size_t w = 0; w < std::max<std::size_t>(1, workers); ++w)
     converters.push_back(std::make_unique<Converter>(ix, charset, rule));
-  Store store(out, result);
+  Store store(out, result, static_cast<std::int64_t>(ix.parents.size()));
   ConvertPipeline pipeline(workers);
   RecordReader records(lines, line_report);
   std::int64_t n = 0, people = 0, families = 0, sources = 0;

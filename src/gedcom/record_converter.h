@@ -21,6 +21,9 @@ struct WriteFailure {
   std::string what;
 };
 
+// Thrown when the second reading holds more persons than the first: the file has changed.
+struct InputChanged {};
+
 // Reads the file again and writes every record; the counts and the report go into `result`.
 // `line_report` takes what the line reader finds again on this second reading.
 class ProgressTicker;

@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host_files.h"
 #include "platform/record_manager/file_spec.h"
 #include "platform/record_manager/sqlite_handle.h"
 
@@ -140,6 +143,7 @@ struct OpenFile {
     std::int64_t pos = 0;  // the record it delivered last
     std::string from;      // the key bound to it
   } cursor;
+  platform::UniqueFd writeback;         // a bulk load's file, to start the disk writing early
   std::string key_forms;                // scratch of a write: the keys of its record
   std::vector<std::size_t> key_starts;  // where each key starts in key_forms
   bool bulk = false;                    // opened in bulk-load mode: finished at Close
@@ -221,8 +225,10 @@ std::string UserVersion(int version) {
 // Starts a bulk load: the file is marked unfinished, the journal kept in memory and nothing
 // synced. On a file without records the indexes of duplicate keys are dropped, to be built in
 // one pass at the end; unique indexes stay, so a duplicate is refused as it is inserted.
-int BeginBulkLoad(OpenFile& f) {
+int BeginBulkLoad(OpenFile& f, const std::string& host) {
   sqlite3* db = f.db.get();
+  // Only a hint to the system: without it the file is written all the same.
+  f.writeback = platform::UniqueFd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
   // A file being built is not yet as large as the cache it needs: a cache too small for it
   // writes pages out and reads them back for every index, so it may grow to a quarter of the
   // machine's memory (pages are taken only as the file grows).
@@ -260,6 +266,12 @@ int BeginBulkLoad(OpenFile& f) {
   }
   f.bulk = true;
   return st::kSuccess;
+}
+
+// A bulk load commits without syncing; the system is asked to start writing what was
+// committed, so that the sync at its end finds most of the file on the disk already.
+void StartWriteback(const OpenFile& f) {
+  if (f.writeback.valid()) (void)::sync_file_range(f.writeback.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 // Helper threads SQLite may use for one sort.
@@ -303,6 +315,9 @@ struct RecordEngine::Impl {
   bool in_transaction = false;
   int read_depth = 0;  // BeginReads not yet ended
   std::uint64_t temp_counter = 0;
+  // Files closed aside, finishing on threads of their own; last, so that the engine's end
+  // waits for them before anything else goes.
+  std::vector<std::future<int>> closing;
 
   // The open file a position block refers to, or null.
   OpenFile* Resolve(std::span<const char> block) {
@@ -314,26 +329,59 @@ struct RecordEngine::Impl {
     return slots[slot].file.get();
   }
 
-  // Closes a file, committing its part of a transaction, and finishes a bulk load. A commit
-  // or a finish that fails is the status of the Close: the records it held are not there.
-  int CloseSlot(std::uint32_t slot) {
-    Slot& s = slots[slot];
+  // Closes a file taken out of the engine: commits its part of a transaction and finishes a
+  // bulk load. A commit or a finish that fails is the status: the records it held are not there.
+  static int CloseFile(OpenFile& f) {
+    EndRead(f);
     int status = st::kSuccess;
-    if (s.file) EndRead(*s.file);
-    if (s.file && s.file->in_transaction) {
-      status = StepOnce(s.file->commit.get());
-      if (status != st::kSuccess) (void)StepOnce(s.file->rollback.get());  // status tells
+    if (f.in_transaction) {
+      status = StepOnce(f.commit.get());
+      if (status != st::kSuccess) (void)StepOnce(f.rollback.get());  // status tells
+      f.in_transaction = false;
     }
-    if (s.file && s.file->bulk && status == st::kSuccess) status = FinishBulkLoad(*s.file);
-    s.file.reset();
-    ++s.generation;
+    if (f.bulk && status == st::kSuccess) status = FinishBulkLoad(f);
     return status;
+  }
+
+  // Takes the slot's file out of the engine; the slot's blocks no longer reach it.
+  std::unique_ptr<OpenFile> TakeSlot(std::uint32_t slot) {
+    Slot& s = slots[slot];
+    std::unique_ptr<OpenFile> f = std::move(s.file);
+    ++s.generation;
+    return f;
+  }
+
+  int CloseSlot(std::uint32_t slot) {
+    std::unique_ptr<OpenFile> f = TakeSlot(slot);
+    return f ? CloseFile(*f) : st::kSuccess;
+  }
+
+  int CloseAside(std::span<char> block) {
+    std::shared_ptr<OpenFile> f = TakeSlot(Get32(block, kSlotAt));
+    std::memset(block.data(), ' ', kPositionBlockSize);
+    try {
+      closing.push_back(std::async(std::launch::async, [f] { return CloseFile(*f); }));
+    } catch (const std::system_error&) {
+      return CloseFile(*f);  // no thread to be had: closed here and now
+    }
+    return st::kSuccess;
+  }
+
+  int WaitForCloses() {
+    int result = st::kSuccess;
+    for (std::future<int>& c : closing) {
+      const int status = c.get();
+      if (result == st::kSuccess) result = status;
+    }
+    closing.clear();
+    return result;
   }
 
   void CloseAll() {
     for (std::uint32_t i = 0; i < slots.size(); ++i) {
       if (slots[i].file) (void)CloseSlot(i);  // a reset closes all; no caller to tell
     }
+    (void)WaitForCloses();
     in_transaction = false;
   }
 
@@ -406,6 +454,17 @@ void RecordEngine::EndReads() {
   for (Impl::Slot& s : impl_->slots) {
     if (s.file) Impl::EndRead(*s.file);
   }
+}
+
+int RecordEngine::CloseAside(std::span<char> block) {
+  if (!loaded_) return st::kNotLoaded;
+  if (block.size() < kPositionBlockSize) return st::kPositionBlockTooShort;
+  if (impl_->Resolve(block) == nullptr) return st::kFileNotOpen;
+  return impl_->CloseAside(block);
+}
+
+int RecordEngine::WaitForCloses() {
+  return impl_->WaitForCloses();
 }
 
 void RecordEngine::SetLoaded(bool loaded) {
@@ -528,7 +587,7 @@ int RecordEngine::Impl::Open(std::span<char> block, const std::string& key_buffe
   }
   if (mode == open_mode::kBulkLoad) {
     if (f->read_only) return st::kAccessDenied;
-    if (const int status = BeginBulkLoad(*f); status != st::kSuccess) return status;
+    if (const int status = BeginBulkLoad(*f, host); status != st::kSuccess) return status;
   }
   if (const int status = PrepareStatements(*f); status != st::kSuccess) return status;
 
@@ -825,6 +884,8 @@ int RecordEngine::Impl::Transaction(int operation) {
     if (status != st::kSuccess) {
       (void)StepOnce(s.file->rollback.get());  // a failed commit leaves nothing half done
       if (result == st::kSuccess) result = status;
+    } else if (s.file->bulk) {
+      StartWriteback(*s.file);
     }
     s.file->in_transaction = false;
   }

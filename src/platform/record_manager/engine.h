@@ -35,6 +35,15 @@ class RecordEngine {
   void BeginReads();
   void EndReads();
 
+  // Closes the file of position_block as Close does, but its commit and the finishing of a
+  // bulk load (index builds and the sync of the whole file, seconds for a large one) run on a
+  // thread of their own while the caller goes on with the other files. The block is free at
+  // once. The status comes from WaitForCloses, which a Stop or a Reset, and the engine's end,
+  // wait for too.
+  [[nodiscard]] int CloseAside(std::span<char> position_block);
+  // Waits for every file closed aside; the first failure among them, else 0.
+  [[nodiscard]] int WaitForCloses();
+
   // A stopped engine answers every call with status 20 until it is loaded again.
   bool Loaded() const { return loaded_; }
   void SetLoaded(bool loaded);
