@@ -5,7 +5,9 @@
 // Latin, which the import transliterates; the bare insert writes the Latin names of the first
 // file for both, so the difference is what transliteration costs.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -112,18 +114,29 @@ int SortThreads() {
   return static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency()) - 1));
 }
 
+// The page cache of a bulk load, as the record manager gives it: a quarter of the machine's
+// memory, between 128 MiB and 2 GiB.
+std::int64_t BulkCacheKib() {
+  const std::int64_t memory_kib =
+      static_cast<std::int64_t>(::sysconf(_SC_PHYS_PAGES)) * (::sysconf(_SC_PAGE_SIZE) / 1024);
+  return std::clamp<std::int64_t>(memory_kib / 4, 131072, 2 * 1024 * 1024);
+}
+
 // One file shaped as the record manager shapes it (the record and one column per key, unique
 // keys as unique indexes) and loaded the way its bulk-load mode loads it: journal in memory, no
-// syncs, duplicate-key indexes built at the end with helper threads for their sorts.
+// syncs, a cache that holds the file, the disk writing started at each commit, duplicate-key
+// indexes built at the end with helper threads for their sorts.
 struct BareFile {
   Db db;
   std::vector<bool> unique;
+  int fd = -1;
 
   BareFile(const fs::path& path, std::vector<bool> unique_keys) : unique(std::move(unique_keys)) {
     sqlite3_open(path.c_str(), &db.db);
     Exec(db.db,
          "PRAGMA page_size = 4096; PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
-         "PRAGMA cache_size = -131072");
+         "PRAGMA cache_size = -" +
+             std::to_string(BulkCacheKib()));
     std::string sql = "CREATE TABLE records(pos INTEGER PRIMARY KEY, data BLOB NOT NULL";
     for (std::size_t k = 0; k < unique.size(); ++k) sql += ", k" + std::to_string(k) + " BLOB";
     sql += ");";
@@ -133,6 +146,14 @@ struct BareFile {
                ");";
     }
     Exec(db.db, sql);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  ~BareFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  void Commit() {
+    Exec(db.db, "COMMIT");
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   }
   // Back to the rollback journal with full syncs; the duplicate-key indexes in one transaction.
   void Finish() {
@@ -161,7 +182,8 @@ void BareInsert(const fs::path& dir, int people, const database::NameKeyRule& ru
   BareFile places(dir / "l.db", {true, true});
   BareFile sources(dir / "s.db", {true, false});
   BareFile mail(dir / "a.db", {true, false});
-  const std::array<BareFile*, 5> all{&persons, &families, &places, &sources, &mail};
+  // The files of the batch; the person file leaves it once its last record is in.
+  std::vector<BareFile*> all{&persons, &families, &places, &sources, &mail};
   Stmt ip, im, il;
   sqlite3_prepare_v2(persons.db.db,
                      "INSERT INTO records(data, k0, k1, k2, k3) VALUES(?1, ?2, ?3, ?4, ?5)", -1,
@@ -175,7 +197,7 @@ void BareInsert(const fs::path& dir, int people, const database::NameKeyRule& ru
     for (BareFile* f : all) Exec(f->db.db, "BEGIN");
   };
   auto commit = [&] {
-    for (BareFile* f : all) Exec(f->db.db, "COMMIT");
+    for (BareFile* f : all) f->Commit();
   };
   auto tick = [&] {
     if (++pending >= kBatch) {
@@ -221,6 +243,10 @@ void BareInsert(const fs::path& dir, int people, const database::NameKeyRule& ru
     sqlite3_reset(ip.s);
     tick();
   }
+  // The person file is finished on a thread of its own while the marriages go in.
+  persons.Commit();
+  all.erase(all.begin());
+  std::thread finish_persons([&] { persons.Finish(); });
   database::Marriage m;
   for (int k = 1; 2 * k + 1 <= people; ++k) {
     m.Fill(' ');
@@ -235,6 +261,7 @@ void BareInsert(const fs::path& dir, int people, const database::NameKeyRule& ru
   }
   commit();
   for (BareFile* f : all) f->Finish();
+  finish_persons.join();
 }
 
 void BM_ImportMillionPeople(benchmark::State& state) {
