@@ -212,8 +212,12 @@ TEST(RecordStorage, EveryRecordComesBackWhole) {
       {"last byte not blank", person(2, Person::kLength, ' ')},
       {"longer, ending in blanks", person(3, Person::kLength + 8, ' ')},
       {"ending in zero bytes", person(4, Person::kLength, ' ')},
+      {"a blank tail of 13 bytes", person(5, Person::kLength, ' ')},
+      {"blank after its code", std::string(Person::kLength, ' ')},
   };
+  cases[5].record.replace(0, 4, EncodeCode(6));
   cases[1].record.back() = 'x';
+  cases[4].record[Person::kLength - 14] = 'x';
   cases[3].record.replace(Person::kLength - 3, 3, std::string(3, '\0'));
 
   platform::testing::TempFolderDos dos;

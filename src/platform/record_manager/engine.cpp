@@ -106,8 +106,15 @@ std::string KeyColumn(std::size_t k) {
 // cut there, a longer one (the variable part of a variable-length record) is kept whole.
 std::string_view StoredForm(const FileSpec& spec, std::string_view record) {
   if (record.size() != spec.record_length) return record;
-  const std::size_t last = record.find_last_not_of(' ');
-  return record.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  // Most of a record is its blank tail: eight bytes looked at a time.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  std::size_t end = record.size();
+  for (std::uint64_t word = 0; end >= sizeof word; end -= sizeof word) {
+    std::memcpy(&word, record.data() + end - sizeof word, sizeof word);
+    if (word != kBlanks) break;
+  }
+  while (end > 0 && record[end - 1] == ' ') --end;
+  return record.substr(0, end);
 }
 
 // The record as it was given, from its stored form; whole holds it when it must be padded.
