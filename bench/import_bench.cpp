@@ -264,22 +264,45 @@ void BareInsert(const fs::path& dir, int people, const database::NameKeyRule& ru
   finish_persons.join();
 }
 
+// What one run writes, in a folder of its own beside the generated files it shares with other
+// runs, so that two runs at once do not write into each other's databases.
+struct RunFolder {
+  fs::path path;
+  RunFolder() {
+    std::string name = (kDir / "run-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) std::abort();
+    path = name;
+  }
+  ~RunFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
+};
+
 void BM_ImportMillionPeople(benchmark::State& state) {
   const int people = static_cast<int>(state.range(0));
   const bool foreign = state.range(1) != 0;
   fs::create_directories(kDir);
   const fs::path ged =
       kDir / ("people-" + std::to_string(people) + (foreign ? "-scripts" : "") + ".ged");
-  if (!fs::exists(ged)) WriteGedcom(ged, people, foreign);
+  if (!fs::exists(ged)) {
+    // Written aside and renamed, so that a run started meanwhile never reads half a file.
+    const fs::path part = ged.string() + ".part-" + std::to_string(::getpid());
+    WriteGedcom(part, people, foreign);
+    fs::rename(part, ged);
+  }
+  const RunFolder run;
   const database::NameKeyRule rule = gedcom::DefaultNameKeyRule();
   double import_s = 0, bare_s = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    BareInsert(kDir / "bare", people, rule);
+    BareInsert(run.path / "bare", people, rule);
     auto t1 = std::chrono::steady_clock::now();
     gedcom::ImportRequest request;
     request.gedcom_path = ged.string();
-    request.data_dir = (kDir / "db").string();
+    request.data_dir = (run.path / "db").string();
     request.replace = true;
     std::size_t told = 0;
     request.progress = [&told](const gedcom::ImportProgress& p) {
@@ -301,8 +324,6 @@ void BM_ImportMillionPeople(benchmark::State& state) {
   state.counters["bare_insert_s"] = bare_s / n;
   state.counters["ratio"] = bare_s > 0 ? import_s / bare_s : 0;
   state.SetLabel(foreign ? "30% of surnames in other scripts" : "ASCII");
-  fs::remove_all(kDir / "bare");
-  fs::remove_all(kDir / "db");
 }
 BENCHMARK(BM_ImportMillionPeople)
     ->Args({kPeople, 0})
