@@ -282,6 +282,9 @@ struct RunFolder {
 };
 
 void BM_ImportMillionPeople(benchmark::State& state) {
+  // As the record manager sets SQLite up, before the bare insert starts it.
+  static const bool memory_count_off = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  benchmark::DoNotOptimize(memory_count_off);
   const int people = static_cast<int>(state.range(0));
   const bool foreign = state.range(1) != 0;
   fs::create_directories(kDir);

@@ -449,7 +449,25 @@ struct RecordEngine::Impl {
   }
 };
 
-RecordEngine::RecordEngine(Dos& dos) : impl_(std::make_unique<Impl>(dos)) {}
+namespace {
+
+// SQLite counts the memory it holds under a lock that every connection takes at every
+// allocation, so an import's writer and the file finishing beside it wait on each other.
+// Nothing here reads the count: it is turned off once, before SQLite starts (a later call is
+// refused by SQLite and changes nothing).
+void SetUpLibrary() {
+  static const bool done = [] {
+    (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+RecordEngine::RecordEngine(Dos& dos) : impl_(std::make_unique<Impl>(dos)) {
+  SetUpLibrary();
+}
 RecordEngine::~RecordEngine() = default;
 
 void RecordEngine::BeginReads() {
