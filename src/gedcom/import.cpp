@@ -121,9 +121,10 @@ Outcome IndexFile(const ImportRequest& request, const std::string& input,
     return Failure{ImportStatus::kCannotRead,
                    "cannot open " + request.gedcom_path + ": " + std::strerror(file.open_errno())};
   }
-  LineReader lines(file, result.report);
+  Report read(request.report_cap);
+  LineReader lines(file, read);
   ProgressTicker ticker(request, ImportProgress::kIndexing, &file, start);
-  FirstPass(request, ix, lines, result.report, ticker);
+  FirstPass(request, ix, lines, read, result.report, ticker);
   file.Drain();
   if (lines.read_error())
     return Failure{ImportStatus::kCannotRead, "cannot read " + request.gedcom_path};

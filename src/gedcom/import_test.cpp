@@ -573,8 +573,10 @@ namespace {
 
 // A file of a few thousand records of every kind the second pass writes, with what it
 // reports: places shared, new and cut, names in other scripts and with romanised forms,
-// dates it repairs, bad pointers, addresses, sources. Enough records that the converting
-// threads take many of them at once and finish out of turn.
+// dates it repairs, bad pointers, addresses, sources; and what the first pass reports, its
+// reading (lines without a level, levels that jump) and its index (a cross-reference used
+// twice) side by side, more of it than the report keeps. Enough records that the threads take
+// many of them at once and finish out of turn.
 std::string VariedFile() {
   std::string g =
       "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n0 @U1@ SUBM\n1 NAME Ann /Sender/\n"
@@ -600,8 +602,11 @@ std::string VariedFile() {
                      : "Town" + std::to_string(k % 97);
     g += "\n1 DEAT\n2 DATE BET 1900 AND 1910\n2 PLAC Город " + std::to_string(k % 13) + "\n";
     if (k % 9 == 0) g += "1 RESI\n2 ADDR " + n + " Street\n3 CITY Town\n";
+    if (k % 13 == 0) g += "no level on line " + n + "\n1 SEX M\n3 NOTE a level that jumps\n";
     if (2 * k + 1 <= people) g += "1 FAMC @F" + n + "@\n";
     if (k % 50 == 0) g += "1 FAMC @F999999@\n";
+    if (k % 29 == 0)
+      g += "0 @I" + std::to_string(k / 2) + "@ NOTE a cross-reference used twice\nno level\n";
   }
   for (int k = 1; 2 * k + 1 <= people; ++k) {
     const std::string n = std::to_string(k);
@@ -644,6 +649,13 @@ TEST(ImportThreads, SeveralThreadsWriteWhatOneWrites) {
       ASSERT_EQ(files.size(), 5u);
     }
     EXPECT_NE(runs[1].first.find("repaired"), std::string::npos);
+    // What reading a record reports comes before what indexing it does, as in the order the
+    // one thread made them: the line after a record's first is read before the record is whole.
+    if (ged != demo_bytes.str()) {
+      const std::size_t read = runs[1].first.find("no level number: no level\n");
+      ASSERT_NE(read, std::string::npos);
+      EXPECT_LT(read, runs[1].first.find("@I14@ already used"));
+    }
     for (std::size_t threads : {2, 5}) {
       EXPECT_EQ(runs[threads].first, runs[1].first) << threads << " threads";
       for (const auto& [name, bytes] : runs[1].second)

@@ -2,7 +2,9 @@
 #include "gedcom/link_index.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "gedcom/convert_pipeline.h"
 #include "gedcom/progress.h"
 #include "platform/text.h"
 
@@ -159,35 +161,108 @@ std::int32_t LinkIndex::ResolveId(std::uint32_t id, Kind kind) const {
   return static_cast<std::int32_t>(info[id].code);
 }
 
-void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& report,
-               ProgressTicker& ticker) {
-  RecordReader records(lines, report);
-  Record r;
+namespace {
+
+// The codes handed out so far, in the order of the file.
+struct Numbers {
   std::uint32_t persons = 0, families = 0, sources = 0;
-  while (records.Next(r)) {
-    PollCancel(request, ++ix.records);
-    ticker.Tick(persons);
-    const std::string& tag = r.tag();
-    if (tag == "INDI") {
-      Define(ix, r, kIndi, ++persons, report);
-      int k = ChooseFamc(r);
-      ix.famc.push_back(k < 0 ? kNoId : PointerId(ix, r.nodes[static_cast<std::size_t>(k)].value));
-    } else if (tag == "FAM") {
-      Define(ix, r, kFam, ++families, report);
-      ix.husb.push_back(PointerId(ix, r.ChildValue(0, "HUSB")));
-      ix.wife.push_back(PointerId(ix, r.ChildValue(0, "WIFE")));
-      for (int k = r.Child(0, "CHIL"); k >= 0; k = r.Child(0, "CHIL", k)) {
-        std::uint32_t id = PointerId(ix, r.nodes[static_cast<std::size_t>(k)].value);
-        if (id != kNoId) ix.children.emplace_back(id, families);
-      }
-    } else if (tag == "SOUR") {
-      Define(ix, r, kSour, ++sources, report);
-    } else if (tag == "HEAD" && !ix.head.seen) {
-      ReadHead(ix, r);
-    } else if (!r.xref.empty()) {
-      Define(ix, r, kOther, 0, report);
+};
+
+// What the first pass keeps of one record.
+void IndexRecord(LinkIndex& ix, const Record& r, Numbers& numbers, Report& report) {
+  const std::string& tag = r.tag();
+  if (tag == "INDI") {
+    Define(ix, r, kIndi, ++numbers.persons, report);
+    int k = ChooseFamc(r);
+    ix.famc.push_back(k < 0 ? kNoId : PointerId(ix, r.nodes[static_cast<std::size_t>(k)].value));
+  } else if (tag == "FAM") {
+    Define(ix, r, kFam, ++numbers.families, report);
+    ix.husb.push_back(PointerId(ix, r.ChildValue(0, "HUSB")));
+    ix.wife.push_back(PointerId(ix, r.ChildValue(0, "WIFE")));
+    for (int k = r.Child(0, "CHIL"); k >= 0; k = r.Child(0, "CHIL", k)) {
+      std::uint32_t id = PointerId(ix, r.nodes[static_cast<std::size_t>(k)].value);
+      if (id != kNoId) ix.children.emplace_back(id, numbers.families);
+    }
+  } else if (tag == "SOUR") {
+    Define(ix, r, kSour, ++numbers.sources, report);
+  } else if (tag == "HEAD" && !ix.head.seen) {
+    ReadHead(ix, r);
+  } else if (!r.xref.empty()) {
+    Define(ix, r, kOther, 0, report);
+  }
+}
+
+constexpr std::size_t kRecordsPerJob = 256;
+
+// Reading the lines into records and looking up their cross-references take about as long
+// as each other, so records read on the calling thread are indexed on another, in the order
+// of the file. What the reading reported for a record goes into the report just before what
+// indexing it reports, as when one thread does both. A job is filled again once indexed.
+class IndexJob : public PipelineJob {
+ public:
+  struct Slot {
+    Record record;
+    Report read;  // what reading the record reported
+  };
+  IndexJob(LinkIndex& ix, Numbers& numbers, Report& report, std::size_t report_cap)
+      : ix_(ix),
+        numbers_(numbers),
+        report_(report),
+        slots_(kRecordsPerJob, {{}, Report(report_cap)}) {}
+  // The slot to fill next, while the job is not full; Take() keeps it.
+  Slot& Next() { return slots_[used_]; }
+  void Take() { ++used_; }
+  bool full() const { return used_ == slots_.size(); }
+  bool empty() const { return used_ == 0; }
+  void Clear() { used_ = 0; }
+  void Convert(std::size_t) override {}
+  void Write() override {
+    for (std::size_t i = 0; i < used_; ++i) {
+      slots_[i].read.MoveInto(report_);
+      IndexRecord(ix_, slots_[i].record, numbers_, report_);
     }
   }
+
+ private:
+  LinkIndex& ix_;
+  Numbers& numbers_;
+  Report& report_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace
+
+void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& read,
+               Report& report, ProgressTicker& ticker) {
+  Numbers numbers;
+  ConvertPipeline pipeline(request.convert_threads == 1 ? 0 : 1);
+  RecordReader records(lines, read);
+  auto fresh_job = [&] {
+    std::unique_ptr<PipelineJob> spent = pipeline.TakeWritten();  // only IndexJobs go in
+    std::unique_ptr<IndexJob> job(spent ? static_cast<IndexJob*>(spent.release())
+                                        : new IndexJob(ix, numbers, report, request.report_cap));
+    job->Clear();
+    return job;
+  };
+  std::int64_t n = 0;
+  std::uint32_t persons = 0;  // read so far, for the progress line
+  std::unique_ptr<IndexJob> job = fresh_job();
+  while (records.Next(job->Next().record)) {
+    read.MoveInto(job->Next().read);
+    PollCancel(request, ++n);
+    ticker.Tick(persons);
+    if (job->Next().record.tag() == "INDI") ++persons;
+    job->Take();
+    if (job->full()) {
+      pipeline.Push(std::move(job));
+      job = fresh_job();
+    }
+  }
+  if (!job->empty()) pipeline.Push(std::move(job));
+  pipeline.Finish();
+  ix.records = n;
+  read.MoveInto(report);  // what the reading found after the last record
   if (!records.saw_trailer() && ix.records > 0) {
     report.Repaired(lines.line_number(), "the file ends without its TRLR line (cut short?)");
   }

@@ -70,9 +70,11 @@ struct LinkIndex {
 
 class ProgressTicker;
 
-// Reads the whole file once: numbers the records, notes the links, reads the header.
-void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& report,
-               ProgressTicker& ticker);
+// Reads the whole file once: numbers the records, notes the links, reads the header. `lines`
+// (and the records made of them) report into `read`, whose cap is that of `report`; all of it
+// ends up in `report`, in the order of the file.
+void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& read,
+               Report& report, ProgressTicker& ticker);
 
 // Turns the noted links into codes and breaks every ancestor loop.
 void ResolveLinks(LinkIndex& ix);

@@ -11,6 +11,20 @@ void Report::Add(std::int64_t line, bool skipped, std::string_view text) {
   if (lines_.size() < cap_) lines_.push_back({line, skipped, std::string(text)});
 }
 
+void Report::MoveInto(Report& to) {
+  std::int64_t skipped = skipped_, repaired = repaired_;
+  for (ReportLine& l : lines_) {
+    (l.skipped ? skipped : repaired) -= 1;
+    (l.skipped ? to.skipped_ : to.repaired_) += 1;
+    if (to.lines_.size() < to.cap_) to.lines_.push_back(std::move(l));
+  }
+  // Those beyond this cap came after every kept one, so `to` is full by then: counted only.
+  to.skipped_ += skipped;
+  to.repaired_ += repaired;
+  lines_.clear();
+  skipped_ = repaired_ = 0;
+}
+
 void Report::Print(std::ostream& out) const {
   for (const auto& l : lines_) {
     if (l.line > 0) out << "line " << l.line << ": ";

@@ -31,6 +31,10 @@ class Report {
 
   // One line each ("line 12: skipped: ..."), then the count of those beyond the cap.
   void Print(std::ostream& out) const;
+  // Adds this report's lines after those of `to`, as if they had been made there, and
+  // empties this one. With a cap no smaller than that of `to`, what `to` keeps is exactly what
+  // making them there would have kept.
+  void MoveInto(Report& to);
 
  private:
   void Add(std::int64_t line, bool skipped, std::string_view text);
