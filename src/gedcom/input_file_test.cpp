@@ -149,8 +149,9 @@ TEST_F(ImportInput, AFileChangedBetweenThePassesFailsWithTheDatabaseUntouched) {
          fs::rename(p.string() + ".new", p);
        }},
       {true,
-       [&](const fs::path& p) {  // replaced by one with more persons than the first pass saw
+       [&](const fs::path& p) {  // replaced by one holding families and more persons
          std::string more = "0 HEAD\n";
+         for (int i = 1; i <= 300; ++i) more += "0 @F" + std::to_string(i) + "@ FAM\n1 HUSB @I1@\n";
          for (int i = 1; i <= 6000; ++i) more += "0 @I" + std::to_string(i) + "@ INDI\n";
          std::ofstream(p.string() + ".new") << more << "0 TRLR\n";
          fs::rename(p.string() + ".new", p);

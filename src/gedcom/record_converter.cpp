@@ -75,6 +75,14 @@ void CountReadable(TextCounts& counts, std::string_view form, std::string_view s
     CountScript(counts, script);
 }
 
+// The code the first pass linked to record `code`. A record beyond those it counted comes
+// from a file changed between the passes, which fails once read; until then it has no link.
+std::int32_t Linked(const std::vector<std::int32_t>& links, std::int32_t code) {
+  return code >= 1 && static_cast<std::size_t>(code) <= links.size()
+             ? links[static_cast<std::size_t>(code - 1)]
+             : 0;
+}
+
 // Converts records into steps; one for each thread that converts.
 class Converter {
  public:
@@ -271,7 +279,7 @@ class Converter {
     f.placeCodes = {Place(r, birth), Place(r, second), Place(r, death), Place(r, burial),
                     Place(r, residence)};
 
-    f.parentsMarriage = ix_.parents[static_cast<std::size_t>(f.code - 1)];
+    f.parentsMarriage = Linked(ix_.parents, f.code);
     int famc = ChooseFamc(r);
     if (famc >= 0) {
       const Node& node = r.nodes[static_cast<std::size_t>(famc)];
@@ -302,8 +310,8 @@ class Converter {
   void Family(const Record& r, std::int32_t code) {
     database::MarriageFields f;
     f.code = code;
-    f.husbandCode = ix_.husband[static_cast<std::size_t>(f.code - 1)];
-    f.wifeCode = ix_.wife_code[static_cast<std::size_t>(f.code - 1)];
+    f.husbandCode = Linked(ix_.husband, f.code);
+    f.wifeCode = Linked(ix_.wife_code, f.code);
     for (const char* tag : {"HUSB", "WIFE", "CHIL"}) {
       for (int k = r.Child(0, tag); k >= 0; k = r.Child(0, tag, k)) {
         const Node& node = r.nodes[static_cast<std::size_t>(k)];
