@@ -8,7 +8,9 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zt::gedcom {
@@ -26,6 +28,31 @@ class PipelineJob {
   bool converted_ = false;  // guarded by the pipeline's lock
 };
 
+// Records taken together in a job, so that handing them between threads costs little beside
+// them.
+inline constexpr std::size_t kRecordsPerJob = 256;
+
+// A job of a fixed number of slots, filled one after another; the slots keep their buffers'
+// memory from one filling to the next (see ConvertPipeline::Reuse).
+template <typename Slot>
+class SlotJob : public PipelineJob {
+ public:
+  explicit SlotJob(std::vector<Slot> slots) : slots_(std::move(slots)) {}
+  // The slot to fill next, while the job is not full; Take() keeps it.
+  Slot& Next() { return slots_[used_]; }
+  void Take() { ++used_; }
+  bool full() const { return used_ == slots_.size(); }
+  bool empty() const { return used_ == 0; }
+
+ protected:
+  std::span<Slot> filled() { return {slots_.data(), used_}; }
+
+ private:
+  friend class ConvertPipeline;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
 class ConvertPipeline {
  public:
   // `workers` 0: each job is converted and written at once by the pushing thread.
@@ -36,9 +63,17 @@ class ConvertPipeline {
 
   // Waits while the pipeline is full; rethrows what a job threw on another thread.
   void Push(std::unique_ptr<PipelineJob> job);
-  // A job already written, handed back to be filled again (its buffers keep their memory, so
-  // neither the reader nor the writer spends its time allocating and freeing); null if none.
-  std::unique_ptr<PipelineJob> TakeWritten();
+  // An empty job to fill: one already written, whose buffers keep their memory, so that
+  // neither the reader nor the writer spends its time allocating and freeing; else a new one
+  // made of `args`. Every job of a pipeline is of the one kind Job.
+  template <typename Job, typename... Args>
+  std::unique_ptr<Job> Reuse(Args&&... args) {
+    std::unique_ptr<PipelineJob> written = TakeWritten();
+    if (!written) return std::make_unique<Job>(std::forward<Args>(args)...);
+    std::unique_ptr<Job> job(static_cast<Job*>(written.release()));
+    job->used_ = 0;
+    return job;
+  }
   // Waits until every job is written; rethrows what a job threw.
   void Finish();
 
@@ -49,6 +84,7 @@ class ConvertPipeline {
  private:
   void Work(std::size_t worker);
   void WriteInOrder();
+  std::unique_ptr<PipelineJob> TakeWritten();  // null if none
   void NotifyAll();
   void Fail(std::exception_ptr e);  // with the lock held
   void RethrowFailure();            // with the lock held

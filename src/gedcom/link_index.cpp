@@ -192,34 +192,27 @@ void IndexRecord(LinkIndex& ix, const Record& r, Numbers& numbers, Report& repor
   }
 }
 
-constexpr std::size_t kRecordsPerJob = 256;
-
 // Reading the lines into records and looking up their cross-references take about as long
 // as each other, so records read on the calling thread are indexed on another, in the order
 // of the file. What the reading reported for a record goes into the report just before what
 // indexing it reports, as when one thread does both. A job is filled again once indexed.
-class IndexJob : public PipelineJob {
+struct IndexSlot {
+  Record record;
+  Report read;  // what reading the record reported
+};
+
+class IndexJob : public SlotJob<IndexSlot> {
  public:
-  struct Slot {
-    Record record;
-    Report read;  // what reading the record reported
-  };
   IndexJob(LinkIndex& ix, Numbers& numbers, Report& report, std::size_t report_cap)
-      : ix_(ix),
+      : SlotJob(std::vector<IndexSlot>(kRecordsPerJob, {{}, Report(report_cap)})),
+        ix_(ix),
         numbers_(numbers),
-        report_(report),
-        slots_(kRecordsPerJob, {{}, Report(report_cap)}) {}
-  // The slot to fill next, while the job is not full; Take() keeps it.
-  Slot& Next() { return slots_[used_]; }
-  void Take() { ++used_; }
-  bool full() const { return used_ == slots_.size(); }
-  bool empty() const { return used_ == 0; }
-  void Clear() { used_ = 0; }
+        report_(report) {}
   void Convert(std::size_t) override {}
   void Write() override {
-    for (std::size_t i = 0; i < used_; ++i) {
-      slots_[i].read.MoveInto(report_);
-      IndexRecord(ix_, slots_[i].record, numbers_, report_);
+    for (IndexSlot& slot : filled()) {
+      slot.read.MoveInto(report_);
+      IndexRecord(ix_, slot.record, numbers_, report_);
     }
   }
 
@@ -227,8 +220,6 @@ class IndexJob : public PipelineJob {
   LinkIndex& ix_;
   Numbers& numbers_;
   Report& report_;
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
 };
 
 }  // namespace
@@ -238,16 +229,9 @@ void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, R
   Numbers numbers;
   ConvertPipeline pipeline(request.convert_threads == 1 ? 0 : 1);
   RecordReader records(lines, read);
-  auto fresh_job = [&] {
-    std::unique_ptr<PipelineJob> spent = pipeline.TakeWritten();  // only IndexJobs go in
-    std::unique_ptr<IndexJob> job(spent ? static_cast<IndexJob*>(spent.release())
-                                        : new IndexJob(ix, numbers, report, request.report_cap));
-    job->Clear();
-    return job;
-  };
   std::int64_t n = 0;
   std::uint32_t persons = 0;  // read so far, for the progress line
-  std::unique_ptr<IndexJob> job = fresh_job();
+  auto job = pipeline.Reuse<IndexJob>(ix, numbers, report, request.report_cap);
   while (records.Next(job->Next().record)) {
     read.MoveInto(job->Next().read);
     PollCancel(request, ++n);
@@ -256,7 +240,7 @@ void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, R
     job->Take();
     if (job->full()) {
       pipeline.Push(std::move(job));
-      job = fresh_job();
+      job = pipeline.Reuse<IndexJob>(ix, numbers, report, request.report_cap);
     }
   }
   if (!job->empty()) pipeline.Push(std::move(job));

@@ -469,37 +469,29 @@ class Store {
   std::vector<std::int32_t> codes_;  // of the record being written, by its place numbers
 };
 
-// Records taken together, so that handing them between threads costs little beside them.
-constexpr std::size_t kRecordsPerJob = 256;
+// A record and what converting it asks of the writing side.
+struct ConvertSlot {
+  CodedRecord in;
+  std::vector<Step> steps;
+};
 
-// A job is filled again once written: its records and steps keep their memory, so the reader
-// parses into buffers that are already there.
-class ConvertJob : public PipelineJob {
+class ConvertJob : public SlotJob<ConvertSlot> {
  public:
   ConvertJob(std::vector<std::unique_ptr<Converter>>& converters, Store& store)
-      : converters_(converters), store_(store), records_(kRecordsPerJob), steps_(kRecordsPerJob) {}
-  // The record to fill next, while the job is not full; Take() keeps it.
-  CodedRecord& Next() { return records_[used_]; }
-  void Take() { ++used_; }
-  bool full() const { return used_ == records_.size(); }
-  bool empty() const { return used_ == 0; }
-  void Clear() { used_ = 0; }
+      : SlotJob(std::vector<ConvertSlot>(kRecordsPerJob)), converters_(converters), store_(store) {}
   void Convert(std::size_t worker) override {
-    for (std::size_t i = 0; i < used_; ++i) {
-      steps_[i].clear();
-      converters_[worker]->Convert(records_[i], steps_[i]);
+    for (ConvertSlot& slot : filled()) {
+      slot.steps.clear();
+      converters_[worker]->Convert(slot.in, slot.steps);
     }
   }
   void Write() override {
-    for (std::size_t i = 0; i < used_; ++i) store_.Write(steps_[i]);
+    for (ConvertSlot& slot : filled()) store_.Write(slot.steps);
   }
 
  private:
   std::vector<std::unique_ptr<Converter>>& converters_;
   Store& store_;
-  std::vector<CodedRecord> records_;
-  std::vector<std::vector<Step>> steps_;
-  std::size_t used_ = 0;
 };
 
 }  // namespace
@@ -517,18 +509,11 @@ void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset c
   ConvertPipeline pipeline(workers);
   RecordReader records(lines, line_report);
   std::int64_t n = 0, people = 0, families = 0, sources = 0;
-  auto fresh_job = [&] {
-    std::unique_ptr<PipelineJob> spent = pipeline.TakeWritten();  // only ConvertJobs go in
-    std::unique_ptr<ConvertJob> job(spent ? static_cast<ConvertJob*>(spent.release())
-                                          : new ConvertJob(converters, store));
-    job->Clear();
-    return job;
-  };
-  std::unique_ptr<ConvertJob> job = fresh_job();
-  while (records.Next(job->Next().record)) {
+  auto job = pipeline.Reuse<ConvertJob>(converters, store);
+  while (records.Next(job->Next().in.record)) {
     PollCancel(request, ++n);
     ticker.Tick(people);
-    CodedRecord& in = job->Next();
+    CodedRecord& in = job->Next().in;
     const std::string& tag = in.record.tag();
     in.code = tag == "INDI"   ? static_cast<std::int32_t>(++people)
               : tag == "FAM"  ? static_cast<std::int32_t>(++families)
@@ -537,7 +522,7 @@ void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset c
     job->Take();
     if (job->full()) {
       pipeline.Push(std::move(job));
-      job = fresh_job();
+      job = pipeline.Reuse<ConvertJob>(converters, store);
     }
   }
   if (!job->empty()) pipeline.Push(std::move(job));
