@@ -35,13 +35,6 @@ constexpr int kBusyMillis = 200;               // a short wait for another proce
 constexpr std::int64_t kCacheKib = 131072;     // the page cache at least, in KiB
 constexpr std::int64_t kMapBytes = 1ll << 31;  // mapped at most (SQLite caps it lower)
 constexpr std::int64_t kBulkCacheKib = 2 * 1024 * 1024;  // a bulk load's cache at most
-
-// The machine's physical memory in KiB (0 when unknown).
-std::int64_t MemoryKib() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page = ::sysconf(_SC_PAGE_SIZE);
-  return pages > 0 && page > 0 ? static_cast<std::int64_t>(pages) * (page / 1024) : 0;
-}
 constexpr char kMagic[4] = {'Z', 'T', 'R', 'M'};
 
 // Layout of the position block (the engine's own): magic, slot, generation, current record
@@ -227,6 +220,13 @@ int ExecStatus(sqlite3* db, const std::string& sql) {
 
 std::string UserVersion(int version) {
   return "PRAGMA user_version = " + std::to_string(version) + ";";
+}
+
+// The machine's physical memory in KiB (0 when unknown).
+std::int64_t MemoryKib() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page = ::sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && page > 0 ? static_cast<std::int64_t>(pages) * (page / 1024) : 0;
 }
 
 // Starts a bulk load: the file is marked unfinished, the journal kept in memory and nothing
