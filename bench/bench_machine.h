@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/database.h"
+#include "database/file_switch.h"
 #include "fileutil/word_table.h"
 #include "platform/folder_dos.h"
 #include "platform/platform.h"
@@ -68,6 +69,15 @@ struct BenchMachine {
   platform::Platform platform{screen, keyboard, mouse, clock, dos, printers, chain, engine};
   WordTable words{std::vector<std::string>(70, "w")};
 };
+
+// Held while a benchmark looks for the database it keeps in the temporary folder and builds
+// it when missing, so that two runs started together neither build it at once nor read it
+// half built.
+inline database::FolderLock HoldWhileBuilding(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  constexpr int kBuildWaitMs = 30 * 60 * 1000;  // building takes minutes at most
+  return database::FolderLock(dir.string(), kBuildWaitMs);
+}
 
 // A capitalised word of n random letters.
 inline std::string Letters(std::mt19937& rng, int n) {

@@ -36,7 +36,7 @@ const std::filesystem::path kDir = std::filesystem::temp_directory_path() / "zt-
 // search over it, and a bare SQLite connection to the same file.
 struct Fixture : bench::BenchMachine {
   Fixture() : BenchMachine(kDir) {
-    if (!HoldsPersons(kDir, kPersons)) {
+    if (const auto building = bench::HoldWhileBuilding(kDir); !HoldsPersons(kDir, kPersons)) {
       RemoveDatabase(kDir);
       Build();
     }

@@ -40,7 +40,7 @@ const std::filesystem::path kDir = std::filesystem::temp_directory_path() / "zt-
 struct Fixture : bench::BenchMachine {
   Fixture() : BenchMachine(kDir) {
     const auto file = kDir / "ZTPERSON.DT5";
-    if (!HoldsPersons(kDir, kPersons)) {
+    if (const auto building = bench::HoldWhileBuilding(kDir); !HoldsPersons(kDir, kPersons)) {
       RemoveDatabase(kDir);
       Build();
     }

@@ -114,6 +114,7 @@ class DrawingBackend final : public platform::ScreenBackend {
 struct Fixture {
   Fixture() {
     {
+      const auto building = bench::HoldWhileBuilding(kDir);
       bench::BenchMachine builder(kDir);
       if (!builder.HoldsPersons(kDir, kPersons)) {
         std::fprintf(stderr, "building a database of %d persons...\n", kPersons);
