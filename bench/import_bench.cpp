@@ -26,6 +26,7 @@
 #include "gedcom/import.h"
 #include "gedcom/name_rule.h"
 #include "gedcom/progress.h"
+#include "platform/record_manager/engine.h"
 #include "platform/text.h"
 
 namespace {
@@ -109,19 +110,6 @@ void Exec(sqlite3* db, const std::string& sql) {
   }
 }
 
-// Helper threads for the index sorts, as the record manager gives them.
-int SortThreads() {
-  return static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency()) - 1));
-}
-
-// The page cache of a bulk load, as the record manager gives it: a quarter of the machine's
-// memory, between 128 MiB and 2 GiB.
-std::int64_t BulkCacheKib() {
-  const std::int64_t memory_kib =
-      static_cast<std::int64_t>(::sysconf(_SC_PHYS_PAGES)) * (::sysconf(_SC_PAGE_SIZE) / 1024);
-  return std::clamp<std::int64_t>(memory_kib / 4, 131072, 2 * 1024 * 1024);
-}
-
 // One file shaped as the record manager shapes it (the record and one column per key, unique
 // keys as unique indexes) and loaded the way its bulk-load mode loads it: journal in memory, no
 // syncs, a cache that holds the file, the disk writing started at each commit, duplicate-key
@@ -136,7 +124,7 @@ struct BareFile {
     Exec(db.db,
          "PRAGMA page_size = 4096; PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
          "PRAGMA cache_size = -" +
-             std::to_string(BulkCacheKib()));
+             std::to_string(platform::BulkLoadCacheKib()));
     std::string sql = "CREATE TABLE records(pos INTEGER PRIMARY KEY, data BLOB NOT NULL";
     for (std::size_t k = 0; k < unique.size(); ++k) sql += ", k" + std::to_string(k) + " BLOB";
     sql += ");";
@@ -158,7 +146,7 @@ struct BareFile {
   // Back to the rollback journal with full syncs; the duplicate-key indexes in one transaction.
   void Finish() {
     Exec(db.db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; PRAGMA threads = " +
-                    std::to_string(SortThreads()));
+                    std::to_string(platform::BulkLoadSortThreads()));
     std::string sql = "BEGIN;";
     for (std::size_t k = 0; k < unique.size(); ++k) {
       if (!unique[k])

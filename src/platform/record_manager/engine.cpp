@@ -222,13 +222,6 @@ std::string UserVersion(int version) {
   return "PRAGMA user_version = " + std::to_string(version) + ";";
 }
 
-// The machine's physical memory in KiB (0 when unknown).
-std::int64_t MemoryKib() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page = ::sysconf(_SC_PAGE_SIZE);
-  return pages > 0 && page > 0 ? static_cast<std::int64_t>(pages) * (page / 1024) : 0;
-}
-
 // Starts a bulk load: the file is marked unfinished, the journal kept in memory and nothing
 // synced. On a file without records the indexes of duplicate keys are dropped, to be built in
 // one pass at the end; unique indexes stay, so a duplicate is refused as it is inserted.
@@ -236,14 +229,10 @@ int BeginBulkLoad(OpenFile& f, const std::string& host) {
   sqlite3* db = f.db.get();
   // Only a hint to the system: without it the file is written all the same.
   f.writeback = platform::UniqueFd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
-  // A file being built is not yet as large as the cache it needs: a cache too small for it
-  // writes pages out and reads them back for every index, so it may grow to a quarter of the
-  // machine's memory (pages are taken only as the file grows).
-  const std::int64_t cache_kib = std::max(kCacheKib, std::min(kBulkCacheKib, MemoryKib() / 4));
   if (const int status = ExecStatus(db,
                                     "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
                                     "PRAGMA cache_size = -" +
-                                        std::to_string(cache_kib) + ";");
+                                        std::to_string(BulkLoadCacheKib()) + ";");
       status != st::kSuccess) {
     return status;
   }
@@ -281,12 +270,6 @@ void StartWriteback(const OpenFile& f) {
   if (f.writeback.valid()) (void)::sync_file_range(f.writeback.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-// Helper threads SQLite may use for one sort.
-int SortThreads() {
-  constexpr unsigned kMost = 8;  // SQLite's own cap on worker threads
-  return static_cast<int>(std::min(kMost, std::max(1u, std::thread::hardware_concurrency()) - 1));
-}
-
 // Ends a bulk load: back to the rollback journal and full syncs, then the deferred indexes
 // are built and the file marked whole in one transaction, whose commit also syncs every page
 // the load wrote. On failure the file stays marked unfinished.
@@ -298,7 +281,8 @@ int FinishBulkLoad(OpenFile& f) {
     return status;
   }
   // The sorts of the index builds on the machine's other cores; the indexes are the same.
-  std::string sql = "PRAGMA threads = " + std::to_string(SortThreads()) + "; BEGIN IMMEDIATE;";
+  std::string sql =
+      "PRAGMA threads = " + std::to_string(BulkLoadSortThreads()) + "; BEGIN IMMEDIATE;";
   for (const std::string& create : f.deferred) sql += create;
   sql += UserVersion(kFormatVersion) + "COMMIT;";
   f.deferred.clear();
@@ -448,6 +432,22 @@ struct RecordEngine::Impl {
     return status;
   }
 };
+
+// A file being built is not yet as large as the cache it needs: a cache too small for it
+// writes pages out and reads them back for every index, so it may grow to a quarter of the
+// machine's memory (pages are taken only as the file grows).
+std::int64_t BulkLoadCacheKib() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page = ::sysconf(_SC_PAGE_SIZE);
+  const std::int64_t memory_kib =
+      pages > 0 && page > 0 ? static_cast<std::int64_t>(pages) * (page / 1024) : 0;
+  return std::max(kCacheKib, std::min(kBulkCacheKib, memory_kib / 4));
+}
+
+int BulkLoadSortThreads() {
+  constexpr unsigned kMost = 8;  // SQLite's own cap on worker threads
+  return static_cast<int>(std::min(kMost, std::max(1u, std::thread::hardware_concurrency()) - 1));
+}
 
 namespace {
 

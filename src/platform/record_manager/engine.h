@@ -14,6 +14,12 @@ namespace zt::platform {
 
 class Dos;
 
+// How a bulk load uses the machine: the page cache its file may grow to, in KiB, and the
+// helper threads SQLite may use for one sort of its index builds. (The import benchmark's
+// bare insert loads the same way.)
+std::int64_t BulkLoadCacheKib();
+int BulkLoadSortThreads();
+
 class RecordEngine {
  public:
   explicit RecordEngine(Dos& dos);
