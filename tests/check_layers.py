@@ -29,8 +29,7 @@ ALLOWED = {
     "preview": PLATFORM,
     "shell": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output"},
     "setup": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output", "gedcom"},
-    "render": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output", "shell",
-                          "setup"},
+    "render": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output"},
 }
 
 # Layers any file may include when it is of the kind named.

@@ -115,20 +115,13 @@ TEST(StartUp, ADataFolderWithBlanksInItsNameIsFound) {
   EXPECT_EQ(program.MainLoop(), 0);
 }
 
-TEST(StartUp, ASwitchOfTheDatabaseLeftHalfWayIsFinishedOrWaitedFor) {
+TEST(StartUp, ASwitchLeftHalfWayIsReadWhereItIsWholeAndNeverMoved) {
   // An import killed after moving two old files aside: the chart program must not open three
-  // old files and the new ones' absence; it finishes the switch first.
+  // old files and the new ones' absence. The new set is whole in its folder: it is read there,
+  // and the switch is left as it is for a program that writes.
   platform::TestPlatform m;
   WriteWorkingFolder(m);
-  const std::filesystem::path built = m.dir() / ".zt-import-killed";
-  std::filesystem::create_directory(built);
-  std::vector<std::string> old;
-  for (const auto& layout : database::kFileLayouts) {
-    std::filesystem::copy_file(m.dir() / layout.file_name, built / layout.file_name);
-    old.emplace_back(layout.file_name);
-  }
-  std::string error;
-  ASSERT_FALSE(database::SwitchFiles(built.string(), m.dir().string(), old, error, {2}));
+  const std::filesystem::path built = testing_support::LeaveSwitch(m.dir(), 2).built;
   ASSERT_FALSE(m.Exists("ZTPERSON.DT5"));
   {
     database::FolderLock import_running(m.dir().string(), 0);
@@ -137,11 +130,25 @@ TEST(StartUp, ASwitchOfTheDatabaseLeftHalfWayIsFinishedOrWaitedFor) {
     EXPECT_NE(end.message.find("an import is moving the database files"), std::string::npos)
         << end.message;
   }
-  Program program(m.platform());
-  program.StartUp();  // no creation offer: the key script is empty
-  EXPECT_TRUE(m.Exists("ZTPERSON.DT5"));
-  EXPECT_FALSE(m.Exists(database::kSwitchJournal));
-  EXPECT_FALSE(std::filesystem::exists(built));
+  {
+    Program program(m.platform());
+    program.StartUp();  // no creation offer: the key script is empty
+  }
+  EXPECT_FALSE(m.Exists("ZTPERSON.DT5"));
+  EXPECT_TRUE(m.Exists(database::kSwitchJournal));
+  EXPECT_TRUE(std::filesystem::exists(built / "ZTPERSON.DT5"));
+
+  // Killed once the new files began to come in, and an old file lost: neither set is whole
+  // in one folder.
+  std::string error;
+  ASSERT_EQ(database::RecoverLeftSwitch(m.dir().string(), error), database::SwitchCheck::kFinished);
+  std::filesystem::remove(testing_support::LeaveSwitch(m.dir(), 7).backup / "ZTMAIL.DT5");
+  const platform::ProgramEnd end = RunForEnd(m);
+  EXPECT_EQ(end.status, 1);
+  EXPECT_NE(end.message.find("zt-setup " + m.dir().string() + " --recover finishes it"),
+            std::string::npos)
+      << end.message;
+  EXPECT_TRUE(m.Exists(database::kSwitchJournal));
 }
 
 TEST(StartUp, MacrosFromTheDataFolderAndTheChartInEveryField) {

@@ -403,32 +403,43 @@ TEST(ZtChartProgram, AnIncompleteFolderSaysWhatIsMissing) {
   }
 }
 
-TEST(ZtChartProgram, ASwitchLeftHalfWayIsFinishedOrWaitedFor) {
+TEST(ZtChartProgram, ASwitchLeftHalfWayIsChartedWhereItIsWholeAndNeverMoved) {
   platform::TestPlatform m;
   WriteFolder(m, 0);
   ImportDemoFamily(m);
   const std::string whole = RunChart(m.dir(), "1 -o - --format csv").out;
-  // An import killed after moving two of the five files aside.
-  const fs::path built = m.dir() / ".zt-import-killed";
-  fs::create_directory(built);
-  std::vector<std::string> old;
-  for (const auto& layout : database::kFileLayouts) {
-    fs::copy_file(m.dir() / layout.file_name, built / layout.file_name);
-    old.emplace_back(layout.file_name);
+  // An import killed after moving two of the five files aside (the new set whole in its
+  // folder), and one killed after moving all five aside whose new set was then damaged (the
+  // old set whole in its folder).
+  for (const bool keep_new : {true, false}) {
+    SCOPED_TRACE(keep_new ? "new set kept" : "old set kept");
+    const fs::path built = testing_support::LeaveSwitch(m.dir(), keep_new ? 2 : 5).built;
+    if (!keep_new) fs::remove(built / "ZTMARR.DT5");
+    {
+      database::FolderLock import_running(m.dir().string(), 0);
+      const ProgramRun busy = RunChart(m.dir(), "1 -o - --format csv");
+      EXPECT_EQ(busy.status, 1);
+      EXPECT_NE(busy.err.find("an import is moving the database files"), std::string::npos)
+          << busy.err;
+    }
+    const auto before = FolderState(m.dir());
+    const ProgramRun run = RunChart(m.dir(), "1 -o - --format csv");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, whole);
+    EXPECT_EQ(FolderState(m.dir()), before);
+    EXPECT_TRUE(fs::exists(m.dir() / database::kSwitchJournal));
+    std::string error;
+    EXPECT_EQ(database::RecoverLeftSwitch(m.dir().string(), error),
+              keep_new ? database::SwitchCheck::kFinished : database::SwitchCheck::kUndone)
+        << error;
   }
-  std::string error;
-  ASSERT_FALSE(database::SwitchFiles(built.string(), m.dir().string(), old, error, {2}));
-  {
-    database::FolderLock import_running(m.dir().string(), 0);
-    const ProgramRun busy = RunChart(m.dir(), "1 -o - --format csv");
-    EXPECT_EQ(busy.status, 1);
-    EXPECT_NE(busy.err.find("an import is moving the database files"), std::string::npos)
-        << busy.err;
-  }
-  const ProgramRun run = RunChart(m.dir(), "1 -o - --format csv");
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, whole);
-  EXPECT_FALSE(fs::exists(m.dir() / database::kSwitchJournal));
+  // Killed once the new files began to come in, and an old file lost: the way out is named.
+  fs::remove(testing_support::LeaveSwitch(m.dir(), 7).backup / "ZTMAIL.DT5");
+  const ProgramRun scattered = RunChart(m.dir(), "1 -o - --format csv");
+  EXPECT_EQ(scattered.status, 1);
+  EXPECT_NE(scattered.err.find("zt-setup " + m.dir().string() + " --recover finishes it"),
+            std::string::npos)
+      << scattered.err;
 }
 
 TEST(ZtChartProgram, AFailedRunLeavesTheOutputFileAsItWas) {

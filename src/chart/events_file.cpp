@@ -25,9 +25,9 @@ std::string_view Columns(std::string_view line, std::size_t c, std::size_t width
 // whole one. Returns 0 or the DOS error.
 int CopyEventsFile(platform::Dos& dos) {
   int error = 0;
-  auto source = dos.Open(kEventsCopyName, platform::OpenMode::kInput, error);
+  auto source = dos.Open(kEventsCopyFile, platform::OpenMode::kInput, error);
   if (!source) return error != 0 ? error : platform::dos_error::kFileNotFound;
-  auto target = dos.Open(kEventsFileName, platform::OpenMode::kOutput, error);
+  auto target = dos.Open(kEventsFile, platform::OpenMode::kOutput, error);
   if (!target) return error != 0 ? error : platform::dos_error::kPathFileAccess;
   LineReader reader(*source);
   LineReader::Line line;
@@ -39,7 +39,7 @@ int CopyEventsFile(platform::Dos& dos) {
   if (write_error == 0) write_error = reader.Error();
   const int close_error = target->Close();
   if (write_error == 0) write_error = close_error;
-  if (write_error != 0) (void)dos.Delete(kEventsFileName);  // write_error is what is told
+  if (write_error != 0) (void)dos.Delete(kEventsFile);  // write_error is what is told
   return write_error;
 }
 
@@ -128,8 +128,8 @@ void AddEvents(ChartLayout& layout, platform::Dos& dos, platform::Screen& screen
                platform::Clock& clock) {
   screen.Print("Reading ZTEVENTS.TXT file");
   screen.LineEnd();
-  if (dos.FindFirst(kEventsFileName) != platform::find_result::kFound) {
-    if (dos.FindFirst(kEventsCopyName) != platform::find_result::kFound) {
+  if (dos.FindFirst(kEventsFile) != platform::find_result::kFound) {
+    if (dos.FindFirst(kEventsCopyFile) != platform::find_result::kFound) {
       screen.Print("file not found");
       screen.LineEnd();
       clock.Wait(2);
@@ -141,7 +141,7 @@ void AddEvents(ChartLayout& layout, platform::Dos& dos, platform::Screen& screen
     }
   }
   int error = 0;
-  auto file = dos.Open(kEventsFileName, platform::OpenMode::kInput, error);
+  auto file = dos.Open(kEventsFile, platform::OpenMode::kInput, error);
   if (!file) {
     ReportFault(screen, clock, "Could not read ZTEVENTS.TXT", error, 2);
     return;

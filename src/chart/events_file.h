@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "fileutil/working_files.h"
+
 namespace zt::platform {
 class Clock;
 class Dos;
@@ -17,9 +19,6 @@ class Screen;
 namespace zt::chart {
 
 class ChartLayout;
-
-inline constexpr std::string_view kEventsFileName = "ZTEVENTS.TXT";
-inline constexpr std::string_view kEventsCopyName = "ZTEVENTS.ZTP";
 
 // Splits a text file into lines as DOS text input does: a line ends at a carriage return (a
 // line feed right after it belongs to the same line end), at a lone line feed, or at the end

@@ -53,34 +53,38 @@ void Database::Fail(std::string_view text) {
   platform_.screen.LineEnd();
 }
 
+std::string Database::FilePath(std::size_t i) const {
+  return (SetPath.empty() ? DataPath : SetPath) + std::string(kFileLayouts[i].file_name);
+}
+
 void Database::OpenDatabase() {
   platform::Screen& screen = platform_.screen;
+  const bool read_only = ReadOnly || SwitchLeft;
   for (;;) {
     if (std::string* w36 = words_.Entry(36); w36 != nullptr) *w36 = TrimRight(*w36) + " ";
     bool restart = false;
     for (std::size_t i = 0; i < kFileLayouts.size() && !restart; ++i) {
       FileRef f = File(i);
       f.file.length = static_cast<std::int16_t>(f.record.size());
-      f.file.key = DataPath + std::string(kFileLayouts[i].file_name) + " ";
+      f.file.key = FilePath(i) + " ";
       screen.PrintAt(25, 34, words_.Word(36));
       screen.Print(f.file.key);
       Call(op::kOpen, f.file, f.record,
-           ReadOnly ? platform::open_mode::kReadOnly : platform::open_mode::kNormal);
+           read_only ? platform::open_mode::kReadOnly : platform::open_mode::kNormal);
       if (STAT == 0) continue;
       if (i > 0) {
         Fail(f.open_failure);
         // Without the marriages a chart would show the person alone, as if no parent were
         // known: a reader that cannot ask the person stops instead.
-        if (ReadOnly && i == 1) {
+        if (read_only && i == 1) {
           throw platform::ProgramEnd{1, "ZTMARR.DT5 cannot be opened: STAT" + FormatNumber(STAT)};
         }
         continue;
       }
       if (STAT == st::kNotLoaded) NotLoaded();
       if (STAT == st::kFileNotFound) {
-        if (ReadOnly) {
-          throw platform::ProgramEnd{
-              1, "there is no database: " + DataPath + "ZTPERSON.DT5 is missing"};
+        if (read_only) {
+          throw platform::ProgramEnd{1, "there is no database: " + FilePath(0) + " is missing"};
         }
         if (!OfferCreation()) {
           StopRecordManager();
@@ -92,7 +96,7 @@ void Database::OpenDatabase() {
         continue;
       }
       Fail("ERROR opening ZTPERSON.DT5 file.   STAT=");
-      if (ReadOnly) {
+      if (read_only) {
         throw platform::ProgramEnd{1, "ZTPERSON.DT5 cannot be opened: STAT" + StatusWords(STAT)};
       }
       platform_.clock.Wait(8);

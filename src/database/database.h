@@ -66,6 +66,13 @@ class Database {
   bool ReadOnly = false;   // set before OpenDatabase: files opened for reading only, no
                            // creation offer (a person or marriage file that cannot be opened
                            // ends the program), no audit file
+  // Set before OpenDatabase when a switch of the files was left half-way: the five files are
+  // opened from SetPath when the whole set lies there ("" = DataPath), for reading only and
+  // with no creation offer, as ReadOnly; the audit file is as asked.
+  std::string SetPath;
+  bool SwitchLeft = false;
+  // The DOS path of file i of kFileLayouts as it is opened.
+  std::string FilePath(std::size_t i) const;
 
   Person PersonRecord;      // file 1
   Marriage MarriageRecord;  // file 3

@@ -1,17 +1,48 @@
-// The journaled switch of the five database files, and its finishing after a kill.
+// The journaled switch of the five database files, its recovery after a kill, and the sweep of
+// the folders killed imports left.
+//
+// What holds, and where it is kept (each has a test in file_switch_test.cpp):
+//
+//  1. A journal names only our own things: a built folder ".zt-import-XXXXXX" and a backup
+//     folder ".zt-import-old-XXXXXX" of the data folder itself, each a real folder where it
+//     exists, and old files by the names of the five database files. It is a small regular
+//     file, opened without following a link and without blocking. Anything else is damaged:
+//     nothing is touched, and the message names the journal and the way out (ReadJournal).
+//  2. The journal is whole and durable before the first rename, and goes only after the last
+//     rename is durable: while any file is away from its place, a journal says where it is
+//     (SwitchFiles, Forward, Back).
+//  3. Every old file goes aside before any new file comes in: a name of the old set still in
+//     the data folder without its copy aside is an old file, and a new name there with its old
+//     copy aside (or with no old file of that name) is a new one (Locate).
+//  4. A recovery goes forward only when every new file is where the journal says (in the built
+//     folder or moved in, never both); else back only when every old file is (in the data
+//     folder or aside); else it touches nothing, keeps the journal and says so
+//     (RecoverLeftSwitch).
+//  5. A step that fails keeps the journal: a switch undoes what it moved and removes the
+//     journal only when the undo is whole and durable; a recovery's steps each keep the set
+//     they move towards reachable, so the next try goes on from where this one stopped.
+//  6. No sweep and no clean-up removes a folder a journal names, and none follows a link: the
+//     built and backup folders go only after their journal, and the sweep does nothing while
+//     any journal is there (RemoveLeftImportFolders).
+//  7. The data folder never ends with fewer database files than it started with: it holds the
+//     whole old set or the whole new set whenever no journal is there.
+//  8. A reader never moves or removes a file: it opens the one set that is whole in one folder,
+//     under the lock held shared, which a switch and a recovery hold alone (FindWholeSet).
 #include "database/file_switch.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
 #include <utility>
 
 #include "database/record_layouts.h"
@@ -21,70 +52,297 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A journal is a few short lines; anything larger is not one of ours.
+constexpr std::size_t kLargestJournal = 4096;
+constexpr std::string_view kJournalHeader = "zt-import switch 1";
+
 struct Journal {
   std::string built;  // folder names inside the data folder
   std::string backup;
   std::vector<std::string> old;  // names of the old files in the data folder
+  // The new files' inode numbers, which a rename keeps: a new file is known as new wherever
+  // it is, even when the old one of its name is lost. (Journals without them are still read.)
+  std::map<std::string, std::uint64_t> ids;
 };
 
 std::string JournalText(const Journal& j) {
-  std::string text = "zt-import switch 1\nbuilt " + j.built + "\nbackup " + j.backup + "\n";
+  std::string text =
+      std::string(kJournalHeader) + "\nbuilt " + j.built + "\nbackup " + j.backup + "\n";
   for (const std::string& o : j.old) text += "old " + o + "\n";
+  for (const auto& [name, id] : j.ids) text += "new " + name + " " + std::to_string(id) + "\n";
   return text;
 }
 
-// A name of one component only: a damaged journal may never send a rename elsewhere.
-bool PlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+std::string Join(const std::string& dir, std::string_view name) {
+  return dir + "/" + std::string(name);
 }
 
-bool ReadJournal(const fs::path& path, Journal& j, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  if (!in || !std::getline(in, line) || line != "zt-import switch 1") {
-    error = "the switch journal " + path.string() + " cannot be read";
-    return false;
-  }
-  while (std::getline(in, line)) {
-    const std::size_t blank = line.find(' ');
-    const std::string word = line.substr(0, blank);
-    const std::string name = blank == std::string::npos ? "" : line.substr(blank + 1);
-    if (!PlainName(name)) {
-      error = "the switch journal " + path.string() + " is damaged";
-      return false;
-    }
-    if (word == "built") j.built = name;
-    if (word == "backup") j.backup = name;
-    if (word == "old") j.old.push_back(name);
-  }
-  if (j.built.empty() || j.backup.empty()) {
-    error = "the switch journal " + path.string() + " is damaged";
-    return false;
-  }
-  return true;
+mode_t TypeOf(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+bool IsFile(const std::string& path) {
+  return TypeOf(path) == S_IFREG;
+}
+bool IsRealFolder(const std::string& path) {
+  return TypeOf(path) == S_IFDIR;
+}
+// The inode number of a file (0 for anything else).
+std::uint64_t IdOf(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_ino : 0;
 }
 
-bool Exists(const fs::path& p) {
-  std::error_code ec;
-  return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
-}
-
-bool Rename(const fs::path& from, const fs::path& to, std::string& error) {
-  std::error_code ec;
-  fs::rename(from, to, ec);
-  if (!ec) return true;
-  error = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();
+// One of the five names exactly, as the built folder holds them.
+bool NewName(std::string_view name) {
+  for (const auto& layout : kFileLayouts) {
+    if (name == layout.file_name) return true;
+  }
   return false;
+}
+
+// "NAME NUMBER" of a new file's line.
+bool ReadId(std::string_view text, std::string& name, std::uint64_t& id) {
+  const std::size_t blank = text.rfind(' ');
+  if (blank == std::string_view::npos || blank + 1 == text.size()) return false;
+  id = 0;
+  for (const char c : text.substr(blank + 1)) {
+    if (c < '0' || c > '9' || id > (UINT64_MAX - 9) / 10) return false;
+    id = id * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  name = std::string(text.substr(0, blank));
+  return id != 0 && NewName(name);
+}
+
+bool DatabaseName(std::string_view name) {
+  for (const auto& layout : kFileLayouts) {
+    if (platform::SameNameBlind(name, layout.file_name)) return true;
+  }
+  return false;
+}
+
+enum class JournalState { kNone, kRead, kDamaged };
+
+// Reads the journal of dir without following a link or waiting on a pipe; kDamaged, with the
+// reason in error, for anything that is not a journal we wrote.
+JournalState ReadJournal(const std::string& dir, Journal& j, std::string& error) {
+  const std::string path = Join(dir, kSwitchJournal);
+  const auto damaged = [&](const std::string& why) {
+    error = "the switch journal " + path + " is damaged (" + why + ")";
+    return JournalState::kDamaged;
+  };
+  platform::UniqueFd fd(
+      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) {
+    if (errno == ENOENT) return JournalState::kNone;
+    if (errno == ELOOP) return damaged("it is a link");
+    return damaged(std::strerror(errno));
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return damaged(std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return damaged("it is not a file");
+  if (static_cast<std::size_t>(info.st_size) > kLargestJournal) return damaged("it is too large");
+  std::string text(kLargestJournal + 1, '\0');
+  std::size_t got = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return damaged(std::strerror(errno));
+    if (n == 0 || (got += static_cast<std::size_t>(n)) == text.size()) break;
+  }
+  if (got > kLargestJournal) return damaged("it is too large");
+  text.resize(got);
+  if (text.empty() || text.back() != '\n') return damaged("it is not whole");
+
+  j = Journal{};
+  bool first = true;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::string_view line(text.data() + at, end - at);
+    at = end + 1;
+    if (first) {
+      if (line != kJournalHeader) return damaged("it is not a switch journal");
+      first = false;
+      continue;
+    }
+    const std::size_t blank = line.find(' ');
+    const std::string_view word = line.substr(0, blank);
+    const std::string name(blank == std::string_view::npos ? "" : line.substr(blank + 1));
+    std::string new_name;
+    std::uint64_t id = 0;
+    if (word == "built" && j.built.empty() && ImportFolderName(name, kBuiltPrefix)) {
+      j.built = name;
+    } else if (word == "backup" && j.backup.empty() && ImportFolderName(name, kBackupPrefix)) {
+      j.backup = name;
+    } else if (word == "old" && DatabaseName(name) && j.old.size() < kFileLayouts.size() * 2) {
+      for (const std::string& o : j.old) {
+        if (o == name) return damaged("it names an old file twice");
+      }
+      j.old.push_back(name);
+    } else if (word == "new" && ReadId(name, new_name, id) && j.ids.emplace(new_name, id).second) {
+      // known by its number from here on
+    } else {
+      return damaged("it names something that is not the import's");
+    }
+  }
+  if (j.built.empty() || j.backup.empty()) return damaged("a folder is missing from it");
+  for (const std::string& folder : {j.built, j.backup}) {
+    const mode_t type = TypeOf(Join(dir, folder));
+    if (type != 0 && type != S_IFDIR) return damaged(folder + " is not a folder");
+  }
+  return JournalState::kRead;
+}
+
+// Where each file the journal names is now.
+struct Places {
+  std::vector<std::string> new_built, new_in;  // new files still built aside / moved in
+  std::vector<std::string> old_here, old_aside;
+  bool new_whole = true;  // every new file in one of its two places
+  bool old_whole = true;
+};
+
+Places Locate(const std::string& dir, const Journal& j) {
+  const std::string built = Join(dir, j.built), backup = Join(dir, j.backup);
+  Places p;
+  const auto is_old = [&](std::string_view name) {
+    for (const std::string& o : j.old) {
+      if (o == name) return true;
+    }
+    return false;
+  };
+  for (const auto& layout : kFileLayouts) {
+    const std::string name(layout.file_name);
+    const auto id = j.ids.find(name);
+    const bool known = id != j.ids.end();
+    const bool still_built =
+        known ? IdOf(Join(built, name)) == id->second : IsFile(Join(built, name));
+    const bool moved_in =
+        known ? IdOf(Join(dir, name)) == id->second
+              : IsFile(Join(dir, name)) && (!is_old(name) || IsFile(Join(backup, name)));
+    if (still_built == moved_in) p.new_whole = false;
+    if (still_built && !moved_in) p.new_built.push_back(name);
+    if (moved_in && !still_built) p.new_in.push_back(name);
+  }
+  const auto came_in = [&](const std::string& name) {
+    for (const std::string& n : p.new_in) {
+      if (n == name) return true;
+    }
+    return false;
+  };
+  for (const std::string& o : j.old) {
+    if (IsFile(Join(backup, o))) {
+      p.old_aside.push_back(o);
+    } else if (IsFile(Join(dir, o)) && !came_in(o)) {
+      p.old_here.push_back(o);
+    } else {
+      p.old_whole = false;
+    }
+  }
+  return p;
+}
+
+std::string HalfWay(const std::string& dir) {
+  return "a switch of the database files was left half-way in " + dir;
+}
+
+std::string OsError(const std::string& what) {
+  return what + ": " + std::strerror(errno);
+}
+
+// What the journal named goes once the journal has gone and one whole set is in place. A
+// failure leaves only folders that the next sweep removes.
+void CleanUp(const std::string& dir, const Journal& j, FolderOps& ops) {
+  (void)ops.Sync(dir);  // lost, the journal's removal is only finished again
+  (void)ops.RemoveTree(Join(dir, j.backup));
+  (void)ops.RemoveTree(Join(dir, j.built));
+}
+
+bool Step(bool ok, const std::string& what, std::string& error) {
+  if (!ok) error = OsError(what);
+  return ok;
+}
+
+SwitchCheck Forward(const std::string& dir, const Journal& j, const Places& p, FolderOps& ops,
+                    std::string& error) {
+  const std::string built = Join(dir, j.built), backup = Join(dir, j.backup);
+  const auto failed = [&] {
+    error = HalfWay(dir) + " and could not be finished: " + error +
+            "; the journal stays for the next try";
+    return SwitchCheck::kFailed;
+  };
+  if (!p.old_here.empty() && !IsRealFolder(backup) &&
+      !Step(ops.MakeFolder(backup), "cannot make " + backup, error))
+    return failed();
+  for (const std::string& o : p.old_here) {
+    if (!Step(ops.Rename(Join(dir, o), Join(backup, o)), "cannot move " + o + " aside", error))
+      return failed();
+  }
+  for (const std::string& n : p.new_built) {
+    if (!Step(ops.Rename(Join(built, n), Join(dir, n)), "cannot move " + n + " in", error))
+      return failed();
+  }
+  if (!Step(ops.Sync(dir), "cannot make the moves durable", error) ||
+      !Step(ops.Remove(Join(dir, kSwitchJournal)), "cannot remove the journal", error))
+    return failed();
+  CleanUp(dir, j, ops);
+  return SwitchCheck::kFinished;
+}
+
+SwitchCheck Back(const std::string& dir, const Journal& j, const Places& p, FolderOps& ops,
+                 std::string& error) {
+  const std::string built = Join(dir, j.built), backup = Join(dir, j.backup);
+  const auto failed = [&] {
+    error = HalfWay(dir) + " and could not be undone: " + error +
+            "; the journal stays for the next try";
+    return SwitchCheck::kFailed;
+  };
+  if (!p.new_in.empty() && !IsRealFolder(built) &&
+      !Step(ops.MakeFolder(built), "cannot make " + built, error))
+    return failed();
+  for (const std::string& n : p.new_in) {
+    if (!Step(ops.Rename(Join(dir, n), Join(built, n)), "cannot move " + n + " out", error))
+      return failed();
+  }
+  for (const std::string& o : p.old_aside) {
+    if (!Step(ops.Rename(Join(backup, o), Join(dir, o)), "cannot move " + o + " back", error))
+      return failed();
+  }
+  if (!Step(ops.Sync(dir), "cannot make the moves durable", error) ||
+      !Step(ops.Remove(Join(dir, kSwitchJournal)), "cannot remove the journal", error))
+    return failed();
+  CleanUp(dir, j, ops);
+  return SwitchCheck::kUndone;
+}
+
+// The journal's copies that a kill during its writing left: only ever clutter.
+void RemoveJournalCopies(const std::string& dir, FolderOps& ops) {
+  const std::string prefix = std::string(kSwitchJournal) + ".tmp";
+  std::error_code ec;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && TypeOf(e.path().string()) == S_IFREG) left.push_back(name);
+  }
+  for (const std::string& name : left) (void)ops.Remove(Join(dir, name));
 }
 
 }  // namespace
 
-FolderLock::FolderLock(const std::string& folder, int wait_ms) {
+bool ImportFolderName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+  for (const char c : name.substr(prefix.size())) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+FolderLock::FolderLock(const std::string& folder, int wait_ms, LockMode mode) {
   platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return;
+  const int how = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
   constexpr int kStepMs = 20;
   for (int waited = 0;; waited += kStepMs) {
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+    if (::flock(fd.get(), how | LOCK_NB) == 0) {
       fd_ = std::move(fd);
       return;
     }
@@ -94,99 +352,229 @@ FolderLock::FolderLock(const std::string& folder, int wait_ms) {
   }
 }
 
-bool FinishLeftSwitch(const std::string& dir_name, bool& finished, std::string& error) {
-  finished = false;
-  const fs::path dir(dir_name);
-  const fs::path journal = dir / kSwitchJournal;
-  if (!Exists(journal)) return true;
-  Journal j;
-  if (!ReadJournal(journal, j, error)) return false;
-  const fs::path built = dir / j.built, backup = dir / j.backup;
-  std::error_code ec;
-  fs::create_directory(backup, ec);
-  // The old files all went aside before the first new one came in: an old name still in the
-  // folder without its copy aside is an old file.
-  for (const std::string& o : j.old) {
-    if (Exists(dir / o) && !Exists(backup / o) && !Rename(dir / o, backup / o, error)) return false;
-  }
-  for (const auto& layout : kFileLayouts) {
-    const std::string name(layout.file_name);
-    if (Exists(built / name) && !Rename(built / name, dir / name, error)) return false;
-  }
-  (void)platform::SyncFolder(dir_name);
-  if (!fs::remove(journal, ec) && ec) {
-    error = "cannot remove " + journal.string() + ": " + ec.message();
+bool FolderOps::Rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FolderOps::Remove(const std::string& path) {
+  return ::remove(path.c_str()) == 0;
+}
+
+bool FolderOps::RemoveTree(const std::string& path) {
+  const mode_t type = TypeOf(path);
+  if (type == 0) return true;
+  if (type != S_IFDIR) {
+    errno = ENOTDIR;
     return false;
   }
-  (void)platform::SyncFolder(dir_name);
-  fs::remove_all(backup, ec);
-  fs::remove_all(built, ec);
-  finished = true;
-  return true;
+  std::error_code ec;
+  fs::remove_all(path, ec);  // does not follow links inside
+  if (ec) errno = ec.value();
+  return !ec;
+}
+
+bool FolderOps::MakeFolder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0700) == 0;
+}
+
+bool FolderOps::Sync(const std::string& folder) {
+  // A file system that cannot sync folders (EINVAL) has nothing more to give.
+  return platform::SyncFolder(folder) || errno == EINVAL;
+}
+
+bool FolderOps::WriteJournal(const std::string& path, std::string_view text, std::string& error) {
+  return platform::ReplaceFile(path, text, error);
+}
+
+WholeSet FindWholeSet(const std::string& dir) {
+  WholeSet found;
+  Journal j;
+  switch (ReadJournal(dir, j, found.error)) {
+    case JournalState::kNone:
+      return found;
+    case JournalState::kDamaged:
+      found.kind = WholeSet::Kind::kDamaged;
+      return found;
+    case JournalState::kRead:
+      found.left = true;
+      break;
+  }
+  const Places p = Locate(dir, j);
+  const std::size_t five = kFileLayouts.size();
+  // The new set first: its journal says it was whole, and a recovery would finish it.
+  if (p.new_whole && p.new_in.size() == five) return found;
+  if (p.new_whole && p.new_built.size() == five) {
+    found.kind = WholeSet::Kind::kAside;
+    found.folder = j.built;
+    return found;
+  }
+  if (p.old_whole && p.old_aside.empty() && p.new_in.empty()) return found;
+  if (p.old_whole && p.old_here.empty() && !j.old.empty()) {
+    found.kind = WholeSet::Kind::kAside;
+    found.folder = j.backup;
+    return found;
+  }
+  found.kind = WholeSet::Kind::kScattered;
+  found.error = HalfWay(dir);
+  return found;
+}
+
+SwitchCheck RecoverLeftSwitch(const std::string& dir, std::string& error) {
+  FolderOps ops;
+  return RecoverLeftSwitch(dir, ops, error);
+}
+
+SwitchCheck RecoverLeftSwitch(const std::string& dir, FolderOps& ops, std::string& error) {
+  RemoveJournalCopies(dir, ops);
+  Journal j;
+  switch (ReadJournal(dir, j, error)) {
+    case JournalState::kNone:
+      return SwitchCheck::kNone;
+    case JournalState::kDamaged:
+      error += "; nothing was touched: zt-setup " + dir + " --recover sets it aside";
+      return SwitchCheck::kDamaged;
+    case JournalState::kRead:
+      break;
+  }
+  const Places p = Locate(dir, j);
+  if (p.new_whole) return Forward(dir, j, p, ops, error);
+  if (p.old_whole) return Back(dir, j, p, ops, error);
+  error = HalfWay(dir) + ", and neither the old nor the new database files are all where its " +
+          "journal says; nothing was touched: look in " + Join(dir, j.backup) + " and " +
+          Join(dir, j.built);
+  return SwitchCheck::kStuck;
 }
 
 SwitchCheck CheckLeftSwitch(const std::string& dir, int wait_ms, std::string& error) {
-  if (!Exists(fs::path(dir) / kSwitchJournal)) return SwitchCheck::kNone;
   FolderLock lock(dir, wait_ms);
   if (!lock.held()) {
     error = "an import is moving the database files of " + dir + " into place";
     return SwitchCheck::kBusy;
   }
-  bool finished = false;
-  if (!FinishLeftSwitch(dir, finished, error)) return SwitchCheck::kFailed;
-  return finished ? SwitchCheck::kFinished : SwitchCheck::kNone;
+  return RecoverLeftSwitch(dir, error);
 }
 
-bool SwitchFiles(const std::string& built_name, const std::string& dir_name,
-                 const std::vector<std::string>& old, std::string& error, SwitchStop stop) {
-  const fs::path built(built_name), dir(dir_name);
+bool SetDamagedJournalAside(const std::string& dir, std::string& moved_to, std::string& error) {
   Journal j;
-  j.built = built.filename().string();
-  j.old = old;
-  std::string pattern = (dir / ".zt-import-old-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    error = "cannot make a folder in " + dir.string() + ": " + std::strerror(errno);
+  if (ReadJournal(dir, j, error) != JournalState::kDamaged) {
+    error = "there is no damaged switch journal in " + dir;
     return false;
   }
-  const fs::path backup(pattern);
-  j.backup = backup.filename().string();
-  std::error_code ec;
-  if (!platform::ReplaceFile((dir / kSwitchJournal).string(), JournalText(j), error)) {
-    fs::remove(backup, ec);
-    return false;
-  }
-  int renames = 0;
-  bool killed = false;
-  std::vector<std::pair<fs::path, fs::path>> moved;  // (from, to), undone in reverse on failure
-  auto move = [&](const fs::path& from, const fs::path& to) {
-    if (renames++ == stop.after_renames) {
-      killed = true;
+  const std::string journal = Join(dir, kSwitchJournal);
+  for (int n = 1; n < 1000; ++n) {
+    const std::string to = journal + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+    if (TypeOf(to) != 0) continue;
+    // rename moves the entry itself: a link is moved as a link, a pipe is never opened.
+    if (::rename(journal.c_str(), to.c_str()) != 0) {
+      error = OsError("cannot move " + journal + " aside");
       return false;
     }
-    if (!Rename(from, to, error)) return false;
+    (void)platform::SyncFolder(dir);
+    moved_to = to;
+    return true;
+  }
+  error = "cannot find a free name beside " + journal;
+  return false;
+}
+
+int RemoveLeftImportFolders(const std::string& dir) {
+  FolderOps ops;
+  return RemoveLeftImportFolders(dir, ops);
+}
+
+int RemoveLeftImportFolders(const std::string& dir, FolderOps& ops) {
+  if (TypeOf(Join(dir, kSwitchJournal)) != 0) return 0;  // the journal may name any of them
+  std::error_code ec;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if ((ImportFolderName(name, kBuiltPrefix) || ImportFolderName(name, kBackupPrefix)) &&
+        IsRealFolder(e.path().string()))
+      left.push_back(name);
+  }
+  int removed = 0;
+  for (const std::string& name : left) {
+    const std::string path = Join(dir, name);
+    FolderLock held(path, 0);
+    if (!held.held()) continue;  // a running import's
+    if (ops.RemoveTree(path)) ++removed;
+  }
+  return removed;
+}
+
+SwitchResult SwitchFiles(const std::string& built, const std::string& dir,
+                         const std::vector<std::string>& old, std::string& error) {
+  FolderOps ops;
+  return SwitchFiles(built, dir, old, ops, error);
+}
+
+// One piece: every rename is paired with its undo, and the journal's removal waits for both.
+SwitchResult SwitchFiles(const std::string& built_path, const std::string& dir,
+                         const std::vector<std::string>& old, FolderOps& ops, std::string& error) {
+  Journal j;
+  j.built = fs::path(built_path).filename().string();
+  j.old = old;
+  if (!ImportFolderName(j.built, kBuiltPrefix) || fs::path(built_path).parent_path() != dir) {
+    error = built_path + " is not an import folder of " + dir;
+    return SwitchResult::kUndone;
+  }
+  std::string pattern = Join(dir, std::string(kBackupPrefix) + "XXXXXX");
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    error = OsError("cannot make a folder in " + dir);
+    return SwitchResult::kUndone;
+  }
+  const std::string backup = pattern, built = Join(dir, j.built);
+  j.backup = fs::path(backup).filename().string();
+  for (const auto& layout : kFileLayouts) {
+    const std::string name(layout.file_name);
+    if (const std::uint64_t id = IdOf(Join(built, name)); id != 0) j.ids[name] = id;
+  }
+  const std::string journal = Join(dir, kSwitchJournal);
+  if (!ops.WriteJournal(journal, JournalText(j), error)) {
+    (void)ops.Remove(backup);
+    return SwitchResult::kUndone;
+  }
+  std::vector<std::pair<std::string, std::string>> moved;  // (from, to), undone in reverse
+  const auto move = [&](const std::string& from, const std::string& to) {
+    if (!ops.Rename(from, to)) {
+      error = OsError("cannot move " + from + " to " + to);
+      return false;
+    }
     moved.emplace_back(from, to);
     return true;
   };
   bool ok = true;
-  for (const std::string& o : old) ok = ok && move(dir / o, backup / o);
+  for (const std::string& o : old) ok = ok && move(Join(dir, o), Join(backup, o));
   for (const auto& layout : kFileLayouts) {
     const std::string name(layout.file_name);
-    ok = ok && move(built / name, dir / name);
+    ok = ok && move(Join(built, name), Join(dir, name));
   }
-  if (killed) return false;  // left as a kill would leave it
-  if (!ok) {
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it) fs::rename(it->second, it->first, ec);
-    fs::remove(dir / kSwitchJournal, ec);
-    fs::remove(backup, ec);  // only when empty: nothing old is ever lost
-    return false;
+  if (ok && !ops.Sync(dir)) {
+    // In place, but not surely on the disk: the journal stays, so that a crash is finished.
+    return SwitchResult::kDone;
   }
-  // The files are in place either way; a folder the host cannot sync loses only durability,
-  // which nothing here could give back.
-  (void)platform::SyncFolder(dir_name);
-  fs::remove(dir / kSwitchJournal, ec);
-  (void)platform::SyncFolder(dir_name);
-  fs::remove_all(backup, ec);
-  return true;
+  if (ok) {
+    // The built folder is empty now; its owner removes it.
+    if (ops.Remove(journal)) {
+      (void)ops.Sync(dir);
+      (void)ops.RemoveTree(backup);
+    }
+    return SwitchResult::kDone;
+  }
+  for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+    if (!ops.Rename(it->second, it->first)) {
+      error += "; " + OsError("and " + it->first + " could not be moved back") + ": " +
+               HalfWay(dir) + ", and the journal stays for the next zt-import or zt-setup " + dir +
+               " --recover";
+      return SwitchResult::kLeft;
+    }
+  }
+  if (!ops.Sync(dir) || !ops.Remove(journal)) {
+    error += "; " + HalfWay(dir) + " (everything was moved back, but the journal stays)";
+    return SwitchResult::kLeft;
+  }
+  (void)ops.Remove(backup);  // only when empty: nothing old is ever lost
+  return SwitchResult::kUndone;
 }
 
 }  // namespace zt::database

@@ -1,12 +1,15 @@
 // The switch of the five database files: a finished set built in a folder beside them is moved
 // into the data folder, the old set kept aside until it succeeds. A journal written before the
 // first rename and removed after the last lets a switch that was killed half-way be finished
-// by whoever comes next (the next import, zt-setup, zt-timeline), so that no program ever
-// opens three new files and two old ones. Every switch and every look at a journal happens
-// under the data folder's lock.
+// or undone by the next program that writes (zt-import, zt-setup), while a program that only
+// reads finds the one set that is whole and never moves a file. Readers hold the data folder's
+// lock shared while they open the five files, a switch and a recovery hold it alone, so that
+// no program ever opens three new files and two old ones. What holds before, during and after
+// a switch is set out at the top of file_switch.cpp.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host_files.h"
@@ -14,44 +17,105 @@
 namespace zt::database {
 
 inline constexpr const char* kSwitchJournal = ".zt-import-switch";
+// The folders of an import inside the data folder: the set being built, and the old set kept
+// aside during a switch (each followed by six letters of its own).
+inline constexpr std::string_view kBuiltPrefix = ".zt-import-";
+inline constexpr std::string_view kBackupPrefix = ".zt-import-old-";
 
-// An exclusive lock on a folder (flock on the folder itself), released when the object goes.
+// True for a name an import gives its own folders: a prefix above and six letters or digits.
+bool ImportFolderName(std::string_view name, std::string_view prefix);
+
+enum class LockMode { kShared, kExclusive };
+
+// A lock on a folder (flock on the folder itself), released when the object goes: shared by
+// programs that open the files to read them, exclusive for a switch, a recovery or a sweep.
 class FolderLock {
  public:
   FolderLock() = default;
   // Waits up to wait_ms for the lock (0: one try only). held() tells whether it was taken.
-  FolderLock(const std::string& folder, int wait_ms);
+  FolderLock(const std::string& folder, int wait_ms, LockMode mode = LockMode::kExclusive);
   bool held() const { return fd_.valid(); }
 
  private:
   platform::UniqueFd fd_;
 };
 
-// Finishes a switch that a killed program left (its journal is there): the old files that had
-// not yet been moved aside are moved aside, the new files still in their folder are moved in,
-// then the journal, the old files and the built folder go. The caller holds the data folder's
-// lock. False, with a reason, when the journal cannot be read or a step fails (the journal
-// then stays for the next try).
-[[nodiscard]] bool FinishLeftSwitch(const std::string& dir, bool& finished, std::string& error);
+// The host calls that a switch, a recovery and a sweep make, in one place, so that a test can
+// make any one of them fail (or stop the program there, as a kill would). Each sets errno when
+// it fails.
+class FolderOps {
+ public:
+  virtual ~FolderOps() = default;
+  virtual bool Rename(const std::string& from, const std::string& to);
+  // A file, or a folder that is empty.
+  virtual bool Remove(const std::string& path);
+  // One of our own folders and all in it, never following a link.
+  virtual bool RemoveTree(const std::string& path);
+  virtual bool MakeFolder(const std::string& path);
+  virtual bool Sync(const std::string& folder);
+  // Written whole and synced (the folder too) before it counts.
+  virtual bool WriteJournal(const std::string& path, std::string_view text, std::string& error);
+};
+
+// Where a program that only reads finds the five files while a switch is left.
+struct WholeSet {
+  enum class Kind {
+    kInPlace,    // in the data folder itself (no switch left, or one that moved nothing or all)
+    kAside,      // whole in `folder`, the switch's own folder of built or old files
+    kScattered,  // a switch left half-way: neither set is whole in one folder
+    kDamaged,    // a journal that is not one of ours; nothing of it is trusted
+  };
+  Kind kind = Kind::kInPlace;
+  bool left = false;   // a journal of ours is there: the set must only be read, never made
+  std::string folder;  // kAside: the name of the folder inside the data folder
+  std::string error;   // kScattered, kDamaged: what was found
+};
+// The caller holds the data folder's lock (shared is enough). Touches nothing.
+WholeSet FindWholeSet(const std::string& dir);
 
 enum class SwitchCheck {
   kNone,      // no switch was left
-  kFinished,  // a switch left half-way was finished
+  kFinished,  // a switch left half-way was finished: the new set is in place
+  kUndone,    // a switch left half-way was undone: the old set is back in place
   kBusy,      // another program holds the folder (an import switching now)
-  kFailed,    // a left switch could not be finished; error says why
+  kDamaged,   // the journal is not one of ours: nothing was touched
+  kStuck,     // neither set is all where the journal says: nothing was touched
+  kFailed,    // a step failed; the journal stays for the next try
 };
-// The same for a program that does not hold the lock: takes it (waiting up to wait_ms).
+
+// Finishes or undoes a switch that a killed program left, for a program that writes; the
+// caller holds the data folder's lock alone. error says why for every outcome but kNone,
+// kFinished and kUndone. A journal's temporary copy left by a kill is removed as well.
+SwitchCheck RecoverLeftSwitch(const std::string& dir, std::string& error);
+SwitchCheck RecoverLeftSwitch(const std::string& dir, FolderOps& ops, std::string& error);
+
+// The same for a program that does not hold the lock: takes it alone (waiting up to wait_ms).
 SwitchCheck CheckLeftSwitch(const std::string& dir, int wait_ms, std::string& error);
 
-// A test's stand-in for a kill: the switch stops after this many renames, as a killed one would.
-struct SwitchStop {
-  int after_renames = -1;  // -1: never
+// Sets a damaged journal aside under a name of its own (never following it, never removing
+// it), so that the folder can be used again; the caller holds the lock alone. The name it
+// was given is put in moved_to. False, with a reason, when there is no damaged journal or the
+// rename fails.
+bool SetDamagedJournalAside(const std::string& dir, std::string& moved_to, std::string& error);
+
+// Removes every import folder of dir (real folders of our own names, never links) that no
+// running import holds and no journal names: with a journal there, nothing is swept. The
+// caller holds the data folder's lock alone. Returns how many went.
+int RemoveLeftImportFolders(const std::string& dir);
+int RemoveLeftImportFolders(const std::string& dir, FolderOps& ops);
+
+enum class SwitchResult {
+  kDone,    // the new set is in place
+  kUndone,  // a step failed and everything was put back; no journal is left
+  kLeft,    // a step failed and could not be undone: the journal stays, naming both sets
 };
 
 // Moves the five files of built into dir, the old files (names in dir) aside first. The
-// caller holds the data folder's lock. On failure everything is put back as it was.
-[[nodiscard]] bool SwitchFiles(const std::string& built, const std::string& dir,
-                               const std::vector<std::string>& old, std::string& error,
-                               SwitchStop stop = {});
+// caller holds the data folder's lock alone. error says why for kUndone and kLeft.
+[[nodiscard]] SwitchResult SwitchFiles(const std::string& built, const std::string& dir,
+                                       const std::vector<std::string>& old, std::string& error);
+[[nodiscard]] SwitchResult SwitchFiles(const std::string& built, const std::string& dir,
+                                       const std::vector<std::string>& old, FolderOps& ops,
+                                       std::string& error);
 
 }  // namespace zt::database

@@ -38,24 +38,8 @@ class SignalHold {
 
 TempFolder::TempFolder(fs::path path) : path_(std::move(path)), lock_(path_.string(), 0) {}
 
-int RemoveLeftImportFolders(const fs::path& dir) {
-  int removed = 0;
-  std::error_code ec;
-  std::vector<fs::path> left;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    if (e.path().filename().string().rfind(".zt-import-", 0) == 0 && e.is_directory(ec))
-      left.push_back(e.path());
-  }
-  for (const fs::path& p : left) {
-    database::FolderLock held(p.string(), 0);
-    if (!held.held()) continue;  // a running import's
-    if (fs::remove_all(p, ec) > 0 && !ec) ++removed;
-  }
-  return removed;
-}
-
 TempFolder::~TempFolder() {
-  if (path_.empty()) return;
+  if (path_.empty() || keep_) return;
   std::error_code ec;
   fs::remove_all(path_, ec);
 }
@@ -76,8 +60,8 @@ std::vector<fs::path> ExistingDatabase(const fs::path& dir) {
   return found;
 }
 
-bool MoveIntoPlace(const fs::path& built, const fs::path& dir, const std::vector<fs::path>& old,
-                   std::string& error) {
+database::SwitchResult MoveIntoPlace(const fs::path& built, const fs::path& dir,
+                                     const std::vector<fs::path>& old, std::string& error) {
   SignalHold hold;
   std::vector<std::string> names;
   for (const fs::path& p : old) names.push_back(p.filename().string());

@@ -11,9 +11,9 @@
 
 namespace zt::gedcom {
 
-// Removes a folder and all in it when the import leaves by any path. While it lives it holds
-// the folder's lock, so that a folder whose lock nobody holds is known to be left by a killed
-// import, whatever it holds.
+// Removes a folder and all in it when the import leaves by any path, unless a switch journal
+// still names it (Keep). While it lives it holds the folder's lock, so that a folder whose lock
+// nobody holds is known to be left by a killed import, whatever it holds.
 class TempFolder {
  public:
   TempFolder() = default;
@@ -22,16 +22,13 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
   ~TempFolder();
   const std::filesystem::path& path() const { return path_; }
+  void Keep() { keep_ = true; }
 
  private:
   std::filesystem::path path_;
+  bool keep_ = false;
   database::FolderLock lock_;
 };
-
-// Removes every ".zt-import-*" folder of dir that no running import holds. The caller holds
-// the data folder's lock, under which folders are made and locked, so none is caught between.
-// Returns how many went.
-int RemoveLeftImportFolders(const std::filesystem::path& dir);
 
 // A folder of a unique name inside `parent`; empty on failure.
 std::filesystem::path MakeTempFolder(const std::filesystem::path& parent,
@@ -43,8 +40,9 @@ std::vector<std::filesystem::path> ExistingDatabase(const std::filesystem::path&
 // Moves the finished files into the data folder through the journaled switch (the caller holds
 // the data folder's lock). The old ones go to a folder of their own first, so that a failure
 // puts everything back as it was, and a kill leaves a switch the next program finishes.
-[[nodiscard]] bool MoveIntoPlace(const std::filesystem::path& built,
-                                 const std::filesystem::path& dir,
-                                 const std::vector<std::filesystem::path>& old, std::string& error);
+[[nodiscard]] database::SwitchResult MoveIntoPlace(const std::filesystem::path& built,
+                                                   const std::filesystem::path& dir,
+                                                   const std::vector<std::filesystem::path>& old,
+                                                   std::string& error);
 
 }  // namespace zt::gedcom

@@ -50,7 +50,7 @@ TEST_F(ImportFolders, FoldersOfKilledImportsGoUnlessARunningImportHoldsThem) {
     fs::create_directories(Dir() / name);
     std::ofstream(Dir() / name / "ZTPERSON.DT5") << std::string(1 << 20, 'x');
   }
-  fs::create_directories(Dir() / ".zt-import-empty");
+  fs::create_directories(Dir() / ".zt-import-empty0");
   // And one that a running import holds.
   fs::create_directories(Dir() / ".zt-import-live01");
   TempFolder live(Dir() / ".zt-import-live01");
@@ -65,7 +65,7 @@ TEST_F(ImportFolders, FoldersOfKilledImportsGoUnlessARunningImportHoldsThem) {
 TEST_F(ImportFolders, TheNextImportFinishesASwitchLeftHalfWayBeforeItsOwn) {
   // A two-person set built elsewhere, then the one-person set in the data folder.
   ASSERT_EQ(Run(kTwo).status, ImportStatus::kOk);
-  const fs::path built = Dir() / ".zt-import-killed";
+  const fs::path built = Dir() / ".zt-import-Kill3d";
   fs::rename(Dir(), tp_.dir() / "two");
   fs::create_directories(built.parent_path());
   ASSERT_EQ(Run(kOne).status, ImportStatus::kOk);
@@ -75,8 +75,17 @@ TEST_F(ImportFolders, TheNextImportFinishesASwitchLeftHalfWayBeforeItsOwn) {
   // The switch to the two-person set killed after three renames: three old files moved aside.
   std::vector<std::string> old;
   for (const auto& layout : database::kFileLayouts) old.emplace_back(layout.file_name);
+  struct Killed {};
+  struct KilledAtFourthRename : database::FolderOps {
+    int renames = 0;
+    bool Rename(const std::string& from, const std::string& to) override {
+      if (renames++ == 3) throw Killed{};
+      return FolderOps::Rename(from, to);
+    }
+  } kill;
   std::string error;
-  ASSERT_FALSE(database::SwitchFiles(built.string(), Dir().string(), old, error, {3}));
+  EXPECT_THROW((void)database::SwitchFiles(built.string(), Dir().string(), old, kill, error),
+               Killed);
   ASSERT_TRUE(fs::exists(Dir() / database::kSwitchJournal));
   // Without replace the import must still see a whole database there, and refuse.
   tp_.WriteFile("in.ged", kTwo);

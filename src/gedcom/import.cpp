@@ -195,13 +195,16 @@ Outcome SetUpFolder(const ImportRequest& request, const fs::path& dir, std::vect
                     std::unique_ptr<TempFolder>& built) {
   database::FolderLock lock(dir.string(), kFolderLockWaitMs);
   if (!lock.held()) return FolderBusy(dir);
-  bool finished = false;
   std::string error;
-  if (!database::FinishLeftSwitch(dir.string(), finished, error)) {
-    return Failure{ImportStatus::kWriteFailed,
-                   error + "; the folder is left as it is, and no database was written"};
+  switch (database::RecoverLeftSwitch(dir.string(), error)) {
+    case database::SwitchCheck::kNone:
+    case database::SwitchCheck::kFinished:
+    case database::SwitchCheck::kUndone:
+      break;
+    default:
+      return Failure{ImportStatus::kWriteFailed, error + "; no database was written"};
   }
-  (void)RemoveLeftImportFolders(dir);
+  (void)database::RemoveLeftImportFolders(dir.string());
   old = ExistingDatabase(dir);
   if (!old.empty() && !request.replace) {
     return Failure{ImportStatus::kDatabaseExists,
@@ -217,7 +220,7 @@ Outcome SetUpFolder(const ImportRequest& request, const fs::path& dir, std::vect
 }
 
 // Both passes and the switch; throws Cancelled, WriteFailure and bad_alloc.
-Outcome Import(const ImportRequest& request, const fs::path& dir, const TempFolder& built,
+Outcome Import(const ImportRequest& request, const fs::path& dir, TempFolder& built,
                MadeFolder& made, ImportResult& result) {
   const database::NameKeyRule rule = request.rule ? *request.rule : DefaultNameKeyRule();
   const auto start = ProgressTicker::Clock::now();
@@ -248,8 +251,15 @@ Outcome Import(const ImportRequest& request, const fs::path& dir, const TempFold
                    dir.string() + " already holds a database; ask for it to be replaced"};
   }
   std::string error;
-  if (!MoveIntoPlace(built.path(), dir, old, error))
-    return Failure{ImportStatus::kWriteFailed, error};
+  switch (MoveIntoPlace(built.path(), dir, old, error)) {
+    case database::SwitchResult::kDone:
+      break;
+    case database::SwitchResult::kLeft:
+      built.Keep();  // the journal names it: the next recovery needs what it holds
+      return Failure{ImportStatus::kWriteFailed, error};
+    case database::SwitchResult::kUndone:
+      return Failure{ImportStatus::kWriteFailed, error};
+  }
   made.keep = true;
   return std::nullopt;
 }

@@ -24,10 +24,10 @@
 #include "platform/spool_printers.h"
 #include "platform/system_clock.h"
 #include "platform/text.h"
-#include "shell/program.h"
-#include "shell/word_loader.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/options.h"
+#include "toolkit/word_loader.h"
+#include "toolkit/working_folder.h"
 
 namespace zt::render {
 namespace {
@@ -193,7 +193,7 @@ std::unique_ptr<platform::DosFile> OpenEvents(BatchMachine& m, platform::Dos& wo
     if (!file) Fail(chart::FaultText("cannot read the events file " + asked, error));
     return file;
   }
-  for (const std::string_view name : {chart::kEventsFileName, chart::kEventsCopyName}) {
+  for (const std::string_view name : {kEventsFile, kEventsCopyFile}) {
     if (m.dos.FindFirst(name) != platform::find_result::kFound) continue;
     auto file = m.dos.Open(name, platform::OpenMode::kInput, error);
     if (!file) Fail(chart::FaultText("cannot read " + std::string(name), error));
@@ -220,56 +220,46 @@ bool UncertainDate(std::string_view stored) {
   return false;
 }
 
-DrawnChart DrawBatchChart(const SessionRequest& request) {
-  std::error_code ec;
-  const fs::path dir = fs::absolute(request.dir, ec);
-  if (ec || !fs::is_directory(dir, ec)) Fail(request.dir + " is not a folder");
-  BatchMachine m(dir.string());
-  FileUtilities files(m.dos);
-  if (files.FindFile("LANGUAGE.ZTG") != 0) {
-    Fail(request.dir + " is not a working folder: LANGUAGE.ZTG is missing (zt-setup makes one)");
-  }
-  if (m.dos.FindFirst(kOptionsFile) != platform::find_result::kFound) {
-    Fail(request.dir + " is not a working folder: ZTOPTION.DT5 is missing (zt-setup makes one)");
-  }
+namespace {
 
-  DrawnChart drawn;
+// A working folder opened for reading: its words, its options and its database.
+struct OpenedFolder {
   LoadedWords loaded;
   Options options;
   std::unique_ptr<database::Database> db;
+};
+
+void OpenWorkingFolder(BatchMachine& m, const SessionRequest& request, OpenedFolder& f) {
+  FileUtilities files(m.dos);
+  for (const std::string_view name : {kLanguageFile, kOptionsFile}) {
+    if (files.FindFile(name) != 0) {
+      Fail(request.dir + " is not a working folder: " + std::string(name) +
+           " is missing (zt-setup makes one)");
+    }
+  }
   try {
-    loaded = LoadWordTable(m.platform);
-    if (!ReadOptionsFile(m.dos, loaded.words, options)) {
+    f.loaded = LoadWordTable(m.platform);
+    if (!ReadOptionsFile(m.dos, f.loaded.words, f.options)) {
       Fail("ZTOPTION.DT5 in " + request.dir + " is not an options file (wrong size or unreadable)");
     }
     m.screen.Clear();
-    const std::string data_path = CompleteDataPath(options.DataPathSetting);
-    // A switch of the database files that a killed import left half-way is finished first:
-    // never a chart of three new files and two old ones.
-    std::string why;
-    const std::string data_dir = m.dos.HostPath(data_path.empty() ? "." : data_path);
-    const database::SwitchCheck check = database::CheckLeftSwitch(data_dir, 2000, why);
-    if (check == database::SwitchCheck::kBusy || check == database::SwitchCheck::kFailed) {
+    f.db = std::make_unique<database::Database>(m.platform, f.loaded.words);
+    f.db->DataPath = CompleteDataPath(f.options.DataPathSetting);
+    f.db->ReadOnly = true;
+    if (const std::string why = OpenFamily(m.platform, *f.db); !why.empty()) {
       Fail("cannot open the database of " + request.dir + ": " + why);
     }
-    db = std::make_unique<database::Database>(m.platform, loaded.words);
-    db->DataPath = data_path;
-    db->ReadOnly = true;
-    db->OpenDatabase();
-    db->ReadLastPerson();
+    f.db->ReadLastPerson();
   } catch (const platform::ProgramEnd& end) {
     Fail("cannot open the working folder " + request.dir + ": " +
              (end.message.empty() ? ScreenText(m.screen) : Cp437ToUtf8(end.message)),
          end.status == 0 ? 1 : end.status);
   }
-  const std::int32_t highest = db->XCODE;
+}
 
-  chart::ChartSettings& settings = drawn.settings;
-  drawn.date = m.clock.Date();
-  settings.currentYear = WholeNumber(std::string_view(drawn.date).substr(6, 4));
-  chart::ApplyAnswers(request.answers, settings);
-  settings.rootPerson = ChoosePerson(m, *db, options, loaded.words, request, highest);
-
+// The rows by the walk, the layout and the events file, with the source of each row.
+void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, DrawnChart& drawn,
+               std::vector<chart::RowSource>& sources) {
   TempFolder temp;
   platform::PosixDos work_dos(platform::PosixDos::Config{temp.path().string(), {}}, m.screen,
                               m.printers);
@@ -277,15 +267,14 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   if (const int error = work.Open(); error != 0) {
     Fail(chart::FaultText("cannot open the work file", error));
   }
-  chart::DatabaseFamily family(*db);
-  std::vector<chart::RowSource> sources;
+  chart::DatabaseFamily family(*f.db);
   int events_error = 0;
   drawn.chart.rows = chart::ChartRows(request.rows);
   chart::ChartBuild build{family,
                           work,
                           m.screen,
-                          settings,
-                          options,
+                          drawn.settings,
+                          f.options,
                           chart::WalkBound::kChartFull,
                           [&](chart::ChartLayout& layout) {
                             auto file = OpenEvents(m, work_dos, temp.path(), request.eventsFile);
@@ -307,49 +296,75 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   if (events_error != 0)
     Fail(chart::FaultText("could not read all of the events file", events_error));
   drawn.scale = outcome.scale;
-  drawn.lineEnd = options.LineEnd;
-  drawn.birthMark = options.BirthMarkChar;
-  drawn.lifeLine = options.LifeLineChar;
+}
 
-  for (const std::string_view name :
-       {std::string_view("LANGUAGE.ZTG"), std::string_view(kOptionsFile), chart::kEventsFileName,
-        chart::kEventsCopyName}) {
-    drawn.readFiles.push_back(m.dos.HostPath(name));
+// Every file of the working folder and of the data folder, as host paths: an output written
+// over one would destroy what the chart was made of, or the folder itself.
+std::vector<std::string> FolderFiles(BatchMachine& m, const database::Database& db,
+                                     const SessionRequest& request) {
+  std::vector<std::string> paths;
+  for (const std::string_view name : kWorkingFiles) paths.push_back(m.dos.HostPath(name));
+  for (std::size_t i = 0; i < database::kFileLayouts.size(); ++i) {
+    paths.push_back(m.dos.HostPath(db.FilePath(i)));
   }
-  for (const database::FileLayout& layout : database::kFileLayouts) {
-    drawn.readFiles.push_back(m.dos.HostPath(db->DataPath + std::string(layout.file_name)));
-  }
-  if (!request.eventsFile.empty()) drawn.readFiles.push_back(request.eventsFile);
+  paths.push_back(m.dos.HostPath(db.DataPath + database::kSwitchJournal));
+  if (!request.eventsFile.empty()) paths.push_back(request.eventsFile);
+  return paths;
+}
 
-  db->XCODE = settings.rootPerson;
-  db->ReadPerson();
-  drawn.personName = TrimRight(db->PersonRecord.Get(database::Person::name));
-  for (chart::RowSource& source : sources) {
-    ChartEntry entry;
-    entry.startYear = WholeNumber(source.startText);
-    entry.endYear = WholeNumber(source.endText);
-    entry.living = chart::RunsOn(entry.startYear, entry.endYear);
-    if (source.kind == chart::RowSource::Kind::kPerson) {
-      entry.generation = std::bit_width(static_cast<std::uint32_t>(source.number)) - 1;
-      db->XCODE = source.code;
-      db->ReadPerson();
-      const database::Person& p = db->PersonRecord;
-      entry.birthStored = TrimRight(p.Get(database::Person::birthDate));
-      entry.deathStored = TrimRight(p.Get(database::Person::deathDate));
-      const std::int32_t birth_place = p.Code(database::Person::placeCodes, 0);
-      const std::int32_t death_place = p.Code(database::Person::placeCodes, 2);
-      entry.birthPlace = PlaceName(*db, birth_place);
-      entry.deathPlace = PlaceName(*db, death_place);
-    } else {
-      entry.birthStored = TrimRight(source.startText);
-      entry.deathStored = TrimRight(source.endText);
-    }
-    entry.startUncertain = UncertainDate(entry.birthStored);
-    entry.endUncertain = UncertainDate(entry.deathStored);
-    entry.source = std::move(source);
-    drawn.entries.push_back(std::move(entry));
+// Each row as a picture or a table needs it: the stored dates and places of its person.
+ChartEntry EntryOf(database::Database& db, chart::RowSource& source) {
+  ChartEntry entry;
+  entry.startYear = WholeNumber(source.startText);
+  entry.endYear = WholeNumber(source.endText);
+  entry.living = chart::RunsOn(entry.startYear, entry.endYear);
+  if (source.kind == chart::RowSource::Kind::kPerson) {
+    entry.generation = std::bit_width(static_cast<std::uint32_t>(source.number)) - 1;
+    db.XCODE = source.code;
+    db.ReadPerson();
+    const database::Person& p = db.PersonRecord;
+    entry.birthStored = TrimRight(p.Get(database::Person::birthDate));
+    entry.deathStored = TrimRight(p.Get(database::Person::deathDate));
+    entry.birthPlace = PlaceName(db, p.Code(database::Person::placeCodes, 0));
+    entry.deathPlace = PlaceName(db, p.Code(database::Person::placeCodes, 2));
+  } else {
+    entry.birthStored = TrimRight(source.startText);
+    entry.deathStored = TrimRight(source.endText);
   }
-  db->CloseDatabase();
+  entry.startUncertain = UncertainDate(entry.birthStored);
+  entry.endUncertain = UncertainDate(entry.deathStored);
+  entry.source = std::move(source);
+  return entry;
+}
+
+}  // namespace
+
+DrawnChart DrawBatchChart(const SessionRequest& request) {
+  std::error_code ec;
+  const fs::path dir = fs::absolute(request.dir, ec);
+  if (ec || !fs::is_directory(dir, ec)) Fail(request.dir + " is not a folder");
+  BatchMachine m(dir.string());
+  OpenedFolder f;
+  OpenWorkingFolder(m, request, f);
+  database::Database& db = *f.db;
+
+  DrawnChart drawn;
+  drawn.date = m.clock.Date();
+  drawn.settings.currentYear = WholeNumber(std::string_view(drawn.date).substr(6, 4));
+  chart::ApplyAnswers(request.answers, drawn.settings);
+  drawn.settings.rootPerson = ChoosePerson(m, db, f.options, f.loaded.words, request, db.XCODE);
+  std::vector<chart::RowSource> sources;
+  BuildRows(m, f, request, drawn, sources);
+  drawn.lineEnd = f.options.LineEnd;
+  drawn.birthMark = f.options.BirthMarkChar;
+  drawn.lifeLine = f.options.LifeLineChar;
+  drawn.readFiles = FolderFiles(m, db, request);
+
+  db.XCODE = drawn.settings.rootPerson;
+  db.ReadPerson();
+  drawn.personName = TrimRight(db.PersonRecord.Get(database::Person::name));
+  for (chart::RowSource& source : sources) drawn.entries.push_back(EntryOf(db, source));
+  db.CloseDatabase();
   return drawn;
 }
 

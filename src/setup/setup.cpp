@@ -41,8 +41,11 @@ constexpr std::string_view kUsage =
     "                                       are kept) and build its database from a GEDCOM\n"
     "                                       file; --replace replaces a database already there,\n"
     "                                       --quiet shows only the counts of the report\n"
+    "       zt-setup --recover [DIR]        finish or undo a switch of the database files\n"
+    "                                       that an interrupted import left in the data\n"
+    "                                       folder DIR, or set a damaged journal aside\n"
     "       zt-setup --help (or -h) | --version\n"
-    "DIR defaults to the current directory for --options, --set and --import.\n"
+    "DIR defaults to the current directory for --options, --set, --import and --recover.\n"
     "Existing files are never replaced without --force.\n";
 
 template <std::size_t N>
@@ -78,7 +81,8 @@ std::string LineLabel(const OptionLine& line) {
 }
 
 struct Command {
-  enum class Mode { kNone, kHelp, kVersion, kMake, kList, kSet, kImport } mode = Mode::kNone;
+  enum class Mode { kNone, kHelp, kVersion, kMake, kList, kSet, kImport, kRecover };
+  Mode mode = Mode::kNone;
   bool force = false;
   bool replace = false;
   bool quiet = false;    // no progress line and no report lines
@@ -91,7 +95,7 @@ std::optional<Command> ParseCommand(const std::vector<std::string>& args, std::o
   Command command;
   auto set_mode = [&](Command::Mode mode) {
     if (command.mode != Command::Mode::kNone && command.mode != mode) {
-      err << "zt-setup: choose one of --options, --set and --import\n";
+      err << "zt-setup: choose one of --options, --set, --import and --recover\n";
       return false;
     }
     command.mode = mode;
@@ -113,8 +117,10 @@ std::optional<Command> ParseCommand(const std::vector<std::string>& args, std::o
       command.replace = true;
     } else if (arg == "--quiet") {
       command.quiet = true;
-    } else if (arg == "--options") {
-      if (!set_mode(Command::Mode::kList)) return std::nullopt;
+    } else if (arg == "--options" || arg == "--recover") {
+      if (!set_mode(arg == "--options" ? Command::Mode::kList : Command::Mode::kRecover)) {
+        return std::nullopt;
+      }
     } else if (arg == "--set" || arg == "--import") {
       if (!set_mode(arg == "--set" ? Command::Mode::kSet : Command::Mode::kImport)) {
         return std::nullopt;
@@ -157,6 +163,59 @@ std::optional<Command> ParseCommand(const std::vector<std::string>& args, std::o
   return command;
 }
 
+constexpr int kFolderWaitMs = 5000;
+
+// Finishes or undoes a switch that an interrupted import left in dir and says which; false,
+// after the reason, when the folder is held or the switch cannot be put in order.
+bool TellRecovery(const fs::path& dir, std::ostream& out, std::ostream& err) {
+  std::string error;
+  switch (database::CheckLeftSwitch(dir.string(), kFolderWaitMs, error)) {
+    case database::SwitchCheck::kNone:
+      return true;
+    case database::SwitchCheck::kFinished:
+      out << "finished moving the database files that an interrupted import left half-way\n";
+      return true;
+    case database::SwitchCheck::kUndone:
+      out << "put back the database files that an interrupted import had begun to replace\n";
+      return true;
+    default:
+      err << "zt-setup: " << error << "\n";
+      return false;
+  }
+}
+
+// The way out of a switch left half-way: finished, undone, or its damaged journal set aside.
+int Recover(const fs::path& dir, std::ostream& out, std::ostream& err) {
+  database::FolderLock lock(dir.string(), kFolderWaitMs);
+  if (!lock.held()) {
+    err << "zt-setup: another program holds the folder " << dir.string() << "; try again\n";
+    return 1;
+  }
+  std::string error;
+  switch (database::RecoverLeftSwitch(dir.string(), error)) {
+    case database::SwitchCheck::kNone:
+      out << "no switch of the database files was left in " << dir.string() << "\n";
+      return 0;
+    case database::SwitchCheck::kFinished:
+      out << "finished moving the database files that an interrupted import left half-way\n";
+      return 0;
+    case database::SwitchCheck::kUndone:
+      out << "put back the database files that an interrupted import had begun to replace\n";
+      return 0;
+    case database::SwitchCheck::kDamaged: {
+      std::string moved_to;
+      if (!database::SetDamagedJournalAside(dir.string(), moved_to, error)) break;
+      out << "set the damaged switch journal aside as " << moved_to << "; the database files in "
+          << dir.string() << " are used as they are\n";
+      return 0;
+    }
+    default:
+      break;
+  }
+  err << "zt-setup: " << error << "\n";
+  return 1;
+}
+
 // Writes the working files into dir. A file already there is refused (nothing is written),
 // replaced with force, or left as it is with keep_existing.
 int MakeFolder(const fs::path& dir, bool force, bool keep_existing, std::ostream& out,
@@ -171,25 +230,14 @@ int MakeFolder(const fs::path& dir, bool force, bool keep_existing, std::ostream
     err << "zt-setup: cannot make the folder " << dir.string() << ": " << ec.message() << "\n";
     return 1;
   }
-  // A switch of the database files left half-way by a killed import is finished first.
-  std::string error;
-  switch (database::CheckLeftSwitch(dir.string(), 5000, error)) {
-    case database::SwitchCheck::kFinished:
-      out << "finished moving the database files that an interrupted import left half-way\n";
-      break;
-    case database::SwitchCheck::kBusy:
-    case database::SwitchCheck::kFailed:
-      err << "zt-setup: " << error << "\n";
-      return 1;
-    case database::SwitchCheck::kNone:
-      break;
-  }
+  // A switch of the database files left half-way by a killed import is put in order first.
+  if (!TellRecovery(dir, out, err)) return 1;
   const std::string events = EventsFileBytes();
   const std::vector<std::pair<std::string_view, std::string>> files = {
       {kLanguageFile, LanguageFileBytes()},
       {kOptionsFile, DefaultOptionsImage()},
       {kEventsFile, events},
-      {kEventsBackupFile, events},
+      {kEventsCopyFile, events},
       {kLetterFile, LetterFileBytes()},
   };
   std::string present;
@@ -478,6 +526,8 @@ int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     case Command::Mode::kImport:
       return ImportIntoFolder(*command, dir, out, err, err_is_terminal);
+    case Command::Mode::kRecover:
+      return Recover(dir, out, err);
     case Command::Mode::kNone:
       break;
   }

@@ -9,14 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zt::setup {
+#include "fileutil/working_files.h"
 
-// The files a working folder gets, under their DOS names.
-inline constexpr std::string_view kLanguageFile = "LANGUAGE.ZTG";
-inline constexpr std::string_view kOptionsFile = "ZTOPTION.DT5";
-inline constexpr std::string_view kEventsFile = "ZTEVENTS.TXT";
-inline constexpr std::string_view kEventsBackupFile = "ZTEVENTS.ZTP";
-inline constexpr std::string_view kLetterFile = "SIDEWAYS.DTA";
+namespace zt::setup {
 
 // Text with every line ended by CR LF (a CR already before an LF is not doubled; a last line
 // without a line end gets one).

@@ -6,12 +6,11 @@
 #include "chart/output/printer_output.h"
 #include "chart/output/sideways_print.h"
 #include "database/database.h"
-#include "database/file_switch.h"
 #include "fileutil/file_utilities.h"
 #include "platform/line_input.h"
 #include "platform/text.h"
 #include "shell/chooser_adapter.h"
-#include "shell/word_loader.h"
+#include "toolkit/word_loader.h"
 
 namespace zt {
 namespace {
@@ -80,10 +79,7 @@ void Program::StartUp() {
   SetDefaultFileName();
 
   // 8. The database and the highest person code; never three new files and two old ones.
-  FinishLeftSwitch();
-  database_ = std::make_unique<database::Database>(platform_, Words);
-  database_->DataPath = DataPath;
-  database_->OpenDatabase();
+  OpenDatabase();
   database_->ReadLastPerson();
   NextPersonNumber = database_->XCODE + 1;
   chart_ = std::make_unique<Charting>(platform_, Settings, *editor_, *database_, Words, DataPath);
@@ -117,39 +113,16 @@ void Program::CheckOptionsFile() {
   screen.Clear();
 }
 
-bool ReadOptionsFile(platform::Dos& dos, WordTable& words, Options& options) {
-  int error = 0;
-  auto file = dos.Open(kOptionsFile, platform::OpenMode::kRandom, error);
-  std::int64_t size = file ? file->Size() : -1;
-  if (file) (void)file->Close();  // opened only to learn its size
-  return size == kOptionsFileSize && LoadOptions(dos, kOptionsFile, words, options);
-}
-
-std::string CompleteDataPath(std::string_view setting) {
-  std::string path = Upper(TrimRight(setting));
-  if (path.size() == 1) path += ':';
-  if (path.size() > 2 && path.back() != '\\') path += '\\';
-  return path;
-}
-
 void Program::SetDataPath() {
   DataPath = CompleteDataPath(Settings.DataPathSetting);
   if (!DataPath.empty()) platform_.screen.PrintAt(25, 2, TrimRight(Words.Word(42)) + DataPath);
 }
 
-void Program::FinishLeftSwitch() {
-  const std::string folder = platform_.dos.HostPath(DataPath.empty() ? "." : DataPath);
-  if (folder.empty()) return;
-  std::string error;
-  constexpr int kWaitMs = 2000;  // a running switch takes moments
-  switch (database::CheckLeftSwitch(folder, kWaitMs, error)) {
-    case database::SwitchCheck::kNone:
-    case database::SwitchCheck::kFinished:
-      return;
-    case database::SwitchCheck::kBusy:
-    case database::SwitchCheck::kFailed:
-      break;
-  }
+void Program::OpenDatabase() {
+  database_ = std::make_unique<database::Database>(platform_, Words);
+  database_->DataPath = DataPath;
+  const std::string error = OpenFamily(platform_, *database_);
+  if (error.empty()) return;
   auto& screen = platform_.screen;
   const std::string message = "Cannot open the database: " + error + ".";
   screen.LineEnd();

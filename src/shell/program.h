@@ -12,22 +12,13 @@
 #include "toolkit/field_editor.h"
 #include "toolkit/options.h"
 #include "toolkit/painter.h"
+#include "toolkit/working_folder.h"
 
 namespace zt {
 
 namespace database {
 class Database;
 }
-
-inline constexpr const char* kOptionsFile = "ZTOPTION.DT5";
-
-// The data folder prefix from the options' setting: trimmed, upper case, a drive letter gets
-// its colon, and a longer path its closing backslash.
-std::string CompleteDataPath(std::string_view setting);
-
-// Reads ZTOPTION.DT5 of the current folder: false when it is missing, of the wrong size or
-// unreadable.
-[[nodiscard]] bool ReadOptionsFile(platform::Dos& dos, WordTable& words, Options& options);
 
 class Program {
  public:
@@ -62,9 +53,9 @@ class Program {
  private:
   void CheckOptionsFile();
   void SetDataPath();
-  // Finishes a switch of the database files that a killed import left half-way, or ends the
-  // program when another import is switching them now.
-  void FinishLeftSwitch();
+  // Opens the database from the one whole set of its files, or ends the program when none can
+  // be read now (an import switching them, a switch left half-way, a damaged journal).
+  void OpenDatabase();
   void SetDestination();
   void SetDefaultFileName();
   void ShowDestination();

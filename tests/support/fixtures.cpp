@@ -1,6 +1,8 @@
 // Files a whole-program test starts from.
 #include "support/fixtures.h"
 
+#include "database/file_switch.h"
+#include "database/record_layouts.h"
 #include "database/record_writer.h"
 #include "platform/text.h"
 
@@ -79,6 +81,36 @@ void WriteWorkingFolder(platform::TestPlatform& machine, const OptionsImage& opt
   machine.WriteFile("LANGUAGE.ZTG", LanguageFile(160, ShellWords()));
   machine.WriteFile("ZTOPTION.DT5", options.bytes());
   WriteEmptyDatabase(machine);
+}
+
+LeftSwitch LeaveSwitch(const std::filesystem::path& dir, int renames) {
+  namespace fs = std::filesystem;
+  const fs::path built = dir / ".zt-import-K1lled";
+  fs::create_directory(built);
+  std::vector<std::string> old;
+  for (const auto& layout : database::kFileLayouts) {
+    fs::copy_file(dir / layout.file_name, built / layout.file_name);
+    old.emplace_back(layout.file_name);
+  }
+  struct Killed {};
+  struct StopAfter : database::FolderOps {
+    explicit StopAfter(int n) : left(n) {}
+    int left;
+    bool Rename(const std::string& from, const std::string& to) override {
+      if (left-- == 0) throw Killed{};
+      return FolderOps::Rename(from, to);
+    }
+  } stop(renames);
+  std::string error;
+  try {
+    (void)database::SwitchFiles(built.string(), dir.string(), old, stop, error);
+  } catch (const Killed&) {
+  }
+  LeftSwitch left{built, {}};
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename().string().rfind(database::kBackupPrefix, 0) == 0) left.backup = e.path();
+  }
+  return left;
 }
 
 }  // namespace zt::testing_support

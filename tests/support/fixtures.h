@@ -2,6 +2,7 @@
 // record, and a working folder holding both.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -37,5 +38,13 @@ void WriteEmptyDatabase(platform::TestPlatform& machine, const std::string& data
 // Writes LANGUAGE.ZTG, ZTOPTION.DT5 and an empty database into the test machine's folder.
 void WriteWorkingFolder(platform::TestPlatform& machine,
                         const OptionsImage& options = StandardOptions());
+
+// A copy of the database of dir in an import folder of dir, and the switch to it stopped
+// after the given number of renames, as a killed import leaves it.
+struct LeftSwitch {
+  std::filesystem::path built;   // the new set's folder
+  std::filesystem::path backup;  // the old set's
+};
+LeftSwitch LeaveSwitch(const std::filesystem::path& dir, int renames);
 
 }  // namespace zt::testing_support

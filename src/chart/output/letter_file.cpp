@@ -51,9 +51,9 @@ bool LetterFile::Load() {
   screen.Present();
 
   FileUtilities files(platform_.dos);
-  std::string path(kLetterFileName);
+  std::string path(kLetterFile);
   if (files.FindFile(path) != 0) {
-    path = DataPath + std::string(kLetterFileName);
+    path = DataPath + std::string(kLetterFile);
     if (files.FindFile(path) != 0) {
       screen.LineEnd();
       screen.Print("Could not find it. ");

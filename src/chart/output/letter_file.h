@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "fileutil/working_files.h"
+
 namespace zt::platform {
 struct Platform;
 }
 
 namespace zt::chart {
 
-inline constexpr std::string_view kLetterFileName = "SIDEWAYS.DTA";
 inline constexpr int kGlyphCount = 148;
 inline constexpr int kGlyphBytes = 11;
 inline constexpr int kLetterFileSize = kGlyphCount * kGlyphBytes;  // 1628

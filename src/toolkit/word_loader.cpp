@@ -1,16 +1,16 @@
 // Loading the word table.
-#include "shell/word_loader.h"
+#include "toolkit/word_loader.h"
 
 #include <algorithm>
 
 #include "fileutil/file_utilities.h"
+#include "fileutil/working_files.h"
 #include "platform/line_input.h"
 #include "platform/text.h"
 
 namespace zt {
 namespace {
 
-constexpr const char* kLanguageFile = "LANGUAGE.ZTG";
 const std::string kBlankLine(78, ' ');
 constexpr const char* kInvalidFile = "Invalid LANGUAGE.ZTG  file - use ZTWORDS.EXE ";
 
