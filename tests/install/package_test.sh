@@ -2,12 +2,14 @@
 # Builds the Debian package from the build tree and checks it: its control fields (the
 # run-time libraries found by dpkg-shlibdeps among the dependencies) and its files, all under
 # /usr, nothing of the build or the tests; and its programs hardened.
-#   package_test.sh BUILD_DIR VERSION FORTIFY
-# FORTIFY is ON where the build compiles with _FORTIFY_SOURCE (cmake/Hardening.cmake).
+#   package_test.sh BUILD_DIR VERSION FORTIFY COMPILER
+# FORTIFY is ON where the build compiles with _FORTIFY_SOURCE (cmake/Hardening.cmake);
+# COMPILER is CMake's name of the C++ compiler (GNU, Clang).
 set -euo pipefail
 build=$(realpath "$1")
 version=$2
-fortify=${3:?usage: package_test.sh BUILD_DIR VERSION FORTIFY}
+fortify=${3:?usage: package_test.sh BUILD_DIR VERSION FORTIFY COMPILER}
+compiler=${4:?usage: package_test.sh BUILD_DIR VERSION FORTIFY COMPILER}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -61,14 +63,18 @@ done
 # Hardened as Debian builds its packages: PIE, stack protector, checked C library calls, full
 # RELRO and immediate binding. Not asked: the control-flow marking, which the linker gives a
 # program only when every object has it, and Debian 12's C start files (Scrt1.o, crti.o) have
-# none; and the checked calls where the build leaves them out (unoptimised or sanitizer
-# builds), or in zt-preview, whose one C library call reads into a buffer its own size, which
-# the checked headers prove safe while compiling and so leave as it is.
+# none. The checked calls are asked only where the build makes them with g++: an unoptimised
+# or sanitizer build leaves them out, and for clang++ the C library's C++ headers check no
+# call of the printf family (that needs a builtin of g++), so most programs end with none;
+# nor of zt-preview, whose one C library call reads into a buffer its own size, which the
+# headers prove safe while compiling and so leave as it is.
 command -v hardening-check >/dev/null ||
   { echo "hardening-check (devscripts) is missing: run scripts/install-deps.sh"; exit 1; }
 for p in "$work"/root/usr/bin/*; do
   skip=(--nocfprotection)
-  if [ "$fortify" != ON ] || [ "$(basename "$p")" = zt-preview ]; then skip+=(--nofortify); fi
+  if [ "$fortify" != ON ] || [ "$compiler" != GNU ] || [ "$(basename "$p")" = zt-preview ]; then
+    skip+=(--nofortify)
+  fi
   report=$(hardening-check "${skip[@]}" "$p") || problem "$(basename "$p") is not hardened:
 $report"
 done
