@@ -12,7 +12,9 @@ if(NOT CMAKE_CXX_LINK_PIE_SUPPORTED)
   message(WARNING "The linker cannot make position-independent programs: ${zt_pie_output}")
 endif()
 
-# Format strings are never taken from data; one that could be is an error, not a warning.
+# A guard word on the stack of every function with a local array or a local whose address is
+# taken; and a printf call whose format is no literal and has no arguments, the way data
+# becomes a format, is an error.
 add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
 # Full RELRO: the relocations resolved at start and then made read-only.
 add_link_options(LINKER:-z,relro LINKER:-z,now)
