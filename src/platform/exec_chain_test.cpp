@@ -50,7 +50,7 @@ TEST(ExecChain, ReplacesTheProcessWithTheMainProgramInTheWorkingFolder) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    ::chdir("/");
+    if (::chdir("/") != 0) ::_exit(43);  // the test then sees the wrong status
     ExecChain chain(t.dir().string());
     (void)chain.HandBack();
     ::_exit(42);  // only reached when the exec failed

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree and checks it: its control fields (the
 # run-time libraries found by dpkg-shlibdeps among the dependencies) and its files, all under
-# /usr, nothing of the build or the tests.
-#   package_test.sh BUILD_DIR VERSION
+# /usr, nothing of the build or the tests; and its programs hardened.
+#   package_test.sh BUILD_DIR VERSION FORTIFY COMPILER
+# FORTIFY is ON where the build compiles with _FORTIFY_SOURCE (cmake/Hardening.cmake);
+# COMPILER is CMake's name of the C++ compiler (GNU, Clang).
 set -euo pipefail
 build=$(realpath "$1")
 version=$2
+fortify=${3:?usage: package_test.sh BUILD_DIR VERSION FORTIFY COMPILER}
+compiler=${4:?usage: package_test.sh BUILD_DIR VERSION FORTIFY COMPILER}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -55,6 +59,24 @@ dpkg-deb -x "$deb" "$work/root"
 for p in "$work"/root/usr/bin/*; do
   sections=$(readelf -S "$p")
   grep -q '\.symtab' <<<"$sections" && problem "$(basename "$p") is not stripped"
+done
+# Hardened as Debian builds its packages: PIE, stack protector, checked C library calls, full
+# RELRO and immediate binding. Not asked: the control-flow marking, which the linker gives a
+# program only when every object has it, and Debian 12's C start files (Scrt1.o, crti.o) have
+# none. The checked calls are asked only where the build makes them with g++: an unoptimised
+# or sanitizer build leaves them out, and for clang++ the C library's C++ headers check no
+# call of the printf family (that needs a builtin of g++), so most programs end with none;
+# nor of zt-preview, whose one C library call reads into a buffer its own size, which the
+# headers prove safe while compiling and so leave as it is.
+command -v hardening-check >/dev/null ||
+  { echo "hardening-check (devscripts) is missing: run scripts/install-deps.sh"; exit 1; }
+for p in "$work"/root/usr/bin/*; do
+  skip=(--nocfprotection)
+  if [ "$fortify" != ON ] || [ "$compiler" != GNU ] || [ "$(basename "$p")" = zt-preview ]; then
+    skip+=(--nofortify)
+  fi
+  report=$(hardening-check "${skip[@]}" "$p") || problem "$(basename "$p") is not hardened:
+$report"
 done
 [ $fail -eq 0 ] && echo "$(basename "$deb") is whole: $(wc -l <"$work/files") paths"
 exit $fail
