@@ -5,7 +5,9 @@ machine are layers of their own over the rest of platform/: the record manager k
 of the others, the terminal is reached only from a program's main/ folder and the test
 machine only from tests. Some system headers belong to one place alone: curses to the
 terminal, SQLite to the record manager, cairo and pango to render/, ICU to the import's
-transliteration step."""
+transliteration step. The link lines say the same: a library of a folder may link (DEPS of
+zt_library in a CMakeLists.txt) only the libraries of the folders it may include; a test's own
+links (TEST_DEPS) are the tests' business."""
 import pathlib
 import re
 import sys
@@ -106,9 +108,41 @@ def problems_in(root: pathlib.Path) -> list:
     return problems
 
 
+LIBRARY = re.compile(r"zt_library\(\s*(\w+)\s+DIRS\s+([^)]*?)\s+DEPS\s+([^)]*)\)", re.S)
+
+
+def libraries_in(root: pathlib.Path) -> dict:
+    """library name -> (folder it is built from, its DEPS, the file and line that makes it)"""
+    libraries = {}
+    for path in sorted(root.rglob("CMakeLists.txt")):
+        folder = path.parent.relative_to(root).as_posix()
+        text = path.read_text(errors="replace")
+        for m in LIBRARY.finditer(text):
+            first_dir = m.group(2).split()[0]
+            lib_folder = folder if first_dir == "." else f"{folder}/{first_dir}"
+            deps = m.group(3).split("TEST_DEPS")[0].split()
+            line = text.count("\n", 0, m.start()) + 1
+            libraries[m.group(1)] = (lib_folder, deps, f"{path.relative_to(root).as_posix()}:{line}")
+    return libraries
+
+
+def link_problems_in(root: pathlib.Path) -> list:
+    libraries = libraries_in(root)
+    problems = []
+    for name, (folder, deps, where) in libraries.items():
+        here = layer_of(folder)
+        for dep in deps:
+            if dep not in libraries:
+                continue  # a system library
+            there = layer_of(libraries[dep][0])
+            if there != here and there not in ALLOWED.get(here, set()):
+                problems.append(f"{where}: {here} may not link {dep} ({there})")
+    return problems
+
+
 def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".") / "src"
-    problems = problems_in(root)
+    problems = problems_in(root) + link_problems_in(root)
     for p in problems:
         print(p)
     return 1 if problems else 0

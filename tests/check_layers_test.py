@@ -43,6 +43,13 @@ CASES = [
     ("database/x.cpp", '#include "platform/record_manager/engine.h"', ""),
     ("render/x.cpp", "#include <cairo.h>", ""),
     ("gedcom/transliteration.cpp", "#include <unicode/translit.h>", ""),
+    # The link lines.
+    ("render/CMakeLists.txt", "zt_library(zt_render_more DIRS more DEPS zt_shell zt_chart)",
+     "render may not link zt_shell (shell)"),
+    ("chart/CMakeLists.txt", "zt_library(zt_chart_more DIRS more DEPS zt_gedcom)",
+     "chart may not link zt_gedcom (gedcom)"),
+    ("shell/CMakeLists.txt", "zt_library(zt_shell_more DIRS more DEPS zt_chart TEST_DEPS zt_gedcom)",
+     ""),
 ]
 
 
@@ -58,7 +65,8 @@ def main() -> int:
         root = pathlib.Path(scratch)
         shutil.copytree(source, root / "src",
                         ignore=lambda d, names: [n for n in names
-                                                 if "." in n and not n.endswith((".h", ".cpp", ".inc"))])
+                                                 if "." in n and not n.endswith((".h", ".cpp", ".inc"))
+                                                 and n != "CMakeLists.txt"])
         code, out = run(root)
         if code != 0:
             failures.append(f"the copy of src/ itself fails:\n{out}")

@@ -305,7 +305,9 @@ std::vector<std::string> FolderFiles(BatchMachine& m, const database::Database& 
   std::vector<std::string> paths;
   for (const std::string_view name : kWorkingFiles) paths.push_back(m.dos.HostPath(name));
   for (std::size_t i = 0; i < database::kFileLayouts.size(); ++i) {
-    paths.push_back(m.dos.HostPath(db.FilePath(i)));
+    const std::string name(database::kFileLayouts[i].file_name);
+    paths.push_back(m.dos.HostPath(db.DataPath + name));
+    if (!db.SetPath.empty()) paths.push_back(m.dos.HostPath(db.FilePath(i)));  // read aside
   }
   paths.push_back(m.dos.HostPath(db.DataPath + database::kSwitchJournal));
   if (!request.eventsFile.empty()) paths.push_back(request.eventsFile);
