@@ -5,6 +5,7 @@
 #include "chart/fault_message.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/host_files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 
@@ -128,6 +129,7 @@ void AddEvents(ChartLayout& layout, platform::Dos& dos, platform::Screen& screen
                platform::Clock& clock) {
   screen.Print("Reading ZTEVENTS.TXT file");
   screen.LineEnd();
+  std::string_view name = kEventsFile;
   if (dos.FindFirst(kEventsFile) != platform::find_result::kFound) {
     if (dos.FindFirst(kEventsCopyFile) != platform::find_result::kFound) {
       screen.Print("file not found");
@@ -135,19 +137,23 @@ void AddEvents(ChartLayout& layout, platform::Dos& dos, platform::Screen& screen
       clock.Wait(2);
       return;
     }
-    if (const int error = CopyEventsFile(dos); error != 0) {
+    if (platform::FolderReadOnly(dos.HostPath("."))) {
+      // A folder the user may only read keeps no copy: the spare copy is read where it lies,
+      // which gives the lines the copy would hold.
+      name = kEventsCopyFile;
+    } else if (const int error = CopyEventsFile(dos); error != 0) {
       ReportFault(screen, clock, "Could not copy ZTEVENTS.ZTP to ZTEVENTS.TXT", error, 2);
       return;
     }
   }
   int error = 0;
-  auto file = dos.Open(kEventsFile, platform::OpenMode::kInput, error);
+  auto file = dos.Open(name, platform::OpenMode::kInput, error);
   if (!file) {
-    ReportFault(screen, clock, "Could not read ZTEVENTS.TXT", error, 2);
+    ReportFault(screen, clock, "Could not read " + std::string(name), error, 2);
     return;
   }
   if (const int failed = AddEventLines(layout, *file); failed != 0)
-    ReportFault(screen, clock, "Could not read all of ZTEVENTS.TXT", failed, 2);
+    ReportFault(screen, clock, "Could not read all of " + std::string(name), failed, 2);
 }
 
 }  // namespace zt::chart

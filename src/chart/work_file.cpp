@@ -3,16 +3,25 @@
 
 #include <string>
 
+#include "platform/host_files.h"
 #include "platform/text.h"
 
 namespace zt::chart {
 
 int WorkFile::Open() {
   CloseAndDelete();
+  if (platform::FolderReadOnly(dos_.HostPath("."))) {
+    std::string why;  // no folder of its own either: the open's error is what is told
+    aside_ = platform::PrivateFolder::Make("zt-work-", why);
+    if (!aside_) return platform::dos_error::kPathFileAccess;
+  }
   int error = 0;
-  file_ = dos_.Open(kWorkFileName, platform::OpenMode::kRandom, error);
-  if (!file_) return error != 0 ? error : platform::dos_error::kPathFileAccess;
-  on_signal_ = std::make_unique<platform::RemovedOnSignal>(dos_.HostPath(kWorkFileName));
+  file_ = Folder().Open(kWorkFileName, platform::OpenMode::kRandom, error);
+  if (!file_) {
+    aside_.reset();
+    return error != 0 ? error : platform::dos_error::kPathFileAccess;
+  }
+  on_signal_ = std::make_unique<platform::RemovedOnSignal>(Folder().HostPath(kWorkFileName));
   return 0;
 }
 
@@ -40,10 +49,11 @@ void WorkFile::CloseAndDelete() {
     (void)file_->Close();  // the work file is deleted next: nothing in it counts any more
     file_.reset();
   }
-  if (dos_.FindFirst(kWorkFileName) == platform::find_result::kFound) {
-    (void)dos_.Delete(kWorkFileName);  // a leftover is written over by the next chart
+  if (Folder().FindFirst(kWorkFileName) == platform::find_result::kFound) {
+    (void)Folder().Delete(kWorkFileName);  // a leftover is written over by the next chart
   }
   on_signal_.reset();
+  aside_.reset();
 }
 
 }  // namespace zt::chart

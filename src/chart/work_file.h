@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/dos.h"
+#include "platform/private_folder.h"
 #include "platform/signal_cleanup.h"
 
 namespace zt::chart {
@@ -30,6 +31,8 @@ class WorkFile {
 
   // Opens for random access in the current folder, creating it when absent. A file left over
   // from an interrupted run is reused: only records written by this request are read back.
+  // A current folder the user may only read gets no work file: it goes into a private folder
+  // of this request, removed with it.
   [[nodiscard]] int Open();
   bool IsOpen() const { return file_ != nullptr; }
   // Record k from 1. Returns the DOS error (0 = none).
@@ -39,7 +42,10 @@ class WorkFile {
   void CloseAndDelete();
 
  private:
+  platform::Dos& Folder() { return aside_ ? aside_->dos() : dos_; }
+
   platform::Dos& dos_;
+  std::unique_ptr<platform::PrivateFolder> aside_;  // only while the current folder is read-only
   std::unique_ptr<platform::DosFile> file_;
   std::unique_ptr<platform::RemovedOnSignal> on_signal_;  // a chart killed midway leaves no file
 };

@@ -35,14 +35,16 @@ int FileUtilities::CountLines(std::string_view bytes) {
   return count;
 }
 
-int FileUtilities::LoadFileLines(std::string_view path) {
+int FileUtilities::LoadFileLines(std::string_view path, Access access) {
   FileBuffer.clear();
   if (path.empty() || path.size() > kLongestName) {
     FileError = de::kBadFileName;
     return 0;
   }
   int error = 0;
-  auto file = dos_.Open(path, platform::OpenMode::kReadWrite, error);
+  const platform::OpenMode mode =
+      access == Access::kReadOnly ? platform::OpenMode::kInput : platform::OpenMode::kReadWrite;
+  auto file = dos_.Open(path, mode, error);
   if (!file) {
     FileError = error != 0 ? error : de::kFileNotFound;
     return 0;

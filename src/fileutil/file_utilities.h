@@ -25,10 +25,14 @@ class FileUtilities {
                          std::int64_t free_array_memory = kFreeArrayMemory)
       : dos_(dos), free_string_space_(free_string_space), free_array_memory_(free_array_memory) {}
 
+  // How a load opens its file: for reading and writing, as the handle layer always does (so
+  // a read-only file is refused), or for reading only (a file of a folder the user may only
+  // read).
+  enum class Access { kReadWrite, kReadOnly };
+
   // Reads the whole file into FileBuffer and returns its number of lines; 0 when anything
-  // failed (FileError says why). The file is opened for reading and writing, as the
-  // handle layer always does, so a read-only file is refused.
-  [[nodiscard]] int LoadFileLines(std::string_view path);
+  // failed (FileError says why).
+  [[nodiscard]] int LoadFileLines(std::string_view path, Access access = Access::kReadWrite);
   // Splits FileBuffer into lines (from lines[0] on) and frees it.
   void RestoreLines(std::vector<std::string>& lines);
   // Fills lines from the bytes of the word buffer; returns the new FileError (0, or 100 when

@@ -140,6 +140,20 @@ TEST(FileUtilities, ReadOnlyFileCannotBeLoaded) {
             de::kPathFileAccess);
 }
 
+TEST(FileUtilities, AFileOnlyReadLoadsFromAFolderThatMayOnlyBeRead) {
+  platform::TestPlatform t;
+  t.WriteFile("LANGUAGE.ZTG", "one\r\ntwo\r\n");
+  platform::testing::ReadOnlyForUnprivileged(t.dir());
+  FileUtilities files(t.platform().dos);
+  EXPECT_EQ(platform::testing::RunUnprivileged([&] {
+              const int count =
+                  files.LoadFileLines("LANGUAGE.ZTG", FileUtilities::Access::kReadOnly);
+              return count == 2 && files.FileError == 0 ? 0 : 100 + files.FileError;
+            }),
+            0);
+  platform::testing::ReadOnlyForUnprivileged(t.dir(), true);
+}
+
 TEST(FileUtilities, ShortReadIsAnError) {
   platform::TestPlatform t;
   t.WriteFile("TEXT.TXT", "A\r\nB\r\n");

@@ -99,6 +99,13 @@ std::string FindEntryBlind(const std::string& folder, std::string_view name, int
   return found.empty() ? std::string() : std::move(found.front());
 }
 
+bool FolderReadOnly(const std::string& folder) {
+  if (folder.empty()) return false;
+  // The effective user's rights, as an open would meet them (ACLs and the mount included).
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return false;
+  return errno == EACCES || errno == EPERM || errno == EROFS;
+}
+
 bool SyncFolder(const std::string& folder) {
   UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return fd.valid() && ::fsync(fd.get()) == 0 && fd.Close();

@@ -63,6 +63,11 @@ std::string FindEntryBlind(const std::string& folder, std::string_view name, int
 // the temporary file is gone then and the old file as it was.
 [[nodiscard]] bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error);
 
+// Whether the user may not make files in folder: its permissions refuse them or it lies on a
+// read-only mount. False when they may, and when it cannot be told (no such folder), so that
+// the open that follows says what is wrong.
+bool FolderReadOnly(const std::string& folder);
+
 // Makes the renames and creations done in folder durable. False (errno set) when it fails.
 [[nodiscard]] bool SyncFolder(const std::string& folder);
 

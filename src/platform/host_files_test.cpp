@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/folder_dos.h"
+#include "platform/testing/faulty_dos.h"
 #include "platform/testing/temp_folder_dos.h"
 
 namespace zt::platform {
@@ -105,6 +106,32 @@ TEST(HostFiles, AFailedReplaceSaysWhyAndLeavesTheFolderAsItWas) {
   EXPECT_FALSE(ReplaceFile(folder.Path("NONE/X.TXT").string(), "new", error));
   EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
   EXPECT_EQ(Names(folder.dir()), std::vector<std::string>{"SUB"});
+}
+
+TEST(HostFiles, AFolderIsReadOnlyWhenItsRightsSaySo) {
+  testing::TempFolderDos folder;
+  fs::create_directory(folder.Path("open"));
+  fs::create_directory(folder.Path("closed"));
+  fs::permissions(folder.dir(),
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(folder.Path("open"), fs::perms::all);
+  testing::ReadOnlyForUnprivileged(folder.Path("closed"));
+  struct Case {
+    std::string folder;
+    bool read_only;
+  } cases[] = {
+      {folder.Path("open").string(), false},
+      {folder.Path("closed").string(), true},
+      {folder.Path("missing").string(), false},  // not known: the open that follows says why
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(testing::RunUnprivileged([&] { return FolderReadOnly(c.folder) ? 1 : 0; }),
+              c.read_only ? 1 : 0)
+        << c.folder;
+  }
+  EXPECT_FALSE(FolderReadOnly(folder.dir().string()));  // the test's own folder
+  testing::ReadOnlyForUnprivileged(folder.Path("closed"), true);
 }
 
 TEST(HostFiles, WritesAndClosesThatFailSaySo) {

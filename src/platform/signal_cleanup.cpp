@@ -43,8 +43,13 @@ RemovedOnSignal::~RemovedOnSignal() {
 }
 
 void RemoveFilesLeftBySignal() {
+  // Files first, whatever slot they hold: a folder can go only once it is empty. unlink
+  // refuses a folder and rmdir a file, so neither pass needs to know which is which.
   for (Slot& slot : g_slots) {
     if (slot.state.load() == 2) (void)unlink(slot.path);  // a dying process can do no more
+  }
+  for (Slot& slot : g_slots) {
+    if (slot.state.load() == 2) (void)rmdir(slot.path);
   }
 }
 

@@ -1,12 +1,13 @@
-// Files that a fatal signal must not leave behind (a chart's work file): registered while they
-// exist, removed by the fatal-signal handler before the program ends.
+// Files that a fatal signal must not leave behind (a chart's work file, a private folder):
+// registered while they exist, removed by the fatal-signal handler before the program ends.
 #pragma once
 
 #include <string_view>
 
 namespace zt::platform {
 
-// Holds one host path for removal on a fatal signal while the object lives. An empty path,
+// Holds one host path for removal on a fatal signal while the object lives: a file, or a
+// folder that is removed once the files registered in it are gone. An empty path,
 // one too long to keep, or one more than the few slots holds is simply not registered.
 class RemovedOnSignal {
  public:
@@ -20,7 +21,8 @@ class RemovedOnSignal {
   int slot_ = -1;
 };
 
-// Removes every registered file. Async-signal-safe (unlink only); for the signal handler.
+// Removes every registered file, then every registered folder left empty by that.
+// Async-signal-safe (unlink and rmdir only); for the signal handler.
 void RemoveFilesLeftBySignal();
 
 }  // namespace zt::platform

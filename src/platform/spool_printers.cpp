@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/host_files.h"
@@ -95,7 +96,7 @@ Handed RunSpooler(const SpoolerCommand& command, std::string_view bytes,
   return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Handed::kTaken : Handed::kRefused;
 }
 
-// Appends the job to the port file; false when it cannot be written whole.
+// Appends the job to the port file; false (errno set) when it cannot be written whole.
 bool AppendToFile(const std::string& path, std::string_view bytes) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666));
   return fd.valid() && WriteAll(fd.get(), bytes) && fd.Close();
@@ -144,7 +145,12 @@ class SpoolJob final : public PrinterJob {
       return note + (note.empty() ? "Printed into the file " : "it is in the file ") + file_name_ +
              ".";
     }
-    return note + "The print job is lost: " + file_name_ + " cannot be written.";
+    // Most often a folder the user may only read: the reason says so.
+    const int failure = errno;
+    const std::string why = file_name_ + " cannot be written (" + std::strerror(failure) + ")";
+    if (!spooler_)
+      return "No print spooler (lp or lpr) was found and " + why + ": the job is lost.";
+    return note + "the print job is lost: " + why + ".";
   }
 
  private:

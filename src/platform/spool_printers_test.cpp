@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/testing/faulty_dos.h"
 #include "platform/testing/test_platform.h"
 
 namespace zt::platform {
@@ -86,6 +87,27 @@ TEST(SpoolPrinters, RefusedOrMissingSpoolerLeavesTheJobInThePortFile) {
   EXPECT_EQ(no_spooler.Open(1)->Finish(), "Nothing was printed.");
   { ASSERT_TRUE(no_spooler.Open(1)->Write("!")); }  // an unfinished job is finished on release
   EXPECT_EQ(t.ReadFile("LPT1.PRN"), "first second!");
+}
+
+// A working folder the user may only read takes no port file: the job is lost, and the note
+// says why rather than only that.
+TEST(SpoolPrinters, APortFileTheFolderRefusesSaysWhyTheJobIsLost) {
+  TestPlatform t;
+  testing::ReadOnlyForUnprivileged(t.dir());
+  SpoolPrinters no_spooler(std::nullopt, t.dir().string());
+  EXPECT_EQ(testing::RunUnprivileged([&] {
+              auto job = no_spooler.Open(1);
+              const bool written = job->Write("chart");
+              const std::string note = job->Finish();
+              return written && note ==
+                                    "No print spooler (lp or lpr) was found and LPT1.PRN cannot "
+                                    "be written (Permission denied): the job is lost."
+                         ? 0
+                         : 1;
+            }),
+            0);
+  EXPECT_FALSE(t.Exists("LPT1.PRN"));
+  testing::ReadOnlyForUnprivileged(t.dir(), true);
 }
 
 TEST(SpoolPrinters, AStalledSpoolerIsStoppedAtTheLimitAndTheJobKept) {

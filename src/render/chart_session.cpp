@@ -1,8 +1,6 @@
 // The batch entry to the chart.
 #include "render/chart_session.h"
 
-#include <stdlib.h>
-
 #include <bit>
 #include <filesystem>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "fileutil/file_utilities.h"
 #include "platform/cp437.h"
 #include "platform/posix_dos.h"
+#include "platform/private_folder.h"
 #include "platform/record_manager/engine.h"
 #include "platform/record_manager/status.h"
 #include "platform/spool_printers.h"
@@ -50,27 +49,6 @@ class NoKeyboard final : public platform::Keyboard {
 class NoChain final : public platform::Chain {
  public:
   std::string HandBack() override { return {}; }
-};
-
-// A private folder for the work file, so that the working folder is only read.
-class TempFolder {
- public:
-  TempFolder() {
-    std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "zt-chart-XXXXXX").string();
-    if (ec || mkdtemp(pattern.data()) == nullptr) Fail("cannot make a temporary folder");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 // What the program printed on its screen before it ended: its own message.
@@ -257,12 +235,14 @@ void OpenWorkingFolder(BatchMachine& m, const SessionRequest& request, OpenedFol
   }
 }
 
-// The rows by the walk, the layout and the events file, with the source of each row.
+// The rows by the walk, the layout and the events file, with the source of each row. The work
+// file and a copy of the events file asked for go aside: the working folder is only read.
 void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, DrawnChart& drawn,
                std::vector<chart::RowSource>& sources) {
-  TempFolder temp;
-  platform::PosixDos work_dos(platform::PosixDos::Config{temp.path().string(), {}}, m.screen,
-                              m.printers);
+  std::string why;
+  const auto temp = platform::PrivateFolder::Make("zt-chart-", why);
+  if (!temp) Fail("cannot make a temporary folder: " + why);
+  platform::Dos& work_dos = temp->dos();
   chart::WorkFile work(work_dos);
   if (const int error = work.Open(); error != 0) {
     Fail(chart::FaultText("cannot open the work file", error));
@@ -277,7 +257,7 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
                           f.options,
                           chart::WalkBound::kChartFull,
                           [&](chart::ChartLayout& layout) {
-                            auto file = OpenEvents(m, work_dos, temp.path(), request.eventsFile);
+                            auto file = OpenEvents(m, work_dos, temp->path(), request.eventsFile);
                             if (file) events_error = chart::AddEventLines(layout, *file);
                           },
                           &sources};

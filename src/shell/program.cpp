@@ -168,11 +168,22 @@ void Program::WriteDestinationByte(char letter) {
   auto file = platform_.dos.Open(kOptionsFile, platform::OpenMode::kRandom, error);
   if (file) {
     error = file->Write(kDestinationByte - 1, std::string(1, letter));
+    // A file the user may only read (its handle only reads) loses nothing when it holds the
+    // letter already.
+    std::string held;
+    if (error == platform::dos_error::kBadFileMode &&
+        file->Read(kDestinationByte - 1, 1, held) == 0 && held[0] == letter) {
+      error = 0;
+    }
     // A write the host refuses only at the close is as lost as one refused at once.
     const int closed = file->Close();
     if (error == 0) error = closed;
   }
-  if (!file || error != 0) {
+  if (error == platform::dos_error::kBadFileMode) {
+    platform_.screen.Print("The output destination could not be saved: " +
+                           std::string(kOptionsFile) + " may only be read");
+    platform_.screen.LineEnd();
+  } else if (!file || error != 0) {
     platform_.screen.Print("The output destination could not be saved - DOS error" +
                            FormatNumber(error));
     platform_.screen.LineEnd();

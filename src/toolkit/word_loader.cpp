@@ -55,7 +55,9 @@ LoadedWords LoadWordTable(platform::Platform& p) {
   }
 
   screen.PrintAt(15, 30, "Reading LANGUAGE.ZTG ");
-  int count = files.LoadFileLines(kLanguageFile);
+  // Only read: a working folder the user may not write (another user's, a read-only disk)
+  // still has its words.
+  int count = files.LoadFileLines(kLanguageFile, FileUtilities::Access::kReadOnly);
   if (count == 0) {
     const std::string message =
         "Can not read LANGUAGE.ZTG  file - DOS error" + FormatNumber(files.FileError);

@@ -78,4 +78,25 @@ int RunUnprivileged(const std::function<int()>& check) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void ReadOnlyForUnprivileged(const std::filesystem::path& folder, bool writable) {
+  namespace fs = std::filesystem;
+  constexpr fs::perms kRead =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  constexpr fs::perms kEnter =
+      fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  // Root writes anyway; its right to write keeps the folder as any user's own would be.
+  const bool owner_writes = writable || ::geteuid() == 0;
+  auto apply = [&](const fs::path& path, bool is_folder) {
+    fs::perms perms = kRead | (is_folder ? kEnter : fs::perms::none);
+    if (owner_writes) perms |= fs::perms::owner_write;
+    fs::permissions(path, perms);
+  };
+  // The folder is opened for writing first and closed last, so that its entries can be changed.
+  if (writable) apply(folder, true);
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_symlink()) apply(entry.path(), entry.is_directory());  // never a link's target
+  }
+  apply(folder, true);
+}
+
 }  // namespace zt::platform::testing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,5 +46,11 @@ class FaultyDos final : public Dos {
 // when the child could not be started or did not finish. Files the check uses must be
 // reachable by nobody.
 int RunUnprivileged(const std::function<int()>& check);
+
+// Makes folder, and everything in it, one that the user RunUnprivileged runs as may read and
+// enter but not write: under root, readable by all and writable by root alone (the user is then
+// nobody); otherwise read-only for its owner too. writable = true gives the owner back the
+// right to write, so that the folder can be removed.
+void ReadOnlyForUnprivileged(const std::filesystem::path& folder, bool writable = false);
 
 }  // namespace zt::platform::testing

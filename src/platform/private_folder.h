@@ -1,0 +1,48 @@
+// A folder of the process's own under the temporary folder, for the files a program keeps
+// while it runs but may not, or must not, keep in the folder it works on (a working folder the
+// user may only read, a chart that only reads its working folder).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/posix_dos.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+#include "platform/signal_cleanup.h"
+
+namespace zt::platform {
+
+// Made by mkdtemp (mode 0700: no other user reaches what is in it) as $TMPDIR/PREFIXxxxxxx, and
+// removed with everything in it when the object goes. A fatal signal removes it too once the
+// files registered in it (RemovedOnSignal) are gone.
+class PrivateFolder {
+ public:
+  // Null, with the reason in error, when the folder cannot be made.
+  static std::unique_ptr<PrivateFolder> Make(std::string_view prefix, std::string& error);
+  ~PrivateFolder();
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Its files by DOS name; drive C: is the folder itself, so no name reaches outside it. The
+  // devices are nobody's: SCRN: is a screen nobody sees, the printer ports refuse every job.
+  Dos& dos() { return dos_; }
+
+ private:
+  class NoPrinters final : public Printers {
+   public:
+    std::unique_ptr<PrinterJob> Open(int) override { return nullptr; }
+  };
+
+  explicit PrivateFolder(std::string path);
+
+  std::string path_;
+  RemovedOnSignal on_signal_;
+  Screen screen_;
+  NoPrinters printers_;
+  PosixDos dos_;
+};
+
+}  // namespace zt::platform
