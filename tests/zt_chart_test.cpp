@@ -300,6 +300,11 @@ TEST(ZtChartRows, MoreRowsContinueTheSameChart) {
   EXPECT_EQ(all.chart.R, 2 + 9 + 1023);
 }
 
+std::string ReadHostFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // zt-chart run as a program.
 struct ProgramRun {
   int status = -1;
@@ -478,37 +483,57 @@ TEST(ZtChartProgram, CheckWarnsOnStandardErrorAndMarksThePicture) {
   EXPECT_EQ(RunChart(m.dir(), "1 --format svg -o -").out.find("\u26a0"), std::string::npos);
 }
 
-// --print hands the PDF to the spooler found on PATH, as a job its filters see (not raw);
-// without one, the bytes go to LPT1.PRN and the message is zt-timeline's.
-TEST(ZtChartProgram, PrintGoesToTheSpoolerOrSaysWhereItWent) {
-  platform::TestPlatform m;
-  WriteFolder(m, 0);
-  ImportDemoFamily(m);
-  const fs::path bin = m.dir() / "bin";
-  fs::create_directories(bin);
-  {
-    std::ofstream lp(bin / "lp");
-    lp << "#!/bin/sh\necho \"$@\" > '" << (m.dir() / "lp.args").string() << "'\n/bin/cat > '"
-       << (m.dir() / "lp.job").string() << "'\n";
-  }
-  fs::permissions(bin / "lp", fs::perms::owner_all);
-  auto slurp = [](const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// --print hands the PDF to the spooler found on PATH, as a job its filters see (not raw).
+// Without one, or when it refuses the job, the run fails and nothing is written: a PDF is never
+// put into the printer-port file, where it would spoil the jobs zt-timeline printed there.
+TEST(ZtChartProgram, PrintGoesToTheSpoolerOrFailsWritingNothing) {
+  struct Case {
+    const char* what;
+    const char* lp;  // the stand-in spooler's script, or none on PATH
+    std::string args;
+    int status;
+    std::string err;  // all of standard error
+    bool spooled;
+  } cases[] = {
+      {"a spooler", "/bin/cat > \"$JOB\"", "1 --print", 0,
+       "zt-chart: Sent to the printer spooler (lp).\n", true},
+      {"no spooler", nullptr, "1 --print", 1,
+       "zt-chart: no print spooler (lp or lpr) was found; write the chart with -o FILE.pdf\n",
+       false},
+      {"no spooler, with an output", nullptr, "1 --print -o chart.txt", 1,
+       "zt-chart: no print spooler (lp or lpr) was found; write the chart with -o FILE.pdf\n",
+       false},
+      {"a spooler that refuses", "/bin/cat > /dev/null; exit 1", "1 --print -o chart.txt", 1,
+       "zt-chart: the print spooler (lp) refused the chart; write the chart with -o FILE.pdf\n",
+       false},
   };
-  const ProgramRun spooled = RunChart(m.dir(), "1 --print", "PATH='" + bin.string() + "'");
-  EXPECT_EQ(spooled.status, 0) << spooled.err;
-  EXPECT_NE(spooled.err.find("Sent to the printer spooler (lp)."), std::string::npos)
-      << spooled.err;
-  EXPECT_EQ(slurp(m.dir() / "lp.args"), "-s\n");
-  EXPECT_EQ(slurp(m.dir() / "lp.job").rfind("%PDF-", 0), 0u);
-
-  const fs::path empty = m.dir() / "nothing";
-  fs::create_directories(empty);
-  const ProgramRun none = RunChart(m.dir(), "1 --print", "PATH='" + empty.string() + "'");
-  EXPECT_EQ(none.status, 0) << none.err;
-  EXPECT_NE(none.err.find("Printed into the file LPT1.PRN."), std::string::npos) << none.err;
-  EXPECT_EQ(slurp(m.dir() / "LPT1.PRN").rfind("%PDF-", 0), 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::TestPlatform m;
+    WriteFolder(m, 0);
+    ImportDemoFamily(m);
+    const fs::path bin = m.dir().parent_path() / (m.dir().filename().string() + ".bin");
+    fs::create_directories(bin);
+    if (c.lp) {
+      std::ofstream(bin / "lp") << "#!/bin/sh\necho \"$@\" > \"$ARGS\"\n" << c.lp << "\n";
+      fs::permissions(bin / "lp", fs::perms::owner_all);
+    }
+    const fs::path job = bin / "job", args = bin / "args";
+    const auto state = FolderState(m.dir());
+    const ProgramRun run = RunChart(
+        m.dir(), c.args,
+        "PATH='" + bin.string() + "' JOB='" + job.string() + "' ARGS='" + args.string() + "'");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    if (c.spooled) {
+      EXPECT_EQ(ReadHostFile(args), "-s\n");
+      EXPECT_EQ(ReadHostFile(job).rfind("%PDF-", 0), 0u);
+    }
+    // No LPT1.PRN, no chart.txt: the working folder is as it was.
+    EXPECT_EQ(FolderState(m.dir()), state);
+    fs::remove_all(bin);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // zt-chart: the timeline chart of a working folder drawn without the keyboard, into text,
 // pictures, a web page or a table.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
+    // Looked for first: with no spooler nothing is drawn and nothing written.
+    std::optional<zt::platform::SpoolerCommand> spooler;
+    if (args.print) spooler = PdfSpooler();
     const DrawnChart drawn = DrawBatchChart(args.session);
     if (args.output != "-" && !args.output.empty() && IsChartInput(drawn, args.output)) {
       std::fprintf(stderr, "zt-chart: %s is a file the chart is read from: give another name\n",
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
       }
     }
     if (args.print) {
-      const std::string note = PrintPdf(RenderChart(drawn, args, "pdf", warnings));
+      const std::string note = PrintPdf(*spooler, RenderChart(drawn, args, "pdf", warnings));
       std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
     }
     if (!args.output.empty()) {
