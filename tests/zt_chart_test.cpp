@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -534,6 +536,158 @@ TEST(ZtChartProgram, PrintGoesToTheSpoolerOrFailsWritingNothing) {
     EXPECT_EQ(FolderState(m.dir()), state);
     fs::remove_all(bin);
   }
+}
+
+// A working folder whose data folder is a folder of its own: every name the programs keep in
+// either is refused as an output, in any case of letters, by any spelling of the folder and
+// through a link, whether the file is there or not; other names are written.
+TEST(ZtChartProgram, AnOutputNamingAFileOfTheWorkingFolderIsRefused) {
+  platform::TestPlatform m;
+  WriteWorkingFolder(m, StandardOptions().Short(180, "  A").Short(40, "  0").Long(13, "data"));
+  m.WriteFile("LANGUAGE.ZTG", setup::LanguageFileBytes());
+  m.WriteFile("SIDEWAYS.DTA", "letters");
+  gedcom::ImportRequest request;
+  request.gedcom_path = std::string(ZT_DATA_DIR) + "/demo-family.ged";
+  request.data_dir = (m.dir() / "data").string();
+  ASSERT_EQ(gedcom::ImportGedcom(request).status, gedcom::ImportStatus::kOk);
+  fs::create_symlink("SIDEWAYS.DTA", m.dir() / "letters.txt");
+  fs::create_symlink("data/ZTMARR.DT5", m.dir() / "marriages.txt");
+  const std::string self = "../" + m.dir().filename().string();
+  const std::string own = "is one of the files of the working folder or its data folder";
+  const std::string read = "is a file the chart is read from";
+  struct Case {
+    std::string output;
+    std::string says;  // empty: written
+  } cases[] = {
+      {"SIDEWAYS.DTA", own},
+      {"sideways.dta", own},
+      {"letters.txt", own},
+      {".zt-import-switch", own},
+      {"data/.zt-import-switch", own},
+      {self + "/data/.ZT-Import-Switch", own},
+      {"data/.zt-import-switch.tmp12-0", own},
+      {"data/.zt-import-ab12cd", own},
+      {"ZTOPTION.DT5", read},
+      {self + "/ztoption.dt5", own},
+      {"ZTEVENTS.TXT", own},
+      {"ztevents.ztp", own},
+      {"LANGUAGE.ZTG", read},
+      {"data/ZTMARR.DT5", read},
+      {"marriages.txt", read},
+      {"data/ztmail.dt5", own},
+      {"data/ALTKEYS.DT5", own},
+      {"ZTAUDIT.TXT", own},
+      {"ZTTEMPAH.DAT", own},
+      {"LPT1.PRN", own},
+      {"data/lpt2.prn", own},
+      {"chart.txt", ""},
+      {"data/ZTPERSON.TXT", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const auto state = FolderState(m.dir());
+    const auto data_state = FolderState(m.dir() / "data");
+    const ProgramRun run = RunChart(m.dir(), "1 --format txt -o '" + c.output + "'");
+    if (c.says.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(fs::remove(m.dir() / c.output));
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "zt-chart: " + c.output + " " + c.says + ": give another name\n");
+    }
+    EXPECT_EQ(FolderState(m.dir()), state);
+    EXPECT_EQ(FolderState(m.dir() / "data"), data_state);
+  }
+}
+
+// -o over what is there keeps it: a private file stays private, a link stays a link with the
+// chart where it ends, a file of several names is refused rather than parted from them, and a
+// link that ends nowhere is refused.
+TEST(ZtChartProgram, AnOutputKeepsWhatItReplaces) {
+  platform::TestPlatform m;
+  WriteFolder(m, 0);
+  ImportDemoFamily(m);
+  const std::string chart = RunChart(m.dir(), "1 -o -").out;
+  ASSERT_FALSE(chart.empty());
+  const fs::path out = m.dir().parent_path() / (m.dir().filename().string() + ".charts");
+  const fs::path at = out / "chart.txt", real = out / "real.txt";
+  auto file = [](const fs::path& path, fs::perms mode) {  // "old", of mode
+    std::ofstream(path) << "old";
+    fs::permissions(path, mode);
+  };
+  using P = fs::perms;
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // what is at chart.txt before
+    int status;
+    std::string err;                 // in standard error
+    bool link_after;                 // chart.txt is still a link
+    std::string holds;               // read through chart.txt after (empty: the chart)
+    P mode;                          // of the file chart.txt is or ends at
+    std::vector<std::string> names;  // in the folder after
+  } cases[] = {
+      {"a private file",
+       [&] { file(at, P::owner_read | P::owner_write); },
+       0,
+       "",
+       false,
+       "",
+       P::owner_read | P::owner_write,
+       {"chart.txt"}},
+      {"a link to a file",
+       [&] {
+         file(real, P::owner_read | P::owner_write | P::group_read);
+         fs::create_symlink("real.txt", at);
+       },
+       0,
+       "",
+       true,
+       "",
+       P::owner_read | P::owner_write | P::group_read,
+       {"chart.txt", "real.txt"}},
+      {"a file of two names",
+       [&] {
+         file(real, P::owner_read | P::owner_write);
+         fs::create_hard_link(real, at);
+       },
+       1,
+       "chart.txt has 1 other hard link; a new file there would part it from it: give "
+       "another name",
+       false,
+       "old",
+       P::owner_read | P::owner_write,
+       {"chart.txt", "real.txt"}},
+      {"a link that ends nowhere",
+       [&] { fs::create_symlink("real.txt", at); },
+       1,
+       "chart.txt is a symbolic link to a file that does not exist",
+       true,
+       "",
+       P::none,
+       {"chart.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    c.make();
+    const ProgramRun run = RunChart(m.dir(), "1 -o '" + at.string() + "'");
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_EQ(fs::is_symlink(at), c.link_after);
+    if (fs::exists(at)) {
+      EXPECT_EQ(ReadHostFile(at), c.holds.empty() ? chart : c.holds);
+      EXPECT_EQ(fs::status(at).permissions(), c.mode);
+      if (fs::exists(real)) {
+        EXPECT_EQ(ReadHostFile(real), ReadHostFile(at));
+      }
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.names);
+  }
+  fs::remove_all(out);
 }
 
 }  // namespace

@@ -204,14 +204,6 @@ std::unique_ptr<platform::DosFile> OpenEvents(BatchMachine& m, platform::Dos& wo
 
 }  // namespace
 
-bool IsChartInput(const DrawnChart& drawn, const std::string& path) {
-  std::error_code ec;
-  for (const std::string& input : drawn.readFiles) {
-    if (!input.empty() && fs::equivalent(path, input, ec)) return true;
-  }
-  return false;
-}
-
 bool UncertainDate(std::string_view stored) {
   const std::string word = Upper(Trim(stored).substr(0, 4));
   for (const std::string_view q : {"ABT", "BEF", "AFT", "EST", "CAL", "BET"}) {
@@ -248,6 +240,7 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
     // never a chart of three new files and two old ones.
     std::string why;
     const std::string data_dir = m.dos.HostPath(data_path.empty() ? "." : data_path);
+    drawn.dataDir = data_dir;
     const database::SwitchCheck check = database::CheckLeftSwitch(data_dir, 2000, why);
     if (check == database::SwitchCheck::kBusy || check == database::SwitchCheck::kFailed) {
       Fail("cannot open the database of " + request.dir + ": " + why);

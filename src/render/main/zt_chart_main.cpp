@@ -12,6 +12,7 @@
 #include "render/chart_formats.h"
 #include "render/chart_options.h"
 #include "render/chart_session.h"
+#include "render/output_guard.h"
 
 // fontconfig and pango keep their font caches for the whole process and never free them;
 // the leak checker of a sanitizer build is told so (other builds never call this). Freeing
@@ -35,6 +36,14 @@ bool WriteStdout(const std::string& bytes) {
          std::fflush(stdout) == 0;
 }
 
+// The output as a user named it: through a link to its file, into a pipe or device, never
+// parting a hard link.
+zt::platform::ReplaceOptions OutputOptions() {
+  zt::platform::ReplaceOptions options;
+  options.userOutput = true;
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,10 +64,12 @@ int main(int argc, char** argv) {
     std::optional<zt::platform::SpoolerCommand> spooler;
     if (args.print) spooler = PdfSpooler();
     const DrawnChart drawn = DrawBatchChart(args.session);
-    if (args.output != "-" && !args.output.empty() && IsChartInput(drawn, args.output)) {
-      std::fprintf(stderr, "zt-chart: %s is a file the chart is read from: give another name\n",
-                   args.output.c_str());
-      return 1;
+    if (args.output != "-" && !args.output.empty()) {
+      if (const std::string refusal = OutputRefusal(drawn, args.session.dir, args.output);
+          !refusal.empty()) {
+        std::fprintf(stderr, "zt-chart: %s\n", refusal.c_str());
+        return 1;
+      }
     }
     std::vector<ChartWarning> warnings;
     if (args.check) {
@@ -78,7 +89,8 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "zt-chart: cannot write to standard output\n");
           return 1;
         }
-      } else if (std::string error; !zt::platform::ReplaceFile(args.output, bytes, error)) {
+      } else if (std::string error;
+                 !zt::platform::ReplaceFile(args.output, bytes, error, OutputOptions())) {
         // Written aside and renamed into place: an existing file stays whole when this fails.
         std::fprintf(stderr, "zt-chart: %s\n", error.c_str());
         return 1;
