@@ -2,10 +2,18 @@
 // whole interactive program over the test machine, whose file output must be the very bytes
 // of zt-chart's CP437 text; and zt-chart as a user runs it (exit statuses, messages, a working
 // folder left as it was, no half-written output).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +28,7 @@
 #include "database/record_layouts.h"
 #include "database/record_writer.h"
 #include "gedcom/import.h"
+#include "platform/host_files.h"
 #include "platform/system_clock.h"
 #include "platform/testing/test_platform.h"
 #include "render/chart_session.h"
@@ -688,6 +697,112 @@ TEST(ZtChartProgram, AnOutputKeepsWhatItReplaces) {
     EXPECT_EQ(names, c.names);
   }
   fs::remove_all(out);
+}
+
+// zt-chart started in the background in cwd, with the environment's additions, its standard
+// output and error thrown away; each termination signal as it is at an interactive start.
+pid_t StartChart(const fs::path& cwd, const std::vector<std::string>& args,
+                 const std::vector<std::pair<std::string, std::string>>& env) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (const int sig : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) signal(sig, SIG_DFL);
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, STDOUT_FILENO);
+  dup2(null, STDERR_FILENO);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> argv{const_cast<char*>(ZT_CHART_BIN)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  if (chdir(cwd.c_str()) == 0) execv(ZT_CHART_BIN, argv.data());
+  _exit(127);
+}
+
+// Waits (generously: a loaded machine) until ready() holds while the child runs; false when
+// the child ended first or the wait gave out.
+bool WaitUntil(pid_t child, const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ready()) return true;
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      ADD_FAILURE() << "zt-chart ended first, status " << status;
+      return false;
+    }
+    poll(nullptr, 0, 10);
+  }
+  ADD_FAILURE() << "zt-chart never got there";
+  return false;
+}
+
+// The entries of a folder whose names begin with prefix.
+std::vector<fs::path> EntriesStarting(const fs::path& dir, const std::string& prefix) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
+  }
+  return found;
+}
+
+// A run killed by any termination signal leaves none of its temporary files and folders: not
+// the private folder of the walk (with the work file and the copy of the events file in it),
+// killed while the events file is read from a pipe that gives a line and then waits; not the
+// output's file aside, killed once it is written and synced (a test hold stops it there).
+TEST(ZtChartProgram, AKilledRunLeavesNoTemporaryFileOrFolder) {
+  platform::TestPlatform m;
+  WriteFolder(m, 0);
+  ImportDemoFamily(m);
+  const fs::path base = m.dir().parent_path() / (m.dir().filename().string() + ".kill");
+  const fs::path tmp = base / "tmp", out = base / "out", events = base / "events.fifo";
+  for (const int sig : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) {
+    for (const bool during_walk : {true, false}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (during_walk ? " during the walk" : " aside"));
+      fs::remove_all(base);
+      fs::create_directories(tmp);
+      fs::create_directories(out);
+      std::ofstream(out / "chart.txt") << "the old chart";
+      ASSERT_EQ(mkfifo(events.c_str(), 0600), 0);
+      std::vector<std::string> args{"1", "--format", "txt", "-o", (out / "chart.txt").string()};
+      std::vector<std::pair<std::string, std::string>> env{{"TMPDIR", tmp.string()}};
+      if (during_walk) {
+        args.insert(args.end(), {"--events", events.string()});
+      } else {
+        env.emplace_back("ZT_CHART_TEST_HOLD", "output");
+      }
+      const pid_t child = StartChart(m.dir(), args, env);
+      ASSERT_GT(child, 0);
+      platform::UniqueFd writer;
+      bool there = false;
+      if (during_walk) {
+        // The pipe opens for writing once zt-chart reads it; a line goes in and it stays open.
+        there = WaitUntil(child, [&] {
+          writer = platform::UniqueFd(open(events.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+          return writer.valid();
+        });
+        const std::string line = "1900 1910 An event\r\n";
+        there = there && platform::WriteAll(writer.get(), line) && WaitUntil(child, [&] {
+                  const auto walk = EntriesStarting(tmp, "zt-chart-");
+                  std::error_code ec;
+                  return walk.size() == 1 && fs::exists(walk[0] / "ZTTEMPAH.DAT") &&
+                         fs::file_size(walk[0] / "EVENTS.TXT", ec) == line.size();
+                });
+      } else {
+        there = WaitUntil(child, [&] { return !EntriesStarting(out, "chart.txt.tmp").empty(); });
+      }
+      kill(child, there ? sig : SIGKILL);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+      EXPECT_TRUE(fs::is_empty(tmp));
+      EXPECT_EQ(EntriesStarting(out, ""), std::vector<fs::path>{out / "chart.txt"});
+      EXPECT_EQ(ReadHostFile(out / "chart.txt"), "the old chart");
+    }
+  }
+  fs::remove_all(base);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The batch entry to the chart.
 #include "render/chart_session.h"
 
-#include <stdlib.h>
-
 #include <bit>
 #include <filesystem>
 #include <memory>
@@ -24,6 +22,7 @@
 #include "platform/spool_printers.h"
 #include "platform/system_clock.h"
 #include "platform/text.h"
+#include "render/temp_folder.h"
 #include "shell/program.h"
 #include "shell/word_loader.h"
 #include "toolkit/field_editor.h"
@@ -50,27 +49,6 @@ class NoKeyboard final : public platform::Keyboard {
 class NoChain final : public platform::Chain {
  public:
   std::string HandBack() override { return {}; }
-};
-
-// A private folder for the work file, so that the working folder is only read.
-class TempFolder {
- public:
-  TempFolder() {
-    std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "zt-chart-XXXXXX").string();
-    if (ec || mkdtemp(pattern.data()) == nullptr) Fail("cannot make a temporary folder");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 // What the program printed on its screen before it ended: its own message.
@@ -183,12 +161,12 @@ std::string PlaceName(database::Database& db, std::int32_t code) {
 // so that any host name reaches the DOS layer), else ZTEVENTS.TXT of the working folder, else
 // its spare copy ZTEVENTS.ZTP read in place (the interactive chart would first copy it).
 std::unique_ptr<platform::DosFile> OpenEvents(BatchMachine& m, platform::Dos& work_dos,
-                                              const fs::path& temp, const std::string& asked) {
+                                              const TempFolder& temp, const std::string& asked) {
   int error = 0;
   if (!asked.empty()) {
-    std::error_code ec;
-    fs::copy_file(asked, temp / "EVENTS.TXT", ec);
-    if (ec) Fail("cannot read the events file " + asked + ": " + ec.message());
+    if (std::string why; !temp.CopyIn(asked, "EVENTS.TXT", why)) {
+      Fail("cannot read the events file " + asked + ": " + why);
+    }
     auto file = work_dos.Open("EVENTS.TXT", platform::OpenMode::kInput, error);
     if (!file) Fail(chart::FaultText("cannot read the events file " + asked, error));
     return file;
@@ -281,7 +259,7 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
                           options,
                           chart::WalkBound::kChartFull,
                           [&](chart::ChartLayout& layout) {
-                            auto file = OpenEvents(m, work_dos, temp.path(), request.eventsFile);
+                            auto file = OpenEvents(m, work_dos, temp, request.eventsFile);
                             if (file) events_error = chart::AddEventLines(layout, *file);
                           },
                           &sources};

@@ -1,12 +1,16 @@
 // zt-chart: the timeline chart of a working folder drawn without the keyboard, into text,
 // pictures, a web page or a table.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/signal_cleanup.h"
 #include "platform/version.h"
 #include "render/chart_checks.h"
 #include "render/chart_formats.h"
@@ -37,10 +41,17 @@ bool WriteStdout(const std::string& bytes) {
 }
 
 // The output as a user named it: through a link to its file, into a pipe or device, never
-// parting a hard link.
+// parting a hard link. A test holds the program here (ZT_CHART_TEST_HOLD=output), the output
+// written aside and synced, until a signal ends it.
 zt::platform::ReplaceOptions OutputOptions() {
   zt::platform::ReplaceOptions options;
   options.userOutput = true;
+  const char* hold = std::getenv("ZT_CHART_TEST_HOLD");
+  if (hold != nullptr && std::string_view(hold) == "output") {
+    options.beforeRename = [](const std::string&) {
+      for (;;) ::pause();
+    };
+  }
   return options;
 }
 
@@ -59,6 +70,8 @@ int main(int argc, char** argv) {
     std::puts(zt::platform::VersionLine("zt-chart").c_str());
     return 0;
   }
+  // The private folder of the walk and the output's file aside go with the program.
+  const zt::platform::RemoveOnTermination cleanup;
   try {
     // Looked for first: with no spooler nothing is drawn and nothing written.
     std::optional<zt::platform::SpoolerCommand> spooler;
