@@ -94,7 +94,7 @@ TEST(HostFiles, AReplacedFileKeepsItsPermissionsButNoSetIdBits) {
   struct Case {
     mode_t before, after;
   } cases[] = {{0600, 0600}, {0640, 0640},  {0644, 0644},  {0444, 0444},
-               {0750, 0750}, {04755, 0755}, {02770, 0770}, {0000, 0000}};
+               {0750, 0750}, {04755, 0755}, {02770, 0770}, {0604, 0604}};
   for (const bool user_output : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << std::oct << c.before << " user output " << user_output);
