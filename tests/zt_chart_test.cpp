@@ -2,11 +2,21 @@
 // whole interactive program over the test machine, whose file output must be the very bytes
 // of zt-chart's CP437 text; and zt-chart as a user runs it (exit statuses, messages, a working
 // folder left as it was, no half-written output).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -18,6 +28,7 @@
 #include "database/record_layouts.h"
 #include "database/record_writer.h"
 #include "gedcom/import.h"
+#include "platform/host_files.h"
 #include "platform/system_clock.h"
 #include "platform/testing/test_platform.h"
 #include "render/chart_session.h"
@@ -300,6 +311,11 @@ TEST(ZtChartRows, MoreRowsContinueTheSameChart) {
   EXPECT_EQ(all.chart.R, 2 + 9 + 1023);
 }
 
+std::string ReadHostFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // zt-chart run as a program.
 struct ProgramRun {
   int status = -1;
@@ -489,37 +505,315 @@ TEST(ZtChartProgram, CheckWarnsOnStandardErrorAndMarksThePicture) {
   EXPECT_EQ(RunChart(m.dir(), "1 --format svg -o -").out.find("\u26a0"), std::string::npos);
 }
 
-// --print hands the PDF to the spooler found on PATH, as a job its filters see (not raw);
-// without one, the bytes go to LPT1.PRN and the message is zt-timeline's.
-TEST(ZtChartProgram, PrintGoesToTheSpoolerOrSaysWhereItWent) {
+// --print hands the PDF to the spooler found on PATH, as a job its filters see (not raw).
+// Without one, or when it refuses the job, the run fails and nothing is written: a PDF is never
+// put into the printer-port file, where it would spoil the jobs zt-timeline printed there.
+TEST(ZtChartProgram, PrintGoesToTheSpoolerOrFailsWritingNothing) {
+  struct Case {
+    const char* what;
+    const char* lp;  // the stand-in spooler's script, or none on PATH
+    std::string args;
+    int status;
+    std::string err;  // all of standard error
+    bool spooled;
+  } cases[] = {
+      {"a spooler", "/bin/cat > \"$JOB\"", "1 --print", 0,
+       "zt-chart: Sent to the printer spooler (lp).\n", true},
+      {"no spooler", nullptr, "1 --print", 1,
+       "zt-chart: no print spooler (lp or lpr) was found; write the chart with -o FILE.pdf\n",
+       false},
+      {"no spooler, with an output", nullptr, "1 --print -o chart.txt", 1,
+       "zt-chart: no print spooler (lp or lpr) was found; write the chart with -o FILE.pdf\n",
+       false},
+      {"a spooler that refuses", "/bin/cat > /dev/null; exit 1", "1 --print -o chart.txt", 1,
+       "zt-chart: the print spooler (lp) refused the chart; write the chart with -o FILE.pdf\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::TestPlatform m;
+    WriteFolder(m, 0);
+    ImportDemoFamily(m);
+    const fs::path bin = m.dir().parent_path() / (m.dir().filename().string() + ".bin");
+    fs::create_directories(bin);
+    if (c.lp) {
+      std::ofstream(bin / "lp") << "#!/bin/sh\necho \"$@\" > \"$ARGS\"\n" << c.lp << "\n";
+      fs::permissions(bin / "lp", fs::perms::owner_all);
+    }
+    const fs::path job = bin / "job", args = bin / "args";
+    const auto state = FolderState(m.dir());
+    const ProgramRun run = RunChart(
+        m.dir(), c.args,
+        "PATH='" + bin.string() + "' JOB='" + job.string() + "' ARGS='" + args.string() + "'");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    if (c.spooled) {
+      EXPECT_EQ(ReadHostFile(args), "-s\n");
+      EXPECT_EQ(ReadHostFile(job).rfind("%PDF-", 0), 0u);
+    }
+    // No LPT1.PRN, no chart.txt: the working folder is as it was.
+    EXPECT_EQ(FolderState(m.dir()), state);
+    fs::remove_all(bin);
+  }
+}
+
+// A working folder whose data folder is a folder of its own: every name the programs keep in
+// either is refused as an output, in any case of letters, by any spelling of the folder and
+// through a link, whether the file is there or not; other names are written.
+TEST(ZtChartProgram, AnOutputNamingAFileOfTheWorkingFolderIsRefused) {
+  platform::TestPlatform m;
+  WriteWorkingFolder(m, StandardOptions().Short(180, "  A").Short(40, "  0").Long(13, "data"));
+  m.WriteFile("LANGUAGE.ZTG", setup::LanguageFileBytes());
+  m.WriteFile("SIDEWAYS.DTA", "letters");
+  gedcom::ImportRequest request;
+  request.gedcom_path = std::string(ZT_DATA_DIR) + "/demo-family.ged";
+  request.data_dir = (m.dir() / "data").string();
+  ASSERT_EQ(gedcom::ImportGedcom(request).status, gedcom::ImportStatus::kOk);
+  fs::create_symlink("SIDEWAYS.DTA", m.dir() / "letters.txt");
+  fs::create_symlink("data/ZTMARR.DT5", m.dir() / "marriages.txt");
+  const std::string self = "../" + m.dir().filename().string();
+  const std::string own = "is one of the files of the working folder or its data folder";
+  const std::string read = "is a file the chart is read from";
+  struct Case {
+    std::string output;
+    std::string says;  // empty: written
+  } cases[] = {
+      {"SIDEWAYS.DTA", own},
+      {"sideways.dta", own},
+      {"letters.txt", own},
+      {".zt-import-switch", own},
+      {"data/.zt-import-switch", own},
+      {self + "/data/.ZT-Import-Switch", own},
+      {"data/.zt-import-switch.tmp12-0", own},
+      {"data/.zt-import-ab12cd", own},
+      {"ZTOPTION.DT5", read},
+      {self + "/ztoption.dt5", own},
+      {"ZTEVENTS.TXT", own},
+      {"ztevents.ztp", own},
+      {"LANGUAGE.ZTG", read},
+      {"data/ZTMARR.DT5", read},
+      {"marriages.txt", read},
+      {"data/ztmail.dt5", own},
+      {"data/ALTKEYS.DT5", own},
+      {"ZTAUDIT.TXT", own},
+      {"ZTTEMPAH.DAT", own},
+      {"LPT1.PRN", own},
+      {"data/lpt2.prn", own},
+      {"chart.txt", ""},
+      {"data/ZTPERSON.TXT", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const auto state = FolderState(m.dir());
+    const auto data_state = FolderState(m.dir() / "data");
+    const ProgramRun run = RunChart(m.dir(), "1 --format txt -o '" + c.output + "'");
+    if (c.says.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(fs::remove(m.dir() / c.output));
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "zt-chart: " + c.output + " " + c.says + ": give another name\n");
+    }
+    EXPECT_EQ(FolderState(m.dir()), state);
+    EXPECT_EQ(FolderState(m.dir() / "data"), data_state);
+  }
+}
+
+// -o over what is there keeps it: a private file stays private, a link stays a link with the
+// chart where it ends, a file of several names is refused rather than parted from them, and a
+// link that ends nowhere is refused.
+TEST(ZtChartProgram, AnOutputKeepsWhatItReplaces) {
   platform::TestPlatform m;
   WriteFolder(m, 0);
   ImportDemoFamily(m);
-  const fs::path bin = m.dir() / "bin";
-  fs::create_directories(bin);
-  {
-    std::ofstream lp(bin / "lp");
-    lp << "#!/bin/sh\necho \"$@\" > '" << (m.dir() / "lp.args").string() << "'\n/bin/cat > '"
-       << (m.dir() / "lp.job").string() << "'\n";
-  }
-  fs::permissions(bin / "lp", fs::perms::owner_all);
-  auto slurp = [](const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string chart = RunChart(m.dir(), "1 -o -").out;
+  ASSERT_FALSE(chart.empty());
+  const fs::path out = m.dir().parent_path() / (m.dir().filename().string() + ".charts");
+  const fs::path at = out / "chart.txt", real = out / "real.txt";
+  auto file = [](const fs::path& path, fs::perms mode) {  // "old", of mode
+    std::ofstream(path) << "old";
+    fs::permissions(path, mode);
   };
-  const ProgramRun spooled = RunChart(m.dir(), "1 --print", "PATH='" + bin.string() + "'");
-  EXPECT_EQ(spooled.status, 0) << spooled.err;
-  EXPECT_NE(spooled.err.find("Sent to the printer spooler (lp)."), std::string::npos)
-      << spooled.err;
-  EXPECT_EQ(slurp(m.dir() / "lp.args"), "-s\n");
-  EXPECT_EQ(slurp(m.dir() / "lp.job").rfind("%PDF-", 0), 0u);
+  using P = fs::perms;
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // what is at chart.txt before
+    int status;
+    std::string err;                 // in standard error
+    bool link_after;                 // chart.txt is still a link
+    std::string holds;               // read through chart.txt after (empty: the chart)
+    P mode;                          // of the file chart.txt is or ends at
+    std::vector<std::string> names;  // in the folder after
+  } cases[] = {
+      {"a private file",
+       [&] { file(at, P::owner_read | P::owner_write); },
+       0,
+       "",
+       false,
+       "",
+       P::owner_read | P::owner_write,
+       {"chart.txt"}},
+      {"a link to a file",
+       [&] {
+         file(real, P::owner_read | P::owner_write | P::group_read);
+         fs::create_symlink("real.txt", at);
+       },
+       0,
+       "",
+       true,
+       "",
+       P::owner_read | P::owner_write | P::group_read,
+       {"chart.txt", "real.txt"}},
+      {"a file of two names",
+       [&] {
+         file(real, P::owner_read | P::owner_write);
+         fs::create_hard_link(real, at);
+       },
+       1,
+       "chart.txt has 1 other hard link; a new file there would part it from it: give "
+       "another name",
+       false,
+       "old",
+       P::owner_read | P::owner_write,
+       {"chart.txt", "real.txt"}},
+      {"a link that ends nowhere",
+       [&] { fs::create_symlink("real.txt", at); },
+       1,
+       "chart.txt is a symbolic link to a file that does not exist",
+       true,
+       "",
+       P::none,
+       {"chart.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    c.make();
+    const ProgramRun run = RunChart(m.dir(), "1 -o '" + at.string() + "'");
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_EQ(fs::is_symlink(at), c.link_after);
+    if (fs::exists(at)) {
+      EXPECT_EQ(ReadHostFile(at), c.holds.empty() ? chart : c.holds);
+      EXPECT_EQ(fs::status(at).permissions(), c.mode);
+      if (fs::exists(real)) {
+        EXPECT_EQ(ReadHostFile(real), ReadHostFile(at));
+      }
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.names);
+  }
+  fs::remove_all(out);
+}
 
-  const fs::path empty = m.dir() / "nothing";
-  fs::create_directories(empty);
-  const ProgramRun none = RunChart(m.dir(), "1 --print", "PATH='" + empty.string() + "'");
-  EXPECT_EQ(none.status, 0) << none.err;
-  EXPECT_NE(none.err.find("Printed into the file LPT1.PRN."), std::string::npos) << none.err;
-  EXPECT_EQ(slurp(m.dir() / "LPT1.PRN").rfind("%PDF-", 0), 0u);
+// zt-chart started in the background in cwd, with the environment's additions, its standard
+// output and error thrown away; each termination signal as it is at an interactive start.
+pid_t StartChart(const fs::path& cwd, const std::vector<std::string>& args,
+                 const std::vector<std::pair<std::string, std::string>>& env) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (const int sig : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) signal(sig, SIG_DFL);
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, STDOUT_FILENO);
+  dup2(null, STDERR_FILENO);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> argv{const_cast<char*>(ZT_CHART_BIN)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  if (chdir(cwd.c_str()) == 0) execv(ZT_CHART_BIN, argv.data());
+  _exit(127);
+}
+
+// Waits (generously: a loaded machine) until ready() holds while the child runs; false when
+// the child ended first or the wait gave out.
+bool WaitUntil(pid_t child, const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ready()) return true;
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      ADD_FAILURE() << "zt-chart ended first, status " << status;
+      return false;
+    }
+    poll(nullptr, 0, 10);
+  }
+  ADD_FAILURE() << "zt-chart never got there";
+  return false;
+}
+
+// The entries of a folder whose names begin with prefix.
+std::vector<fs::path> EntriesStarting(const fs::path& dir, const std::string& prefix) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
+  }
+  return found;
+}
+
+// A run killed by any termination signal leaves none of its temporary files and folders: not
+// the private folder of the walk (with the work file and the copy of the events file in it),
+// killed while the events file is read from a pipe that gives a line and then waits; not the
+// output's file aside, killed once it is written and synced (a test hold stops it there).
+TEST(ZtChartProgram, AKilledRunLeavesNoTemporaryFileOrFolder) {
+  platform::TestPlatform m;
+  WriteFolder(m, 0);
+  ImportDemoFamily(m);
+  const fs::path base = m.dir().parent_path() / (m.dir().filename().string() + ".kill");
+  const fs::path tmp = base / "tmp", out = base / "out", events = base / "events.fifo";
+  for (const int sig : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) {
+    for (const bool during_walk : {true, false}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (during_walk ? " during the walk" : " aside"));
+      fs::remove_all(base);
+      fs::create_directories(tmp);
+      fs::create_directories(out);
+      std::ofstream(out / "chart.txt") << "the old chart";
+      ASSERT_EQ(mkfifo(events.c_str(), 0600), 0);
+      std::vector<std::string> args{"1", "--format", "txt", "-o", (out / "chart.txt").string()};
+      std::vector<std::pair<std::string, std::string>> env{{"TMPDIR", tmp.string()}};
+      if (during_walk) {
+        args.insert(args.end(), {"--events", events.string()});
+      } else {
+        env.emplace_back("ZT_CHART_TEST_HOLD", "output");
+      }
+      const pid_t child = StartChart(m.dir(), args, env);
+      ASSERT_GT(child, 0);
+      platform::UniqueFd writer;
+      bool there = false;
+      if (during_walk) {
+        // The pipe opens for writing once zt-chart reads it; a line goes in and it stays open.
+        there = WaitUntil(child, [&] {
+          writer = platform::UniqueFd(open(events.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+          return writer.valid();
+        });
+        const std::string line = "1900 1910 An event\r\n";
+        there = there && platform::WriteAll(writer.get(), line) && WaitUntil(child, [&] {
+                  const auto walk = EntriesStarting(tmp, "zt-chart-");
+                  std::error_code ec;
+                  return walk.size() == 1 && fs::exists(walk[0] / "ZTTEMPAH.DAT") &&
+                         fs::file_size(walk[0] / "EVENTS.TXT", ec) == line.size();
+                });
+      } else {
+        there = WaitUntil(child, [&] { return !EntriesStarting(out, "chart.txt.tmp").empty(); });
+      }
+      kill(child, there ? sig : SIGKILL);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+      EXPECT_TRUE(fs::is_empty(tmp));
+      EXPECT_EQ(EntriesStarting(out, ""), std::vector<fs::path>{out / "chart.txt"});
+      EXPECT_EQ(ReadHostFile(out / "chart.txt"), "the old chart");
+    }
+  }
+  fs::remove_all(base);
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "platform/signal_cleanup.h"
 
 namespace zt::platform {
 namespace {
@@ -27,6 +30,90 @@ std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool WriteStream(const std::string& path, std::string_view bytes, std::string& error) {
+  UniqueFd out(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!out.valid() || !WriteAll(out.get(), bytes) || !out.Close()) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+enum class Named { kFile, kStream, kRefused };
+
+// What an existing output a user named stands for (old: its lstat, made the stat of what it
+// ends at): a file to replace (target: path, or the file a link at path ends at), a named pipe
+// or a device to write into as a stream (renamed over, it would be put out of the system for
+// every program), or nothing that may be written (a folder, a link that ends nowhere, a file
+// of several names).
+Named LookThrough(const std::string& path, struct stat& old, std::string& target,
+                  std::string& error) {
+  if (S_ISLNK(old.st_mode)) {
+    if (::stat(path.c_str(), &old) != 0) {
+      error = errno == ENOENT
+                  ? path + " is a symbolic link to a file that does not exist: " +
+                        "give the file's own name or another"
+                  : "cannot follow the symbolic link " + path + ": " + std::strerror(errno);
+      return Named::kRefused;
+    }
+    if (S_ISREG(old.st_mode)) {
+      std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                       &std::free);
+      if (!real) {
+        error = "cannot follow the symbolic link " + path + ": " + std::strerror(errno);
+        return Named::kRefused;
+      }
+      target = real.get();
+    }
+  }
+  if (S_ISDIR(old.st_mode)) {
+    error = "cannot replace " + path + ": " + std::strerror(EISDIR);
+    return Named::kRefused;
+  }
+  if (!S_ISREG(old.st_mode)) return Named::kStream;
+  if (old.st_nlink > 1) {
+    // Written in place, the other names would see a torn file on any failure; renamed over,
+    // they would silently keep the old one.
+    const auto others = static_cast<unsigned long>(old.st_nlink - 1);
+    error = path + " has " + std::to_string(others) + " other hard link" +
+            (others == 1 ? "" : "s") + "; a new file there would part it from " +
+            (others == 1 ? "it" : "them") + ": give another name";
+    return Named::kRefused;
+  }
+  return Named::kFile;
+}
+
+// A new file beside target, of a name of this process alone, made exclusively so that no other
+// file is ever written through, and registered for removal by a termination signal. It is
+// private until it is whole when it replaces a file (which may be private too); else it gets
+// what a new file gets.
+UniqueFd CreateAside(const std::string& target, bool replaces, std::string& temp,
+                     std::unique_ptr<RemovedOnSignal>& on_signal) {
+  const TerminationSignalsHeld held;  // registered before a signal can find it
+  UniqueFd fd;
+  for (int n = 0; !fd.valid() && n < 100; ++n) {
+    temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(n);
+    fd = UniqueFd(
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666));
+    if (!fd.valid() && errno != EEXIST) break;
+  }
+  if (fd.valid()) on_signal = std::make_unique<RemovedOnSignal>(temp);
+  return fd;
+}
+
+// The owner first: a change of owner clears set-id bits, and only the mode it leaves counts.
+// Only root may give a file away; anyone may give it one of their own groups.
+bool KeepOwnerAndMode(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  }
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  mode_t mode = old.st_mode & 0777;
+  if (now.st_gid != old.st_gid) mode &= ~static_cast<mode_t>(S_IRWXG);
+  return ::fchmod(fd, mode) == 0;
 }
 
 }  // namespace
@@ -111,45 +198,49 @@ bool SyncFolder(const std::string& folder) {
   return fd.valid() && ::fsync(fd.get()) == 0 && fd.Close();
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {
-  // A named pipe or a device (/dev/null, /dev/stdout) is written as a stream: renamed over, it
-  // would be put out of the system for every program.
-  struct stat target {};
-  if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
-    UniqueFd out(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    if (!out.valid() || !WriteAll(out.get(), bytes) || !out.Close()) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error,
+                 const ReplaceOptions& options) {
+  std::string target = path;
+  struct stat old {};
+  const bool exists = ::lstat(path.c_str(), &old) == 0;
+  if (options.userOutput && exists) {
+    switch (LookThrough(path, old, target, error)) {
+      case Named::kRefused:
+        return false;
+      case Named::kStream:
+        return WriteStream(path, bytes, error);
+      case Named::kFile:
+        break;
     }
-    return true;
   }
-  const std::string folder = FolderOf(path);
-  // A name of this process alone, made exclusively so that no other file is ever written
-  // through; the mode is what a new file gets.
+  const bool keep = exists && S_ISREG(old.st_mode);
   std::string temp;
-  UniqueFd fd;
-  for (int n = 0; !fd.valid() && n < 100; ++n) {
-    temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(n);
-    fd = UniqueFd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.valid() && errno != EEXIST) break;
-  }
+  std::unique_ptr<RemovedOnSignal> on_signal;
+  UniqueFd fd = CreateAside(target, keep, temp, on_signal);
   if (!fd.valid()) {
     error = "cannot create " + temp + ": " + std::strerror(errno);
     return false;
   }
-  bool ok = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.Close();
-  if (!ok) {
-    error = "cannot write " + temp + ": " + std::strerror(errno);
-  } else if (::rename(temp.c_str(), path.c_str()) != 0) {
-    error = "cannot replace " + path + ": " + std::strerror(errno);
+  bool ok = true;
+  if (keep && !KeepOwnerAndMode(fd.get(), old)) {
+    error = "cannot give " + temp + " the permissions of " + path + ": " + std::strerror(errno);
     ok = false;
+  } else if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.Close()) {
+    error = "cannot write " + temp + ": " + std::strerror(errno);
+    ok = false;
+  } else {
+    if (options.beforeRename) options.beforeRename(temp);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+      error = "cannot replace " + path + ": " + std::strerror(errno);
+      ok = false;
+    }
   }
   if (!ok) {
     (void)::unlink(temp.c_str());  // the reason is told already; a leftover is only clutter
     return false;
   }
   // A file system that cannot sync folders (EINVAL) has nothing more to give.
-  if (!SyncFolder(folder) && errno != EINVAL) {
+  if (!SyncFolder(FolderOf(target)) && errno != EINVAL) {
     error = "cannot make the new " + path + " durable: " + std::strerror(errno);
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,11 +58,29 @@ std::vector<std::string> EntriesBlind(const std::string& folder, std::string_vie
 // EACCES when the folder may not be searched (and stays 0 otherwise).
 std::string FindEntryBlind(const std::string& folder, std::string_view name, int& errno_out);
 
+// How ReplaceFile treats what path names already. A regular file there always keeps its
+// permission bits (not set-id bits), and its owner and group where the host lets this process
+// give them; when the group cannot be kept its bits are cleared, so that the new file is never
+// open to more people than the old one.
+struct ReplaceOptions {
+  // An output a user named. A symbolic link is written through to the file it ends at (one
+  // that ends nowhere is refused, as cp does); a named pipe or a device (/dev/null,
+  // /dev/stdout) is written into as a stream; a file with other hard links is refused rather
+  // than parted from them. Off (the programs' own files, in a folder someone else may have
+  // made): the name itself is replaced, whatever it was, and nothing beyond it is written.
+  bool userOutput = false;
+  // A test's seam: called with the temporary file's path once it is written and synced, just
+  // before it is renamed into place.
+  std::function<void(const std::string& temp)> beforeRename;
+};
+
 // Replaces the file at path by the bytes, so that a reader (and a crash) sees the old file or
 // the new one, never a part: the bytes go to a temporary file in the same folder, are synced,
-// renamed over path, and the folder is synced. False, with a reason, when any step fails;
-// the temporary file is gone then and the old file as it was.
-[[nodiscard]] bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error);
+// renamed over path, and the folder is synced. The temporary file is removed by a termination
+// signal (signal_cleanup.h) while it exists. False, with a reason, when any step fails or
+// options refuse what is there; the temporary file is gone then and the old file as it was.
+[[nodiscard]] bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error,
+                               const ReplaceOptions& options = {});
 
 // Whether the user may not make files in folder: its permissions refuse them or it lies on a
 // read-only mount. False when they may, and when it cannot be told (no such folder), so that

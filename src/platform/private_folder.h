@@ -15,8 +15,7 @@
 namespace zt::platform {
 
 // Made by mkdtemp (mode 0700: no other user reaches what is in it) as $TMPDIR/PREFIXxxxxxx, and
-// removed with everything in it when the object goes. A fatal signal removes it too once the
-// files registered in it (RemovedOnSignal) are gone.
+// removed with everything in it when the object goes, and by a fatal signal while it lives.
 class PrivateFolder {
  public:
   // Null, with the reason in error, when the folder cannot be made.
@@ -29,6 +28,12 @@ class PrivateFolder {
   // Its files by DOS name; drive C: is the folder itself, so no name reaches outside it. The
   // devices are nobody's: SCRN: is a screen nobody sees, the printer ports refuse every job.
   Dos& dos() { return dos_; }
+
+  // Copies the host file source into the folder as name, read as a stream, so that a pipe
+  // (--events <(...)) does as well as a file. False, with the reason, when it cannot be read
+  // or is larger than kCopyLimit.
+  [[nodiscard]] bool CopyIn(const std::string& source, std::string_view name, std::string& why);
+  static constexpr std::size_t kCopyLimit = 16u << 20;
 
  private:
   class NoPrinters final : public Printers {

@@ -23,8 +23,6 @@ extern char** environ;
 namespace zt::platform {
 namespace {
 
-enum class Handed { kTaken, kRefused, kTimedOut };
-
 // Milliseconds left before the deadline (0 when it has passed).
 int MsLeft(std::chrono::steady_clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -32,14 +30,17 @@ int MsLeft(std::chrono::steady_clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Sends the whole job to the spooler's standard input and waits for it, for at most limit:
-// a stalled spooler is stopped rather than freezing the program. A socket stands in for the
-// pipe so that a spooler that quits early gives an error instead of SIGPIPE.
-Handed RunSpooler(const SpoolerCommand& command, std::string_view bytes,
-                  std::chrono::milliseconds limit) {
+}  // namespace
+
+// A socket stands in for the pipe so that a spooler that quits early gives an error instead
+// of SIGPIPE.
+SpoolOutcome SendToSpooler(const SpoolerCommand& command, std::string_view bytes,
+                           std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return Handed::kRefused;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    return SpoolOutcome::kRefused;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
@@ -56,7 +57,7 @@ Handed RunSpooler(const SpoolerCommand& command, std::string_view bytes,
   ::close(ends[1]);
   if (rc != 0) {
     ::close(ends[0]);
-    return Handed::kRefused;
+    return SpoolOutcome::kRefused;
   }
   bool sent = true, timed_out = false;
   std::size_t done = 0;
@@ -84,7 +85,7 @@ Handed RunSpooler(const SpoolerCommand& command, std::string_view bytes,
     const pid_t r = ::waitpid(pid, &status, timed_out ? 0 : WNOHANG);
     if (r == pid) break;
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return Handed::kRefused;
+    if (r < 0) return SpoolOutcome::kRefused;
     if (MsLeft(deadline) == 0) {
       timed_out = true;
       ::kill(pid, SIGKILL);  // reaped by the blocking wait of the next turn
@@ -92,9 +93,12 @@ Handed RunSpooler(const SpoolerCommand& command, std::string_view bytes,
     }
     ::poll(nullptr, 0, std::min(MsLeft(deadline), 20));
   }
-  if (timed_out) return Handed::kTimedOut;
-  return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Handed::kTaken : Handed::kRefused;
+  if (timed_out) return SpoolOutcome::kTimedOut;
+  return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? SpoolOutcome::kTaken
+                                                               : SpoolOutcome::kRefused;
 }
+
+namespace {
 
 // Appends the job to the port file; false (errno set) when it cannot be written whole.
 bool AppendToFile(const std::string& path, std::string_view bytes) {
@@ -129,13 +133,13 @@ class SpoolJob final : public PrinterJob {
     if (bytes_.empty()) return "Nothing was printed.";
     std::string note;
     if (spooler_) {
-      switch (RunSpooler(*spooler_, bytes_, limit_)) {
-        case Handed::kTaken:
+      switch (SendToSpooler(*spooler_, bytes_, limit_)) {
+        case SpoolOutcome::kTaken:
           return "Sent to the printer spooler (" + spooler_->name + ").";
-        case Handed::kRefused:
+        case SpoolOutcome::kRefused:
           note = "The printer spooler refused the job; ";
           break;
-        case Handed::kTimedOut:
+        case SpoolOutcome::kTimedOut:
           note = "The printer spooler did not take the job within " +
                  std::to_string((limit_.count() + 999) / 1000) + " s; ";
           break;

@@ -47,4 +47,12 @@ class SpoolPrinters final : public Printers {
   std::chrono::milliseconds limit_;
 };
 
+// How a spooler took a job.
+enum class SpoolOutcome { kTaken, kRefused, kTimedOut };
+
+// Sends the whole job to the spooler's standard input and waits for it, for at most limit: a
+// stalled spooler is stopped rather than freezing the program. No port file is written.
+SpoolOutcome SendToSpooler(const SpoolerCommand& command, std::string_view bytes,
+                           std::chrono::milliseconds limit = SpoolPrinters::kHandOverLimit);
+
 }  // namespace zt::platform

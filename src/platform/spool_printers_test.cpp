@@ -1,5 +1,5 @@
-// Print jobs: the spooler's discovery on PATH, a job through a stand-in spooler, and the port
-// file when there is no spooler or it refuses.
+// Print jobs: the spooler's discovery on PATH, a job through a stand-in spooler, the port
+// file when there is no spooler or it refuses, and the hand-over alone.
 #include "platform/spool_printers.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +126,27 @@ TEST(SpoolPrinters, AStalledSpoolerIsStoppedAtTheLimitAndTheJobKept) {
               "The printer spooler did not take the job within 1 s; it is in the file LPT1.PRN.")
         << size;
     EXPECT_EQ(fs::file_size(t.dir() / "LPT1.PRN"), size);
+  }
+}
+
+// The hand-over alone, as zt-chart's --print uses it: it tells how the spooler took the job
+// and never falls back to a port file.
+TEST(SpoolPrinters, SendToSpoolerTellsHowTheJobWasTaken) {
+  const std::string cat = HostProgram("cat"), no = HostProgram("false"),
+                    sleep = HostProgram("sleep");
+  if (cat.empty() || no.empty() || sleep.empty()) GTEST_SKIP() << "no cat/false/sleep on PATH";
+  struct Case {
+    SpoolerCommand command;
+    SpoolOutcome outcome;
+  } cases[] = {
+      {{cat, {"cat"}, "cat"}, SpoolOutcome::kTaken},
+      {{no, {"false"}, "false"}, SpoolOutcome::kRefused},
+      {{"/nonexistent/lp", {"lp"}, "lp"}, SpoolOutcome::kRefused},
+      {{sleep, {"sleep", "600"}, "sleep"}, SpoolOutcome::kTimedOut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command.program);
+    EXPECT_EQ(SendToSpooler(c.command, "%PDF-1.5 job", std::chrono::milliseconds(300)), c.outcome);
   }
 }
 

@@ -2,10 +2,9 @@
 #include "render/chart_formats.h"
 
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <utility>
 
-#include "platform/spool_printers.h"
 #include "render/cairo_chart.h"
 #include "render/picture.h"
 #include "render/svg_chart.h"
@@ -35,28 +34,40 @@ std::string RenderChart(const DrawnChart& drawn, const ChartArgs& args, const st
   throw ChartFailure("the format " + format + " is not available", 2);
 }
 
-std::string PrintPdf(const std::string& pdf) {
+platform::SpoolerCommand PdfSpooler() {
   const char* path = std::getenv("PATH");
   std::optional<platform::SpoolerCommand> spooler = platform::FindSpooler(path ? path : "");
-  if (spooler) {
-    // A PDF is no raw printer stream: the spooler's filters must see it.
-    std::vector<std::string> args;
-    for (std::size_t i = 0; i < spooler->args.size(); ++i) {
-      if (spooler->args[i] == "-o" && i + 1 < spooler->args.size() &&
-          spooler->args[i + 1] == "raw") {
-        ++i;
-        continue;
-      }
-      args.push_back(spooler->args[i]);
-    }
-    spooler->args = std::move(args);
+  if (!spooler) {
+    throw ChartFailure("no print spooler (lp or lpr) was found; write the chart with -o FILE.pdf",
+                       1);
   }
-  std::error_code ec;
-  const std::string folder = std::filesystem::current_path(ec).string();
-  platform::SpoolPrinters printers(std::move(spooler), ec ? std::string(".") : folder);
-  std::unique_ptr<platform::PrinterJob> job = printers.Open(1);
-  if (!job->Write(pdf)) return "The print job could not be written.";
-  return job->Finish();
+  // A PDF is no raw printer stream: the spooler's filters must see it.
+  std::vector<std::string> args;
+  for (std::size_t i = 0; i < spooler->args.size(); ++i) {
+    if (spooler->args[i] == "-o" && i + 1 < spooler->args.size() && spooler->args[i + 1] == "raw") {
+      ++i;
+      continue;
+    }
+    args.push_back(spooler->args[i]);
+  }
+  spooler->args = std::move(args);
+  return *spooler;
+}
+
+std::string PrintPdf(const platform::SpoolerCommand& spooler, const std::string& pdf) {
+  const std::string retry = "; write the chart with -o FILE.pdf";
+  switch (platform::SendToSpooler(spooler, pdf)) {
+    case platform::SpoolOutcome::kTaken:
+      return "Sent to the printer spooler (" + spooler.name + ").";
+    case platform::SpoolOutcome::kRefused:
+      throw ChartFailure("the print spooler (" + spooler.name + ") refused the chart" + retry, 1);
+    case platform::SpoolOutcome::kTimedOut:
+      break;
+  }
+  throw ChartFailure("the print spooler (" + spooler.name + ") did not take the chart within " +
+                         std::to_string(platform::SpoolPrinters::kHandOverLimit.count() / 1000) +
+                         " s" + retry,
+                     1);
 }
 
 }  // namespace zt::render

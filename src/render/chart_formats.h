@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/spool_printers.h"
 #include "render/chart_options.h"
 #include "render/chart_session.h"
 #include "render/picture.h"
@@ -14,9 +15,13 @@ namespace zt::render {
 std::string RenderChart(const DrawnChart& drawn, const ChartArgs& args, const std::string& format,
                         const std::vector<ChartWarning>& warnings = {});
 
-// Hands a PDF to the system's print spooler (lp, else lpr) as a job its filters turn into
-// the printer's language; without a spooler the bytes go to LPT1.PRN in the current folder,
-// as zt-timeline's printer port does. Returns the note that says where it went.
-std::string PrintPdf(const std::string& pdf);
+// The system's print spooler found on PATH (lp, else lpr), given a PDF as a job its filters
+// turn into the printer's language (not raw). Throws ChartFailure when there is none: a PDF
+// is never put into a printer-port file, where it would spoil the jobs already there.
+platform::SpoolerCommand PdfSpooler();
+
+// Hands the PDF to the spooler; returns the note that says so, or throws ChartFailure when the
+// spooler refuses the job or does not take it in time.
+std::string PrintPdf(const platform::SpoolerCommand& spooler, const std::string& pdf);
 
 }  // namespace zt::render

@@ -160,14 +160,14 @@ std::string PlaceName(database::Database& db, std::int32_t code) {
 // Opens the events file the chart reads: the one asked for (copied into the private folder,
 // so that any host name reaches the DOS layer), else ZTEVENTS.TXT of the working folder, else
 // its spare copy ZTEVENTS.ZTP read in place (the interactive chart would first copy it).
-std::unique_ptr<platform::DosFile> OpenEvents(BatchMachine& m, platform::Dos& work_dos,
-                                              const fs::path& temp, const std::string& asked) {
+std::unique_ptr<platform::DosFile> OpenEvents(BatchMachine& m, platform::PrivateFolder& temp,
+                                              const std::string& asked) {
   int error = 0;
   if (!asked.empty()) {
-    std::error_code ec;
-    fs::copy_file(asked, temp / "EVENTS.TXT", ec);
-    if (ec) Fail("cannot read the events file " + asked + ": " + ec.message());
-    auto file = work_dos.Open("EVENTS.TXT", platform::OpenMode::kInput, error);
+    if (std::string why; !temp.CopyIn(asked, "EVENTS.TXT", why)) {
+      Fail("cannot read the events file " + asked + ": " + why);
+    }
+    auto file = temp.dos().Open("EVENTS.TXT", platform::OpenMode::kInput, error);
     if (!file) Fail(chart::FaultText("cannot read the events file " + asked, error));
     return file;
   }
@@ -181,14 +181,6 @@ std::unique_ptr<platform::DosFile> OpenEvents(BatchMachine& m, platform::Dos& wo
 }
 
 }  // namespace
-
-bool IsChartInput(const DrawnChart& drawn, const std::string& path) {
-  std::error_code ec;
-  for (const std::string& input : drawn.readFiles) {
-    if (!input.empty() && fs::equivalent(path, input, ec)) return true;
-  }
-  return false;
-}
 
 bool UncertainDate(std::string_view stored) {
   const std::string word = Upper(Trim(stored).substr(0, 4));
@@ -257,7 +249,7 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
                           f.options,
                           chart::WalkBound::kChartFull,
                           [&](chart::ChartLayout& layout) {
-                            auto file = OpenEvents(m, work_dos, temp->path(), request.eventsFile);
+                            auto file = OpenEvents(m, *temp, request.eventsFile);
                             if (file) events_error = chart::AddEventLines(layout, *file);
                           },
                           &sources};
@@ -278,18 +270,19 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
   drawn.scale = outcome.scale;
 }
 
-// Every file of the working folder and of the data folder, as host paths: an output written
-// over one would destroy what the chart was made of, or the folder itself.
-std::vector<std::string> FolderFiles(BatchMachine& m, const database::Database& db,
-                                     const SessionRequest& request) {
+// The files the chart was read from, as host paths: an output written over one would destroy
+// what the chart was made of.
+std::vector<std::string> ReadFiles(BatchMachine& m, const database::Database& db,
+                                   const SessionRequest& request) {
   std::vector<std::string> paths;
-  for (const std::string_view name : kWorkingFiles) paths.push_back(m.dos.HostPath(name));
+  for (const std::string_view name : {kLanguageFile, kOptionsFile, kEventsFile, kEventsCopyFile}) {
+    paths.push_back(m.dos.HostPath(name));
+  }
   for (std::size_t i = 0; i < database::kFileLayouts.size(); ++i) {
     const std::string name(database::kFileLayouts[i].file_name);
     paths.push_back(m.dos.HostPath(db.DataPath + name));
     if (!db.SetPath.empty()) paths.push_back(m.dos.HostPath(db.FilePath(i)));  // read aside
   }
-  paths.push_back(m.dos.HostPath(db.DataPath + database::kSwitchJournal));
   if (!request.eventsFile.empty()) paths.push_back(request.eventsFile);
   return paths;
 }
@@ -331,6 +324,7 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   database::Database& db = *f.db;
 
   DrawnChart drawn;
+  drawn.dataDir = m.dos.HostPath(db.DataPath.empty() ? "." : db.DataPath);
   drawn.date = m.clock.Date();
   drawn.settings.currentYear = WholeNumber(std::string_view(drawn.date).substr(6, 4));
   chart::ApplyAnswers(request.answers, drawn.settings);
@@ -340,7 +334,7 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   drawn.lineEnd = f.options.LineEnd;
   drawn.birthMark = f.options.BirthMarkChar;
   drawn.lifeLine = f.options.LifeLineChar;
-  drawn.readFiles = FolderFiles(m, db, request);
+  drawn.readFiles = ReadFiles(m, db, request);
 
   db.XCODE = drawn.settings.rootPerson;
   db.ReadPerson();

@@ -58,14 +58,11 @@ struct DrawnChart {
   int birthMark = 195;              // the options' mark characters
   int lifeLine = 196;
   std::vector<std::string> readFiles;  // host paths of the files the chart was read from
+  std::string dataDir;                 // host path of the data folder
 };
 
 // Opens the folder, finds the person and draws the chart; throws ChartFailure.
 DrawnChart DrawBatchChart(const SessionRequest& request);
-
-// True when path names one of the files the chart was read from (an output there would
-// destroy what it was made of).
-bool IsChartInput(const DrawnChart& drawn, const std::string& path);
 
 // True for a stored date whose year is an estimate: abt, bef, aft, est, cal or bet first.
 bool UncertainDate(std::string_view stored);

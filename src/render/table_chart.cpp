@@ -2,6 +2,7 @@
 #include "render/table_chart.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "platform/cp437.h"
 
@@ -16,6 +17,18 @@ std::string CsvField(const std::string& utf8) {
     out += c;
   }
   return out + "\"";
+}
+
+// A text from the data as a CSV cell. A spreadsheet takes a cell that begins with =, +, -, @,
+// a tab or a CR for a formula (a name "=cmd|' /C calc'!A0" would run a program), so such a
+// text gets a leading apostrophe, which the spreadsheet shows as text. The numbers the chart
+// writes itself are never texts from the data and stay numbers.
+std::string CsvText(const std::string& cp437) {
+  std::string utf8 = Cp437ToUtf8(cp437);
+  if (!utf8.empty() && std::string_view("=+-@\t\r").find(utf8.front()) != std::string_view::npos) {
+    utf8.insert(utf8.begin(), '\'');
+  }
+  return CsvField(utf8);
 }
 
 std::string JsonString(const std::string& utf8) {
@@ -58,9 +71,9 @@ std::string CsvChart(const DrawnChart& drawn) {
     out += person ? std::to_string(e.source.code) + "," + std::to_string(e.source.number) + "," +
                         std::to_string(e.generation) + ","
                   : std::string(",,,");
-    out += CsvField(Cp437ToUtf8(e.source.label)) + ",";
-    out += CsvField(Cp437ToUtf8(e.birthStored)) + ",";
-    out += CsvField(Cp437ToUtf8(e.deathStored)) + ",";
+    out += CsvText(e.source.label) + ",";
+    out += CsvText(e.birthStored) + ",";
+    out += CsvText(e.deathStored) + ",";
     out += YearOrEmpty(e.startYear) + "," + YearOrEmpty(e.endYear) + ",";
     out += e.living ? "yes" : "no";
     out += "\r\n";

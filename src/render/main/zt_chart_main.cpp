@@ -1,16 +1,22 @@
 // zt-chart: the timeline chart of a working folder drawn without the keyboard, into text,
 // pictures, a web page or a table.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/signal_cleanup.h"
 #include "platform/version.h"
 #include "render/chart_checks.h"
 #include "render/chart_formats.h"
 #include "render/chart_options.h"
 #include "render/chart_session.h"
+#include "render/output_guard.h"
 
 // fontconfig and pango keep their font caches for the whole process and never free them;
 // the leak checker of a sanitizer build is told so (other builds never call this). Freeing
@@ -34,6 +40,21 @@ bool WriteStdout(const std::string& bytes) {
          std::fflush(stdout) == 0;
 }
 
+// The output as a user named it: through a link to its file, into a pipe or device, never
+// parting a hard link. A test holds the program here (ZT_CHART_TEST_HOLD=output), the output
+// written aside and synced, until a signal ends it.
+zt::platform::ReplaceOptions OutputOptions() {
+  zt::platform::ReplaceOptions options;
+  options.userOutput = true;
+  const char* hold = std::getenv("ZT_CHART_TEST_HOLD");
+  if (hold != nullptr && std::string_view(hold) == "output") {
+    options.beforeRename = [](const std::string&) {
+      for (;;) ::pause();
+    };
+  }
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,12 +70,19 @@ int main(int argc, char** argv) {
     std::puts(zt::platform::VersionLine("zt-chart").c_str());
     return 0;
   }
+  // The private folder of the walk and the output's file aside go with the program.
+  const zt::platform::RemoveOnTermination cleanup;
   try {
+    // Looked for first: with no spooler nothing is drawn and nothing written.
+    std::optional<zt::platform::SpoolerCommand> spooler;
+    if (args.print) spooler = PdfSpooler();
     const DrawnChart drawn = DrawBatchChart(args.session);
-    if (args.output != "-" && !args.output.empty() && IsChartInput(drawn, args.output)) {
-      std::fprintf(stderr, "zt-chart: %s is a file the chart is read from: give another name\n",
-                   args.output.c_str());
-      return 1;
+    if (args.output != "-" && !args.output.empty()) {
+      if (const std::string refusal = OutputRefusal(drawn, args.session.dir, args.output);
+          !refusal.empty()) {
+        std::fprintf(stderr, "zt-chart: %s\n", refusal.c_str());
+        return 1;
+      }
     }
     std::vector<ChartWarning> warnings;
     if (args.check) {
@@ -64,7 +92,7 @@ int main(int argc, char** argv) {
       }
     }
     if (args.print) {
-      const std::string note = PrintPdf(RenderChart(drawn, args, "pdf", warnings));
+      const std::string note = PrintPdf(*spooler, RenderChart(drawn, args, "pdf", warnings));
       std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
     }
     if (!args.output.empty()) {
@@ -74,7 +102,8 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "zt-chart: cannot write to standard output\n");
           return 1;
         }
-      } else if (std::string error; !zt::platform::ReplaceFile(args.output, bytes, error)) {
+      } else if (std::string error;
+                 !zt::platform::ReplaceFile(args.output, bytes, error, OutputOptions())) {
         // Written aside and renamed into place: an existing file stays whole when this fails.
         std::fprintf(stderr, "zt-chart: %s\n", error.c_str());
         return 1;
