@@ -47,9 +47,12 @@ std::string_view AncestorWalk::DateRule(std::int32_t code, int currentYear) {
   const database::Person& person = family_.PersonRecord();
   const int b = WholeNumber(YearText(person.Get(database::Person::birthDate)));
   const int d = WholeNumber(YearText(person.Get(database::Person::deathDate)));
-  if (b > 1200 && b < gathered.earliestBirth) gathered.earliestBirth = b;
+  if (b > 1200 && b <= currentYear && b < gathered.earliestBirth) gathered.earliestBirth = b;
   if (d > gathered.latestYear && d < 3000) gathered.latestYear = d;
-  if (b > 1940 && d == 0 && currentYear > gathered.latestYear) gathered.latestYear = currentYear;
+  // A life that runs on is drawn to the current year, which the scale must then reach.
+  if (RunsOn(b, d, currentYear) && currentYear > gathered.latestYear) {
+    gathered.latestYear = currentYear;
+  }
   const std::string_view name = person.Get(database::Person::name);
   const std::size_t last = name.find_last_not_of(' ');
   const int length = last == std::string_view::npos ? 0 : static_cast<int>(last + 1);

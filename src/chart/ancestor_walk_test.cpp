@@ -73,20 +73,24 @@ TEST(AncestorWalk, RootWithoutParentsIsOneEntry) {
 }
 
 TEST(AncestorWalk, DateRuleCases) {
+  constexpr int kNone = GatheredYears::kNoBirth;
   struct Case {
     const char* birth;
     const char* death;
     int earliestBirth, latestYear;
   } cases[] = {
-      {"1200", "1300", 2000, 1300},  // 1200 is not a usable birth year
+      // The walk runs in 2026.
+      {"1200", "1300", kNone, 1300},  // 1200 is not a usable birth year
       {"1201", "", 1201, 0},
-      {"2000", "", 2000, 2026},       // nor 2000; born after 1940 and no death: living
-      {"abt 1850", "3000", 1850, 0},  // the last four characters; 3000 is too late
-      {"1850?", "2999", 2000, 2999},  // "850?" gives 850
-      {"1930", "", 1930, 0},          // born before 1941: not counted as living
-      {"1950", "", 1950, 2026},
-      {"  -12", "1890x", 2000, 890},  // a sign; digits up to any other character
-      {"1 9 0 5", "", 2000, 0},       // the last four characters " 0 5" read as 5
+      {"2026", "", 2026, 2026},        // born this year and no death: living, up to now
+      {"2027", "", kNone, 2026},       // a birth after today starts no scale
+      {"abt 1850", "3000", 1850, 0},   // the last four characters; 3000 is too late
+      {"1850?", "2999", kNone, 2999},  // "850?" gives 850
+      {"1924", "", 1924, 0},           // born 102 years ago: not counted as living
+      {"1925", "", 1925, 2026},
+      {"1949", "2023", 1949, 2023},
+      {"  -12", "1890x", kNone, 890},  // a sign; digits up to any other character
+      {"1 9 0 5", "", kNone, 0},       // the last four characters " 0 5" read as 5
   };
   for (const Case& c : cases) {
     Walk w({{1, "Someone", c.birth, c.death, 0}}, {});

@@ -54,14 +54,14 @@ ChartLayout::ChartLayout(ChartRows& rows, const ChartSettings& settings, const O
       options_(options) {}
 
 bool ChartLayout::FixYearRange(const GatheredYears& gathered) {
-  firstYear = gathered.earliestBirth == 2000 ? 0 : gathered.earliestBirth;
+  firstYear = gathered.earliestBirth == GatheredYears::kNoBirth ? 0 : gathered.earliestBirth;
   lastYear = gathered.latestYear;
   if (firstYear == 0 && lastYear == 0) return false;
   if (firstYear == 0) firstYear = lastYear - 100;
   if (lastYear == 0) lastYear = firstYear + 100;
   firstYear -= 5 * yearsPerSpace;
   lastYear += 5 * yearsPerSpace;
-  if (lastYear > 2005) lastYear = 2005;
+  lastYear = std::min(lastYear, settings_.currentYear + kScaleBeyondNow);
   if (gathered.longestName < 40) axisStart += gathered.longestName - 40;
   return true;
 }
@@ -103,8 +103,8 @@ void ChartLayout::RowRule(int r, std::string_view label, std::string_view start_
     end_column = Col(d);
     rows_.Put(r, end_column, options_.BirthMarkChar == 195 ? 180 : '+');
   }
-  if (RunsOn(b, d)) {
-    end_column = Col(kRunsOnYear);
+  if (RunsOn(b, d, settings_.currentYear)) {
+    end_column = Col(settings_.currentYear);
     rows_.Put(r, end_column, '>');
   }
   int label_column = birth_column != 0 ? birth_column : end_column;

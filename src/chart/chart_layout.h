@@ -23,11 +23,22 @@ namespace zt::chart {
 class FamilyReader;
 class WorkFile;
 
+// The rules of the chart that stand for "now" take the current year from the clock: a life
+// with no end year born within kLivingSpan years runs on to the current year with an arrow
+// (and stretches the scale to it), and the scale ends at most kScaleBeyondNow years after it.
+inline constexpr int kLivingSpan = 102;
+inline constexpr int kScaleBeyondNow = 13;
+
+inline bool RunsOn(int birth_year, int end_year, int current_year) {
+  return end_year == 0 && birth_year > current_year - kLivingSpan;
+}
+
 // What the ancestor walk gathers for the layout.
 struct GatheredYears {
-  int earliestBirth = 2000;  // smallest birth year seen between 1201 and 1999
-  int latestYear = 0;        // largest end year seen (below 3000), or the current year
-  int longestName = 20;      // longest name seen, trailing blanks removed
+  static constexpr int kNoBirth = 1 << 30;
+  int earliestBirth = kNoBirth;  // smallest birth year seen after 1200, up to the current year
+  int latestYear = 0;            // largest end year seen (below 3000), or the current year
+  int longestName = 20;          // longest name seen, trailing blanks removed
 };
 
 // The row budget of the chart: a blank row before each generation, one row per shown entry,
@@ -47,12 +58,6 @@ struct RowCounter {
   bool Enter(std::int32_t number);
   int R() const { return full ? lastRow : rowIndex - 1; }
 };
-
-// A life with no end year, born after 1890, is drawn running on to the year 1992 with an arrow.
-inline constexpr int kRunsOnYear = 1992;
-inline bool RunsOn(int birth_year, int end_year) {
-  return end_year == 0 && birth_year > 1890;
-}
 
 // The first 12 characters of such a name mark a person who gets no row.
 bool IsUnknownName(std::string_view name);

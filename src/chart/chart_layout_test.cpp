@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,22 +27,29 @@ struct Fixture {
 };
 
 TEST(ChartLayout, YearRangeCases) {
+  constexpr int kNone = GatheredYears::kNoBirth;
   struct Case {
     GatheredYears gathered;
     int yearsPerSpace, axisStart;
     int firstYear, lastYear, narrowedAxis;
+    int year = 2026;  // the clock's
   } cases[] = {
       // Both ends widened by 5 x years per space; names of 20 take 20 columns off the axis.
       {{1847, 1950, 20}, 3, 50, 1832, 1965, 30},
       // Only a death year: the scale spans the hundred years before it.
-      {{2000, 1900, 20}, 3, 50, 1785, 1915, 30},
+      {{kNone, 1900, 20}, 3, 50, 1785, 1915, 30},
       // Only a birth year: a hundred years after it.
       {{1800, 0, 40}, 1, 41, 1795, 1905, 41},
-      // The end is held at 2005.
-      {{1950, 2026, 33}, 2, 50, 1940, 2005, 43},
+      // The end is held at 13 years after the current year: 2005 in 1992, 2039 in 2026.
+      {{1950, 2026, 33}, 2, 50, 1940, 2005, 43, 1992},
+      {{1950, 2026, 33}, 2, 50, 1940, 2036, 43},
+      {{1949, 2026, 20}, 3, 50, 1934, 2039, 30},
+      // A death of last year stays inside the scale.
+      {{1949, 2025, 20}, 3, 50, 1934, 2039, 30},
   };
   for (const Case& c : cases) {
     ChartSettings s;
+    s.currentYear = c.year;
     s.yearsPerSpace = c.yearsPerSpace;
     s.axisStart = c.axisStart;
     Fixture f(s);
@@ -51,7 +59,7 @@ TEST(ChartLayout, YearRangeCases) {
     EXPECT_EQ(f.layout.axisStart, c.narrowedAxis) << c.gathered.earliestBirth;
   }
   Fixture none;
-  EXPECT_FALSE(none.layout.FixYearRange({2000, 0, 20}));
+  EXPECT_FALSE(none.layout.FixYearRange({kNone, 0, 20}));
 }
 
 TEST(ChartLayout, ScaleTicksEveryFiveColumns) {
@@ -98,8 +106,10 @@ TEST(ChartLayout, RowRuleCases) {
     int lastLabel;
     std::vector<std::pair<int, std::string>> expect;  // text expected at a column
     int lastLabelAfter;
+    int year = 2026;  // the clock's
   } cases[] = {
-      // col(y) = (y - 1800) / 3 + 30: 1850 -> 46, 1900 -> 63, 1890 -> 60, 1992 -> 94.
+      // col(y) = (y - 1800) / 3 + 30: 1850 -> 46, 1900 -> 63, 1890 -> 60, 1992 -> 94,
+      // 1949 -> 79, 2023 -> 104, 2026 -> 105.
       {"left column with years",
        1,
        1,
@@ -140,7 +150,7 @@ TEST(ChartLayout, RowRuleCases) {
        37,
        {{1, "    -    "}, {27, "Anna Berg "}},
        37},
-      {"living after 1890: '>' at 1992 with a line to it",
+      {"in 1992, living when born after 1890: '>' at 1992 with a line to it",
        2,
        0,
        '*',
@@ -149,7 +159,38 @@ TEST(ChartLayout, RowRuleCases) {
        "",
        25,
        {{70, "Anna Berg *-"}, {93, "->"}},
+       80,
+       1992},
+      {"in 2026, living when born after 1924: '>' at 2026",
+       2,
+       0,
+       '*',
+       "Anna Berg",
+       "1950",
+       "",
+       25,
+       {{70, "Anna Berg *-"}, {104, "->"}},
        80},
+      {"in 2026, born 1894 with no death is not drawn as living",
+       2,
+       0,
+       '*',
+       "Everett Cruz",
+       "1894",
+       "",
+       25,
+       {{48, "Everett Cruz *"}, {62, " "}},
+       61},
+      {"a death after the old end of the scale is drawn with its line",
+       2,
+       0,
+       '*',
+       "Dolores M",
+       "1949",
+       "2023",
+       25,
+       {{69, "Dolores M *-"}, {103, "-+ "}},
+       79},
       {"a label that would start left of column 1 starts at column 2, over the marks",
        2,
        0,
@@ -173,13 +214,14 @@ TEST(ChartLayout, RowRuleCases) {
   };
   for (const Case& c : cases) {
     ChartSettings s;
+    s.currentYear = c.year;
     s.nameStyle = c.nameStyle;
     s.showYears = c.showYears;
     Fixture f(s);
     f.options.BirthMarkChar = c.birthMark;
     f.options.LifeLineChar = c.birthMark == 195 ? 196 : '-';
     f.layout.firstYear = 1800;
-    f.layout.lastYear = 2000;
+    f.layout.lastYear = c.year + kScaleBeyondNow;
     f.layout.axisStart = 30;
     f.layout.yearsPerSpace = 3;
     f.layout.lastLabelColumn = c.lastLabel;

@@ -58,6 +58,7 @@ struct EventsRun {
 
   EventsRun() {
     settings.nameStyle = 1;
+    settings.currentYear = 1992;  // the events below are charted as in that year
     options.BirthMarkChar = '*';
     options.LifeLineChar = '-';
     layout.firstYear = 1800;

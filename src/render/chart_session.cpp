@@ -288,11 +288,11 @@ std::vector<std::string> ReadFiles(BatchMachine& m, const database::Database& db
 }
 
 // Each row as a picture or a table needs it: the stored dates and places of its person.
-ChartEntry EntryOf(database::Database& db, chart::RowSource& source) {
+ChartEntry EntryOf(database::Database& db, chart::RowSource& source, int currentYear) {
   ChartEntry entry;
   entry.startYear = WholeNumber(source.startText);
   entry.endYear = WholeNumber(source.endText);
-  entry.living = chart::RunsOn(entry.startYear, entry.endYear);
+  entry.living = chart::RunsOn(entry.startYear, entry.endYear, currentYear);
   if (source.kind == chart::RowSource::Kind::kPerson) {
     entry.generation = std::bit_width(static_cast<std::uint32_t>(source.number)) - 1;
     db.XCODE = source.code;
@@ -339,7 +339,8 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   db.XCODE = drawn.settings.rootPerson;
   db.ReadPerson();
   drawn.personName = TrimRight(db.PersonRecord.Get(database::Person::name));
-  for (chart::RowSource& source : sources) drawn.entries.push_back(EntryOf(db, source));
+  for (chart::RowSource& source : sources)
+    drawn.entries.push_back(EntryOf(db, source, drawn.settings.currentYear));
   db.CloseDatabase();
   return drawn;
 }

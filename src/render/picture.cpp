@@ -94,7 +94,7 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
         row.barFrom = row.barTo = -1;
       }
       if (row.hasStart || row.hasEnd || row.runsOn) {
-        anchor = row.hasStart ? X(s) : row.hasEnd ? X(d) : X(chart::kRunsOnYear);
+        anchor = row.hasStart ? X(s) : row.hasEnd ? X(d) : X(drawn_.settings.currentYear);
       }
       row.nameRight = anchor - 3;
       row.label = Cp437ToUtf8(e.source.label);
