@@ -135,9 +135,18 @@ TestPlatform::TestPlatform() {
     dir_ = base / ("zt-test-" + std::to_string(rd()) + std::to_string(rd()));
     if (std::filesystem::create_directory(dir_)) break;
   }
+  Build({{'C', dir_.string()}});
+}
+
+TestPlatform::TestPlatform(const std::filesystem::path& working_folder)
+    : dir_(std::filesystem::absolute(working_folder)), owned_(false) {
+  Build(HostDriveMap());
+}
+
+void TestPlatform::Build(std::map<char, std::string> drives) {
   PosixDos::Config config;
   config.current_dir = dir_.string();
-  config.drives['C'] = dir_.string();
+  config.drives = std::move(drives);
   dos = std::make_unique<PosixDos>(config, screen, printers);
   records = std::make_unique<RecordEngine>(*dos);
   platform_ = std::make_unique<Platform>(
@@ -148,6 +157,7 @@ TestPlatform::~TestPlatform() {
   platform_.reset();
   records.reset();
   dos.reset();
+  if (!owned_) return;
   std::error_code ec;
   std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ec);

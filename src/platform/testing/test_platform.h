@@ -111,6 +111,9 @@ class RecordEngine;
 class TestPlatform {
  public:
   TestPlatform();
+  // The machine in a working folder that exists already (one zt-setup made, say), with the
+  // host's drives as the real program has them; the folder is left in place.
+  explicit TestPlatform(const std::filesystem::path& working_folder);
   ~TestPlatform();
   TestPlatform(const TestPlatform&) = delete;
   TestPlatform& operator=(const TestPlatform&) = delete;
@@ -132,7 +135,10 @@ class TestPlatform {
   std::unique_ptr<RecordEngine> records;
 
  private:
+  void Build(std::map<char, std::string> drives);
+
   std::filesystem::path dir_;
+  bool owned_ = true;  // the folder is this machine's own, removed with it
   std::unique_ptr<Platform> platform_;
 };
 
