@@ -36,8 +36,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -314,6 +316,17 @@ SwitchCheck Back(const std::string& dir, const Journal& j, const Places& p, Fold
   return SwitchCheck::kUndone;
 }
 
+// flock on fd, waiting up to wait_ms; true when taken.
+bool LockWithin(int fd, int how, int wait_ms) {
+  constexpr int kStepMs = 20;
+  for (int waited = 0;; waited += kStepMs) {
+    if (::flock(fd, how | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (waited >= wait_ms) return false;
+    ::poll(nullptr, 0, kStepMs);
+  }
+}
+
 // The journal's copies that a kill during its writing left: only ever clutter.
 void RemoveJournalCopies(const std::string& dir, FolderOps& ops) {
   const std::string prefix = std::string(kSwitchJournal) + ".tmp";
@@ -338,18 +351,42 @@ bool ImportFolderName(std::string_view name, std::string_view prefix) {
 
 FolderLock::FolderLock(const std::string& folder, int wait_ms, LockMode mode) {
   platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) return;
-  const int how = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
-  constexpr int kStepMs = 20;
-  for (int waited = 0;; waited += kStepMs) {
-    if (::flock(fd.get(), how | LOCK_NB) == 0) {
-      fd_ = std::move(fd);
-      return;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) return;
-    if (waited >= wait_ms) return;
-    ::poll(nullptr, 0, kStepMs);
+  if (fd.valid() && LockWithin(fd.get(), mode == LockMode::kShared ? LOCK_SH : LOCK_EX, wait_ms)) {
+    fd_ = std::move(fd);
   }
+}
+
+DataFolderLock::DataFolderLock(const std::string& folder, int wait_ms, LockMode mode) {
+  if (mode == LockMode::kExclusive) {
+    folder_ = FolderLock(folder, 0, mode);
+    if (folder_.held()) return;  // nobody in the way: no pending lock to make
+  }
+  // Only a regular file of that name serves; a reader that finds none goes straight on.
+  const std::string path = Join(folder, kPendingLock);
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  platform::UniqueFd pending(
+      ::open(path.c_str(), mode == LockMode::kExclusive ? flags | O_CREAT : flags, 0644));
+  struct stat info {};
+  if (pending.valid() && (::fstat(pending.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+    pending = platform::UniqueFd();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  if (pending.valid() &&
+      !LockWithin(pending.get(), mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH, wait_ms)) {
+    return;
+  }
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  folder_ = FolderLock(folder, std::max(0, wait_ms - static_cast<int>(spent.count())), mode);
+  // A reader lets the pending lock go at once: it only had to pass it.
+  if (mode == LockMode::kExclusive && folder_.held() && pending.valid()) {
+    pending_ = std::move(pending);
+    pending_path_ = path;
+  }
+}
+
+DataFolderLock::~DataFolderLock() {
+  if (!pending_path_.empty()) (void)::unlink(pending_path_.c_str());  // the folder still held
 }
 
 bool FolderOps::Rename(const std::string& from, const std::string& to) {
@@ -446,7 +483,7 @@ SwitchCheck RecoverLeftSwitch(const std::string& dir, FolderOps& ops, std::strin
 }
 
 SwitchCheck CheckLeftSwitch(const std::string& dir, int wait_ms, std::string& error) {
-  FolderLock lock(dir, wait_ms);
+  const DataFolderLock lock(dir, wait_ms, LockMode::kExclusive);
   if (!lock.held()) {
     error = "an import is moving the database files of " + dir + " into place";
     return SwitchCheck::kBusy;

@@ -40,6 +40,26 @@ class FolderLock {
   platform::UniqueFd fd_;
 };
 
+// The data folder's lock, which every program takes around its use of the five files: shared
+// by readers, alone for a switch, a recovery and a sweep. A writer that has to wait makes the
+// pending lock (the file kPendingLock) and holds it, and readers pass through it on their way
+// in, so that a stream of readers cannot keep a switch waiting for ever; the writer removes it
+// again before it lets the folder go.
+inline constexpr const char* kPendingLock = ".zt-import-lock";
+class DataFolderLock {
+ public:
+  DataFolderLock(const std::string& folder, int wait_ms, LockMode mode);
+  ~DataFolderLock();
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+  bool held() const { return folder_.held(); }
+
+ private:
+  std::string pending_path_;  // the pending lock this writer holds, removed when it goes
+  platform::UniqueFd pending_;
+  FolderLock folder_;
+};
+
 // The host calls that a switch, a recovery and a sweep make, in one place, so that a test can
 // make any one of them fail (or stop the program there, as a kill would). Each sets errno when
 // it fails.

@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/record_layouts.h"
@@ -313,6 +316,29 @@ TEST_F(FileSwitch, ASwitchHeldByAnotherProgramIsWaitedForAndReadersShareTheLock)
   EXPECT_FALSE(reader.held());
   std::string error;
   EXPECT_EQ(CheckLeftSwitch(tp_.dir().string(), 50, error), SwitchCheck::kBusy);
+}
+
+TEST_F(FileSwitch, AWaitingSwitchStopsNewReadersUntilItHasHadItsTurn) {
+  const std::string dir = tp_.dir().string();
+  const fs::path pending = tp_.dir() / kPendingLock;
+  auto reading = std::make_unique<DataFolderLock>(dir, 0, LockMode::kShared);
+  ASSERT_TRUE(reading->held());
+  std::atomic<bool> switched = false;
+  std::thread writer([&] {
+    const DataFolderLock lock(dir, 30000, LockMode::kExclusive);
+    switched = lock.held();
+  });
+  for (int i = 0; i < 3000 && !fs::exists(pending); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(fs::exists(pending));
+  // A reader that comes now waits behind the switch, though only a reader holds the folder.
+  EXPECT_FALSE(DataFolderLock(dir, 0, LockMode::kShared).held());
+  reading.reset();
+  writer.join();
+  EXPECT_TRUE(switched);
+  EXPECT_FALSE(fs::exists(pending));  // the writer took it away again
+  EXPECT_TRUE(DataFolderLock(dir, 0, LockMode::kShared).held());
 }
 
 // Journals that are not ours, in a home folder with the user's own files beside the data

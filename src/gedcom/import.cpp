@@ -193,7 +193,8 @@ Failure FolderBusy(const fs::path& dir) {
 // folder made and locked.
 Outcome SetUpFolder(const ImportRequest& request, const fs::path& dir, std::vector<fs::path>& old,
                     std::unique_ptr<TempFolder>& built) {
-  database::FolderLock lock(dir.string(), kFolderLockWaitMs);
+  const database::DataFolderLock lock(dir.string(), kFolderLockWaitMs,
+                                      database::LockMode::kExclusive);
   if (!lock.held()) return FolderBusy(dir);
   std::string error;
   switch (database::RecoverLeftSwitch(dir.string(), error)) {
@@ -243,7 +244,8 @@ Outcome Import(const ImportRequest& request, const fs::path& dir, TempFolder& bu
     return o;
   if (request.cancelled && request.cancelled()) throw Cancelled{};
   // The old set is looked for again under the lock: another import may have switched since.
-  database::FolderLock lock(dir.string(), kFolderLockWaitMs);
+  const database::DataFolderLock lock(dir.string(), kFolderLockWaitMs,
+                                      database::LockMode::kExclusive);
   if (!lock.held()) return FolderBusy(dir);
   const std::vector<fs::path> old = ExistingDatabase(dir);
   if (!old.empty() && !request.replace) {

@@ -186,7 +186,7 @@ bool TellRecovery(const fs::path& dir, std::ostream& out, std::ostream& err) {
 
 // The way out of a switch left half-way: finished, undone, or its damaged journal set aside.
 int Recover(const fs::path& dir, std::ostream& out, std::ostream& err) {
-  database::FolderLock lock(dir.string(), kFolderWaitMs);
+  const database::DataFolderLock lock(dir.string(), kFolderWaitMs, database::LockMode::kExclusive);
   if (!lock.held()) {
     err << "zt-setup: another program holds the folder " << dir.string() << "; try again\n";
     return 1;

@@ -31,7 +31,7 @@ std::string OpenFamily(platform::Platform& platform, database::Database& db, int
     db.OpenDatabase();  // a data folder that is not there is told as a missing database
     return {};
   }
-  const database::FolderLock lock(folder, wait_ms, database::LockMode::kShared);
+  const database::DataFolderLock lock(folder, wait_ms, database::LockMode::kShared);
   if (!lock.held()) {
     return "an import is moving the database files of " + folder +
            " into place; try again in a moment";
