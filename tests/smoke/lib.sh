@@ -40,7 +40,7 @@ running() {
 fail() {
   echo "FAIL: $*" >&2
   echo "--- pane ---" >&2
-  tm capture-pane -p -t zt 2>/dev/null >&2 || true
+  tm capture-pane -p -t zt >&2 2>/dev/null || true
   exit 1
 }
 

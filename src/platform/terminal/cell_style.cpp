@@ -1,7 +1,8 @@
-// DOS attributes to terminal colours, and plain-ASCII stand-ins for CP437 pictures.
+// DOS attributes to terminal colours, and the closest ASCII form of each CP437 character.
 #include "platform/terminal/cell_style.h"
 
 #include <array>
+#include <string_view>
 
 namespace zt::platform::terminal {
 namespace {
@@ -17,6 +18,25 @@ int PairFor(int ink, int paper, ColourDepth depth) {
   if (depth == ColourDepth::kEight) return paper * 8 + (7 - (ink & 7));
   return 0;
 }
+
+// The closest ASCII form of the CP437 pictures 0-31 (0 is a blank cell).
+constexpr std::string_view kLowFallback =
+    " ??????*#o#????*"    // 00 ☺ ☻ ♥ ♦ ♣ ♠ • ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
+    "><|!?\?-|^v><+-^v";  // 10 ► ◄ ↕ ‼ ¶ § ▬ ↨ ↑ ↓ → ← ∟ ↔ ▲ ▼
+static_assert(kLowFallback.size() == 32);
+
+// The closest ASCII form of CP437 128-255: letters without their marks, Greek letters as the
+// Latin ones they look like, line drawing as | - +, shades and blocks as #.
+constexpr std::string_view kHighFallback =
+    "CueaaaaceeeiiiAA"   // 80 Ç ü é â ä à å ç ê ë è ï î ì Ä Å
+    "EaAooouuyOUcLYPf"   // 90 É æ Æ ô ö ò û ù ÿ Ö Ü ¢ £ ¥ ₧ ƒ
+    "aiounNao?--?\?!<>"  // A0 á í ó ú ñ Ñ ª º ¿ ⌐ ¬ ½ ¼ ¡ « »
+    "###|++++++|+++++"   // B0 ░ ▒ ▓ │ ┤ ╡ ╢ ╖ ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐
+    "++++-++++++++-++"   // C0 └ ┴ ┬ ├ ─ ┼ ╞ ╟ ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧
+    "+++++++++++#####"   // D0 ╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫ ╪ ┘ ┌ █ ▄ ▌ ▐ ▀
+    "asGpSsutFOOd?oen"   // E0 α ß Γ π Σ σ µ τ Φ Θ Ω δ ∞ φ ε ∩
+    "=+><||/~o..vn2# ";  // F0 ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈ ° ∙ · √ ⁿ ² ■ (no-break space)
+static_assert(kHighFallback.size() == 128);
 
 }  // namespace
 
@@ -79,13 +99,9 @@ int PairsNeeded(ColourDepth depth) {
 
 char AsciiFallback(unsigned char c) {
   if (c >= 32 && c < 127) return static_cast<char>(c);
-  if (c == 0) return ' ';
-  if (c >= 0xB0 && c <= 0xB2) return '#';  // shades
-  if (c == 0xB3 || c == 0xBA) return '|';
-  if (c == 0xC4 || c == 0xCD) return '-';
-  if (c >= 0xB4 && c <= 0xDA) return '+';  // corners and joints of the box characters
-  if (c >= 0xDB && c <= 0xDF) return '#';  // blocks
-  return '?';
+  if (c < 32) return kLowFallback[c];
+  if (c == 127) return '?';  // ⌂
+  return kHighFallback[c - 128];
 }
 
 int CursorShapeCode(int top, int bottom) {

@@ -37,8 +37,9 @@ std::vector<ColourPair> PairsToDefine(ColourDepth depth);
 // Colour pairs the terminal must offer for each depth (pair 0 is the terminal's own).
 int PairsNeeded(ColourDepth depth);
 
-// A stand-in for a CP437 character on a terminal that cannot show Unicode: line drawing as
-// + - |, shades and blocks as #, other non-ASCII as ?.
+// The closest ASCII form of a CP437 character, for a character set that lacks it: a letter
+// without its marks, line drawing as + - |, shades and blocks as #, arrows as < > ^ v, what
+// has no likeness as ?. ASCII stays itself and 0 is a blank.
 char AsciiFallback(unsigned char cp437);
 
 // The DECSCUSR code for a cursor of these scan lines: a blinking block (1) when the shape

@@ -75,14 +75,24 @@ TEST(CellStyle, CursorShapesFromScanLines) {
   EXPECT_EQ(CursorShapeCode(12, 13), 3);  // overwrite, monochrome
 }
 
-TEST(CellStyle, AsciiFallbackKeepsTheLayoutReadable) {
-  EXPECT_EQ(AsciiFallback('A'), 'A');
-  EXPECT_EQ(AsciiFallback(0), ' ');
-  EXPECT_EQ(AsciiFallback(0xC4), '-');  // ─
-  EXPECT_EQ(AsciiFallback(0xB3), '|');  // │
-  EXPECT_EQ(AsciiFallback(0xDA), '+');  // ┌
-  EXPECT_EQ(AsciiFallback(0xDB), '#');  // █
-  EXPECT_EQ(AsciiFallback(0x82), '?');  // é
+TEST(CellStyle, AsciiFallbackIsTheClosestForm) {
+  const std::pair<unsigned char, char> kCases[] = {
+      {'A', 'A'},  {'~', '~'},  {0, ' '},                               // ASCII stays, 0 is a blank
+      {0x81, 'u'}, {0x82, 'e'}, {0x8E, 'A'}, {0x9A, 'U'}, {0xA4, 'n'},  // ü é Ä Ü ñ
+      {0x9F, 'f'}, {0xE1, 's'}, {0xE0, 'a'},                            // ƒ ß α
+      {0xC4, '-'}, {0xCD, '-'}, {0xB3, '|'}, {0xBA, '|'},               // ─ ═ │ ║
+      {0xDA, '+'}, {0xC3, '+'}, {0xC5, '+'}, {0xBC, '+'},               // ┌ ├ ┼ ╝
+      {0xB0, '#'}, {0xDB, '#'}, {0xDF, '#'},                            // ░ █ ▀
+      {0x10, '>'}, {0x11, '<'}, {0x18, '^'}, {0x19, 'v'},               // ► ◄ ↑ ↓
+      {0x7F, '?'}, {0x01, '?'}, {0xEC, '?'},                            // ⌂ ☺ ∞
+  };
+  for (const auto& [cp437, ascii] : kCases)
+    EXPECT_EQ(AsciiFallback(cp437), ascii) << "CP437 " << int{cp437};
+  // Every byte becomes one printable ASCII character, so the row keeps its width.
+  for (int b = 0; b < 256; ++b) {
+    const char c = AsciiFallback(static_cast<unsigned char>(b));
+    EXPECT_TRUE(c >= 32 && c < 127) << "CP437 " << b;
+  }
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <string_view>
 
-#include "platform/cp437.h"
-
 namespace zt::platform::terminal {
 
 CursesScreen::CursesScreen(TerminalFeatures features, int out_fd)
@@ -69,10 +67,7 @@ void CursesScreen::PutCell(int row, int col, Cell cell) {
   if (style.bold) attrs |= A_BOLD;
   if (style.blink) attrs |= A_BLINK;
   if (style.reverse) attrs |= A_REVERSE;
-  wchar_t text[2] = {features_.unicode ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch))
-                                       : static_cast<wchar_t>(AsciiFallback(cell.ch)),
-                     L'\0'};
-  if (text[0] == L'\0') text[0] = L' ';
+  wchar_t text[2] = {features_.characters[cell.ch], L'\0'};
   cchar_t cc;
   setcchar(&cc, text, attrs, static_cast<short>(style.pair), nullptr);
   // The bottom right cell of a terminal of exactly 80 x 25 reports an error (the cursor

@@ -1,7 +1,7 @@
 // The screen backend on ncursesw: the 80 x 25 cells at the top left of the terminal,
-// CP437 shown as Unicode, DOS attributes as colours, the cursor shape by DECSCUSR. A
-// terminal below 80 x 25 gets a request to grow instead, and the picture comes back when
-// it has grown.
+// CP437 shown in the locale's character set, DOS attributes as colours, the cursor shape by
+// DECSCUSR. A terminal below 80 x 25 gets a request to grow instead, and the picture comes
+// back when it has grown.
 #pragma once
 
 #include <string>
@@ -9,13 +9,15 @@
 
 #include "platform/screen.h"
 #include "platform/terminal/cell_style.h"
+#include "platform/terminal/screen_locale.h"
 #include "platform/terminal/terminal_input.h"
 
 namespace zt::platform::terminal {
 
 struct TerminalFeatures {
   ColourDepth depth = ColourDepth::kNone;
-  bool unicode = true;         // the locale's character set is UTF-8
+  // What each CP437 byte is drawn as in the locale's character set.
+  ShownCharacters characters = CharactersShowing([](char32_t) { return true; });
   bool cursor_shapes = false;  // DECSCUSR is understood
 };
 

@@ -4,14 +4,12 @@
 
 #include <curses.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +20,7 @@
 
 #include "platform/signal_cleanup.h"
 #include "platform/terminal/curses_screen.h"
+#include "platform/terminal/screen_locale.h"
 #include "platform/terminal/terminal_clock.h"
 #include "platform/terminal/terminal_input.h"
 
@@ -220,7 +219,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(std::string& error) {
     error = "The terminal is already in use by this program.";
     return nullptr;
   }
-  std::setlocale(LC_ALL, "");
+  SetScreenLocale();
   std::unique_ptr<TerminalSession> session(new TerminalSession());
   Parts& p = *session->parts_;
 
@@ -287,8 +286,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(std::string& error) {
 
   TerminalFeatures features;
   features.depth = DepthOfTerminal();
-  const char* codeset = nl_langinfo(CODESET);
-  features.unicode = codeset && std::strcmp(codeset, "UTF-8") == 0;
+  features.characters = CharactersOfLocale(LC_GLOBAL_LOCALE);
   features.cursor_shapes = SeemsToHaveCursorShapes();
   p.cursor_shapes = features.cursor_shapes;
   p.mouse_on = SeemsToHaveMouse();
