@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "gedcom/name_rule.h"
 #include "gedcom/progress.h"
 #include "gedcom/record_converter.h"
+#include "gedcom/report_file.h"
 #include "platform/folder_dos.h"
 #include "platform/record_manager/engine.h"
 #include "platform/record_manager/status.h"
@@ -220,6 +222,18 @@ Outcome SetUpFolder(const ImportRequest& request, const fs::path& dir, std::vect
   return std::nullopt;
 }
 
+// The whole report into the data folder; a failure is told in the result, and the database
+// stays in place all the same.
+void WriteReport(const ImportRequest& request, const fs::path& dir, ImportResult& result) {
+  std::error_code ec;
+  const fs::path from = fs::absolute(request.gedcom_path, ec);
+  std::ostringstream text;
+  text << "import of " << (ec ? request.gedcom_path : from.string()) << " into " << dir.string()
+       << "\n";
+  PrintImportReport(result, text, true);
+  result.report_path = WriteReportFile(dir.string(), text.str(), result.report_error);
+}
+
 // Both passes and the switch; throws Cancelled, WriteFailure and bad_alloc.
 Outcome Import(const ImportRequest& request, const fs::path& dir, TempFolder& built,
                MadeFolder& made, ImportResult& result) {
@@ -263,6 +277,8 @@ Outcome Import(const ImportRequest& request, const fs::path& dir, TempFolder& bu
       return Failure{ImportStatus::kWriteFailed, error};
   }
   made.keep = true;
+  // Still under the lock, so that the report beside the database is always that database's.
+  if (request.write_report_file) WriteReport(request, dir, result);
   return std::nullopt;
 }
 
@@ -347,6 +363,24 @@ void PrintImportReport(const ImportResult& result, std::ostream& out, bool with_
   if (c.unknown_signs > 0) out << c.unknown_signs << " signs with no letter written as ?\n";
   if (c.invalid_bytes > 0) out << c.invalid_bytes << " bytes not valid in the character set\n";
   out << result.report.skipped() << " lines skipped, " << result.report.repaired() << " repaired\n";
+}
+
+void PrintImportSummary(const ImportResult& result, std::ostream& out, ReportShown shown) {
+  const bool ok = result.status == ImportStatus::kOk;
+  // A refusal, or a failure before any line was read, has nothing to count: its message says all.
+  if (result.status == ImportStatus::kDatabaseExists ||
+      (!ok && result.counts.lines == 0 && result.report.total() == 0))
+    return;
+  // Without the file, the lines would be nowhere else.
+  const bool lost = ok && result.report_path.empty() && result.report.total() > 0;
+  PrintImportReport(result, out,
+                    shown == ReportShown::kEveryLine || (lost && shown != ReportShown::kCounts));
+  if (!ok) return;
+  if (!result.report_error.empty()) {
+    out << "the report file was not written: " << result.report_error << "\n";
+  } else if (!result.report_path.empty() && shown != ReportShown::kCounts) {
+    out << "the full report is in " << result.report_path << "\n";
+  }
 }
 
 }  // namespace zt::gedcom

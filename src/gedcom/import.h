@@ -34,6 +34,10 @@ struct ImportRequest {
   // Polled while the file is read; true stops the import and leaves the folder as it was.
   std::function<bool()> cancelled;
   std::size_t report_cap = 200;  // report lines kept; the rest are counted
+  // Once the database is in place, the whole report (every line kept, then the counts) is
+  // written into the data folder as kReportFile (report_file.h), replacing an earlier one. A
+  // failed or refused import leaves the earlier report, which still tells of the database there.
+  bool write_report_file = false;
   // Told a few times a second how far the import is; empty: nothing is told.
   std::function<void(const ImportProgress&)> progress;
   // Threads of the second pass: 1 converts and writes each record in turn; 0: as the machine's
@@ -79,12 +83,31 @@ struct ImportResult {
   std::string charset;  // the character set the file was read in
   ImportCounts counts;
   Report report;
+  std::string report_path;   // the report file written; empty when none was
+  std::string report_error;  // why it could not be written (the database is in place all the same)
 };
+
+// The report lines the programs keep for the report file: every line of any file worth
+// importing, while a file of nothing but damage still cannot fill the memory.
+inline constexpr std::size_t kProgramReportCap = 100000;
 
 ImportResult ImportGedcom(const ImportRequest& request);
 
-// The closing summary, in UTF-8: the report lines (unless `with_lines` is false), then the
-// counts (for standard error).
+// The report in UTF-8: its lines (unless `with_lines` is false), then the counts. What the
+// report file holds after a line naming the file and the folder.
 void PrintImportReport(const ImportResult& result, std::ostream& out, bool with_lines = true);
+
+// How much of the report a program shows once the import is over.
+enum class ReportShown {
+  kCounts,     // --quiet: the counts only
+  kSummary,    // the counts, and where the report file is
+  kEveryLine,  // --verbose: every line kept, the counts, and where the report file is
+};
+
+// What a program prints on standard error at the end, in UTF-8, before its own message:
+// nothing for a refused import or one that failed before it read a line (the message says
+// all); else the report as much as `shown` asks, with every line when the report file could
+// not be written (and the reason).
+void PrintImportSummary(const ImportResult& result, std::ostream& out, ReportShown shown);
 
 }  // namespace zt::gedcom

@@ -36,11 +36,13 @@ constexpr std::string_view kUsage =
     "                                       SIDEWAYS.DTA (the letters of sideways printing)\n"
     "       zt-setup --options [DIR]        list the options of DIR/ZTOPTION.DT5\n"
     "       zt-setup --set NAME=VALUE [DIR] change one option, keeping the file's layout\n"
-    "       zt-setup [--force] [--replace] [--quiet] DIR --import FILE.ged\n"
-    "                                       make the folder if need be (files that are there\n"
+    "       zt-setup [--force] [--replace] [--quiet | --verbose] DIR\n"
+    "                --import FILE.ged      make the folder if need be (files that are there\n"
     "                                       are kept) and build its database from a GEDCOM\n"
-    "                                       file; --replace replaces a database already there,\n"
-    "                                       --quiet shows only the counts of the report\n"
+    "                                       file; --replace replaces a database already there;\n"
+    "                                       the report is written whole to DIR/ZTIMPORT.TXT\n"
+    "                                       and its counts shown, --quiet shows the counts\n"
+    "                                       only, --verbose every line of the report too\n"
     "       zt-setup --recover [DIR]        finish or undo a switch of the database files\n"
     "                                       that an interrupted import left in the data\n"
     "                                       folder DIR, or set a damaged journal aside\n"
@@ -85,7 +87,8 @@ struct Command {
   Mode mode = Mode::kNone;
   bool force = false;
   bool replace = false;
-  bool quiet = false;    // no progress line and no report lines
+  bool quiet = false;    // no progress line, and only the report's counts
+  bool verbose = false;  // every line of the report too
   std::string argument;  // NAME=VALUE or the GEDCOM file
   std::optional<std::string> dir;
 };
@@ -117,6 +120,8 @@ std::optional<Command> ParseCommand(const std::vector<std::string>& args, std::o
       command.replace = true;
     } else if (arg == "--quiet") {
       command.quiet = true;
+    } else if (arg == "--verbose") {
+      command.verbose = true;
     } else if (arg == "--options" || arg == "--recover") {
       if (!set_mode(arg == "--options" ? Command::Mode::kList : Command::Mode::kRecover)) {
         return std::nullopt;
@@ -156,8 +161,13 @@ std::optional<Command> ParseCommand(const std::vector<std::string>& args, std::o
     err << "zt-setup: --replace only applies to --import\n";
     return std::nullopt;
   }
-  if (command.quiet && command.mode != Command::Mode::kImport) {
-    err << "zt-setup: --quiet only applies to --import\n";
+  if ((command.quiet || command.verbose) && command.mode != Command::Mode::kImport) {
+    err << "zt-setup: " << (command.quiet ? "--quiet" : "--verbose")
+        << " only applies to --import\n";
+    return std::nullopt;
+  }
+  if (command.quiet && command.verbose) {
+    err << "zt-setup: choose one of --quiet and --verbose\n";
     return std::nullopt;
   }
   return command;
@@ -258,6 +268,7 @@ int MakeFolder(const fs::path& dir, bool force, bool keep_existing, std::ostream
         << (force ? "" : " (--force replaces the files)") << "\n";
     return 1;
   }
+  std::string wrote;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!write[i]) continue;
     const fs::path path = DosPath(dir, files[i].first);
@@ -266,8 +277,14 @@ int MakeFolder(const fs::path& dir, bool force, bool keep_existing, std::ostream
       err << "zt-setup: " << error << "\n";
       return 1;
     }
-    out << "wrote " << path.string() << "\n";
+    if (keep_existing) {
+      wrote += (wrote.empty() ? "" : ", ") + path.filename().string();
+    } else {
+      out << "wrote " << path.string() << "\n";
+    }
   }
+  // Before an import, one line: what the import says is what matters there.
+  if (!wrote.empty()) out << "wrote " << wrote << " into " << dir.string() << "\n";
   if (!keep_existing) {
     out << "The folder is ready. Set the data directory with zt-setup --set "
            "DataPathSetting=DIR,\nor leave it blank to keep the database in this folder.\n";
@@ -283,6 +300,8 @@ int ImportIntoFolder(const Command& command, const fs::path& dir, std::ostream& 
   request.gedcom_path = command.argument;
   request.data_dir = dir.string();
   request.replace = command.replace;
+  request.write_report_file = true;
+  request.report_cap = gedcom::kProgramReportCap;
   gedcom::ProgressLine progress(err);
   if (err_is_terminal && !command.quiet) {
     request.progress = [&progress](const gedcom::ImportProgress& p) { progress.Show(p); };
@@ -294,7 +313,10 @@ int ImportIntoFolder(const Command& command, const fs::path& dir, std::ostream& 
     result = gedcom::ImportGedcom(request);
   }
   progress.Clear();
-  gedcom::PrintImportReport(result, err, !command.quiet);
+  gedcom::PrintImportSummary(result, err,
+                             command.quiet     ? gedcom::ReportShown::kCounts
+                             : command.verbose ? gedcom::ReportShown::kEveryLine
+                                               : gedcom::ReportShown::kSummary);
   if (result.status != gedcom::ImportStatus::kOk) {
     if (result.status == gedcom::ImportStatus::kCancelled) {
       err << "zt-setup: " << result.message << "\n";

@@ -413,6 +413,8 @@ TEST(SetupCommand, Usage) {
   EXPECT_EQ(RunCommand({"--bogus", "x"}).status, 2);
   EXPECT_EQ(RunCommand({"--replace", "dir"}).status, 2);
   EXPECT_EQ(RunCommand({"--quiet", "dir"}).status, 2);
+  EXPECT_EQ(RunCommand({"--verbose", "dir"}).status, 2);
+  EXPECT_EQ(RunCommand({"--quiet", "--verbose", "dir", "--import", "f.ged"}).status, 2);
   SetupRun help = RunCommand({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--set NAME=VALUE"), std::string::npos);
@@ -427,6 +429,16 @@ TEST(SetupCommand, ImportMakesTheFolderKeepsItsFilesAndReplacesOnlyWhenAsked) {
   const fs::path dir = temp.path() / "work";
   SetupRun first = RunCommand({dir.string(), "--import", ged.string()});
   ASSERT_EQ(first.status, 0) << first.err;
+  // The working files in one line, the counts, where the report is, and the way on.
+  EXPECT_EQ(first.out,
+            "wrote LANGUAGE.ZTG, ZTOPTION.DT5, ZTEVENTS.TXT, ZTEVENTS.ZTP, "
+            "SIDEWAYS.DTA into " +
+                dir.string() + "\nThe folder is ready: start zt-timeline in " + dir.string() +
+                "\n");
+  EXPECT_TRUE(first.err.ends_with("0 lines skipped, 0 repaired\nthe full report is in " +
+                                  (dir / "ZTIMPORT.TXT").string() + "\n"))
+      << first.err;
+  EXPECT_NE(ReadFile(dir / "ZTIMPORT.TXT").find("people 1, families 0"), std::string::npos);
   for (const char* name : {"LANGUAGE.ZTG", "ZTOPTION.DT5", "ZTEVENTS.TXT", "ZTPERSON.DT5",
                            "ZTMARR.DT5", "ZTLOCATE.DT5", "ZTSOURCE.DT5", "ZTMAIL.DT5"}) {
     EXPECT_TRUE(fs::exists(dir / name)) << name;
@@ -436,13 +448,16 @@ TEST(SetupCommand, ImportMakesTheFolderKeepsItsFilesAndReplacesOnlyWhenAsked) {
   const std::string persons = ReadFile(dir / "ZTPERSON.DT5");
   SetupRun again = RunCommand({dir.string(), "--import", ged.string()});
   EXPECT_EQ(again.status, 1);
-  EXPECT_NE(again.err.find("--replace"), std::string::npos) << again.err;
+  EXPECT_EQ(again.err, "zt-setup: " + dir.string() +
+                           " already holds a database; ask for it to be replaced (--replace "
+                           "replaces it)\n");
+  EXPECT_EQ(again.out, "");
   EXPECT_EQ(ReadFile(dir / "ZTPERSON.DT5"), persons);
   SetupRun replaced = RunCommand({"--replace", dir.string(), "--import", ged.string()});
   EXPECT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(ReadFile(dir / "LANGUAGE.ZTG"), "my own words\r\n");
-  // On a terminal the progress line is shown and cleared before the report; --quiet shows
-  // neither the line nor the report's lines.
+  // On a terminal the progress line is shown and cleared before the counts; --quiet shows
+  // neither the line nor where the report is.
   SetupRun watched = RunCommand({"--replace", dir.string(), "--import", ged.string()}, true);
   EXPECT_EQ(watched.status, 0) << watched.err;
   const std::size_t line = watched.err.find("\rfinishing the database files, 1 person");
@@ -455,6 +470,7 @@ TEST(SetupCommand, ImportMakesTheFolderKeepsItsFilesAndReplacesOnlyWhenAsked) {
   EXPECT_EQ(quiet.status, 0) << quiet.err;
   EXPECT_EQ(quiet.err.find('\r'), std::string::npos) << quiet.err;
   EXPECT_NE(quiet.err.find("people 1, families 0"), std::string::npos) << quiet.err;
+  EXPECT_EQ(quiet.err.find("ZTIMPORT.TXT"), std::string::npos) << quiet.err;
   // A GEDCOM file that is not there: a clear message and nothing changed.
   SetupRun missing = RunCommand({"--replace", dir.string(), "--import", "nowhere.ged"});
   EXPECT_EQ(missing.status, 1);

@@ -1,5 +1,5 @@
 // zt-import: builds the five database files of a data folder from a GEDCOM file.
-//   zt-import [--replace] [--quiet] [--language FILE] FILE.ged [DATADIR]
+//   zt-import [--replace] [--quiet | --verbose] [--language FILE] FILE.ged [DATADIR]
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,13 +17,17 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zt-import [--replace] [--quiet] [--language FILE] FILE.ged [DATADIR]\n"
+    "usage: zt-import [--replace] [--quiet | --verbose] [--language FILE]\n"
+    "                 FILE.ged [DATADIR]\n"
     "  Reads a GEDCOM 5.5.1 (or 7.0) file and writes the database files into DATADIR\n"
     "  (default: the current folder). An existing database is replaced only with --replace.\n"
     "  Names are keyed with the particles and suffixes of the language file: FILE, else\n"
     "  LANGUAGE.ZTG of the current folder when there is one, else the built-in words.\n"
+    "  The report (every line skipped or repaired, then the counts) is written whole to\n"
+    "  DATADIR/ZTIMPORT.TXT; standard error shows the counts and where the report is.\n"
     "  --replace        replace a database already in DATADIR\n"
-    "  --quiet          no progress line and no report lines, only the counts\n"
+    "  --quiet          no progress line, and only the counts\n"
+    "  --verbose        every line of the report on standard error too\n"
     "  --language FILE  the language file whose particles and suffixes key the names\n"
     "  --help, -h       show this text\n"
     "  --version        show the version\n";
@@ -33,7 +37,8 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   zt::gedcom::ImportRequest request;
   std::string language;
-  bool quiet = false;
+  zt::gedcom::ReportShown shown = zt::gedcom::ReportShown::kSummary;
+  bool quiet = false, verbose = false;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -41,6 +46,10 @@ int main(int argc, char** argv) {
       request.replace = true;
     } else if (a == "--quiet") {
       quiet = true;
+      shown = zt::gedcom::ReportShown::kCounts;
+    } else if (a == "--verbose") {
+      verbose = true;
+      shown = zt::gedcom::ReportShown::kEveryLine;
     } else if (a == "--language") {
       if (i + 1 >= argc) {
         std::cerr << "zt-import: --language needs a value\n" << kUsage;
@@ -60,12 +69,18 @@ int main(int argc, char** argv) {
       paths.push_back(a);
     }
   }
+  if (quiet && verbose) {
+    std::cerr << "zt-import: choose one of --quiet and --verbose\n" << kUsage;
+    return 2;
+  }
   if (paths.empty() || paths.size() > 2) {
     std::cerr << kUsage;
     return 2;
   }
   request.gedcom_path = paths[0];
   request.data_dir = paths.size() > 1 ? paths[1] : ".";
+  request.write_report_file = true;
+  request.report_cap = zt::gedcom::kProgramReportCap;
   if (language.empty() && std::filesystem::exists("LANGUAGE.ZTG")) language = "LANGUAGE.ZTG";
   if (!language.empty()) {
     std::ifstream in(language, std::ios::binary);
@@ -88,7 +103,7 @@ int main(int argc, char** argv) {
   }
   zt::gedcom::ImportResult result = zt::gedcom::ImportGedcom(request);
   progress.Clear();
-  zt::gedcom::PrintImportReport(result, std::cerr, !quiet);
+  zt::gedcom::PrintImportSummary(result, std::cerr, shown);
   switch (result.status) {
     case zt::gedcom::ImportStatus::kOk:
       std::cerr << "database written to " << request.data_dir << "\n";
