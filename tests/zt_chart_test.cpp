@@ -587,6 +587,7 @@ TEST(ZtChartProgram, AnOutputNamingAFileOfTheWorkingFolderIsRefused) {
       {self + "/data/.ZT-Import-Switch", own},
       {"data/.zt-import-switch.tmp12-0", own},
       {"data/.zt-import-ab12cd", own},
+      {"data/ztimport.txt", own},
       {"ZTOPTION.DT5", read},
       {self + "/ztoption.dt5", own},
       {"ZTEVENTS.TXT", own},

@@ -14,6 +14,9 @@ inline constexpr std::string_view kEventsFile = "ZTEVENTS.TXT";
 inline constexpr std::string_view kEventsCopyFile = "ZTEVENTS.ZTP";  // its spare copy
 inline constexpr std::string_view kLetterFile = "SIDEWAYS.DTA";      // sideways letters
 
+// Written by the import into the data folder: what it did, line by line.
+inline constexpr std::string_view kImportReportFile = "ZTIMPORT.TXT";
+
 inline constexpr std::array<std::string_view, 5> kWorkingFiles = {
     kLanguageFile, kOptionsFile, kEventsFile, kEventsCopyFile, kLetterFile};
 

@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "fileutil/working_files.h"
+
 namespace zt::gedcom {
 
-// The report file's name in the data folder (looked for without regard to case, as the other
-// files of the folder are). UTF-8 text for the user; no program reads it.
-inline constexpr std::string_view kReportFile = "ZTIMPORT.TXT";
+// The report file (kImportReportFile) is looked for without regard to case, as the other files
+// of the folder are. UTF-8 text for the user; no program reads it.
+inline constexpr std::string_view kReportFile = kImportReportFile;
 
 // Replaces the report file of folder by text, whole (written aside and renamed into place).
 // The entry at that name is replaced itself, never written through: a link, a pipe or a

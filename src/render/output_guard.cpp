@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 // The files the programs keep in the working folder and the data folder besides the working
 // files and the five database files.
 constexpr std::string_view kFolderNames[] = {
-    "ZTAUDIT.TXT", chart::kWorkFileName, "LPT1.PRN", "LPT2.PRN", kAltKeysFile,
+    "ZTAUDIT.TXT", kImportReportFile, chart::kWorkFileName, "LPT1.PRN", "LPT2.PRN", kAltKeysFile,
 };
 // The switch journal, its temporary files and the import's folders.
 constexpr std::string_view kImportPrefix = ".zt-import-";
