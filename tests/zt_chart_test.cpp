@@ -95,6 +95,7 @@ render::DrawnChart BatchChart(platform::TestPlatform& m, const Answers& a) {
   request.dir = m.dir().string();
   request.person = a.person;
   request.answers = a.chart;
+  request.rows = chart::kChartRowCount;  // the interactive chart's rows
   return render::DrawBatchChart(request);
 }
 
@@ -239,9 +240,19 @@ TEST(ZtChartTables, OneRecordPerChartRow) {
   std::string line;
   std::getline(lines, line);
   EXPECT_EQ(line, "kind,code,number,generation,name,birth,death,start_year,end_year,living\r");
+  // One record per row, then (200 rows being too few for the demo family) the word on what
+  // was left out, in a record of its own kind.
   std::size_t records = 0;
-  while (std::getline(lines, line)) ++records;
-  EXPECT_EQ(records, drawn.entries.size());
+  std::string last;
+  while (std::getline(lines, line)) {
+    ++records;
+    last = line;
+  }
+  EXPECT_EQ(records, drawn.entries.size() + 1);
+  EXPECT_EQ(last, "note,,,," + render::CutNote(drawn) + ",,,,,\r");
+  EXPECT_NE(render::CutNote(drawn).find(" ancestors shown (generations 0-"), std::string::npos);
+  EXPECT_NE(render::JsonChart(drawn).find("\"left_out\": \"" + render::CutNote(drawn) + "\""),
+            std::string::npos);
   const render::ChartEntry& root = drawn.entries.front();
   EXPECT_EQ(root.source.number, 1);
   EXPECT_EQ(root.generation, 0);
@@ -290,12 +301,22 @@ TEST(ZtChartRows, MoreRowsContinueTheSameChart) {
   request.dir = m.dir().string();
   request.person = "1";
   request.answers.includeEvents = "N";
+  const render::DrawnChart whole = render::DrawBatchChart(request);  // as many rows as needed
+  request.rows = chart::kChartRowCount;
   const render::DrawnChart screen = render::DrawBatchChart(request);
   request.rows = 600;
   const render::DrawnChart more = render::DrawBatchChart(request);
   request.rows = 10000;
   const render::DrawnChart all = render::DrawBatchChart(request);
   EXPECT_EQ(screen.chart.R, 199);
+  // A chart cut short says by how much; the whole one says nothing.
+  EXPECT_EQ(render::CutNote(screen), std::to_string(screen.entries.size()) +
+                                         " of 1023 ancestors shown (generations 0-7 of 0-9)");
+  EXPECT_EQ(render::CutNote(more).find(std::to_string(more.entries.size()) + " of 1023"), 0u);
+  EXPECT_EQ(render::CutNote(all), "");
+  EXPECT_EQ(whole.entries.size(), all.entries.size());
+  EXPECT_EQ(whole.chart.R, all.chart.R);
+  EXPECT_EQ(whole.chart.rows.RowCount(), whole.chart.R + 1);
   EXPECT_EQ(more.chart.R, 599);
   ASSERT_GT(more.entries.size(), screen.entries.size());
   for (std::size_t i = 0; i < screen.entries.size(); ++i) {
@@ -470,7 +491,7 @@ TEST(ZtChartProgram, AFailedRunLeavesTheOutputFileAsItWas) {
   EXPECT_EQ(kept, "the old chart");
   // A good run replaces it whole, and leaves no file aside.
   const auto before = FolderState(m.dir());
-  EXPECT_EQ(RunChart(m.dir(), "1 -o chart.txt --encoding cp437 --width 100").status, 0);
+  EXPECT_EQ(RunChart(m.dir(), "1 -o chart.txt --encoding cp437 --width 100 --rows 200").status, 0);
   EXPECT_EQ(FolderState(m.dir()).size(), before.size());
   std::ifstream again(out, std::ios::binary);
   std::string chart((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());

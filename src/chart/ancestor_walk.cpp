@@ -117,6 +117,7 @@ int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bo
                                                              {mother, 2 * number + 1}};
       for (const auto& [parent, parent_number] : found) {
         if (parent <= 0) continue;
+        stats.deepestGeneration = std::max(stats.deepestGeneration, GenerationOf(parent_number));
         if (filling) {
           if (const int error = work_.Write(writeIndex, parent, parent_number); error != 0) {
             return error;
@@ -131,6 +132,7 @@ int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bo
           seen |= kReached;
           (void)DateRule(parent, currentYear);  // only its gathered years are wanted here
           later.emplace_back(parent, parent_number);
+          ++stats.beyond;
         }
       }
     }

@@ -26,6 +26,8 @@ struct WalkStats {
   std::int64_t expansions = 0;  // entries whose parents were looked up
   std::int64_t personReads = 0;
   std::int64_t marriageReads = 0;
+  std::int64_t beyond = 0;    // ancestors first reached once no entry could reach the chart
+  int deepestGeneration = 0;  // of every ancestor reached (0: the root)
 };
 
 class AncestorWalk {

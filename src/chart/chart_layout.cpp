@@ -124,12 +124,31 @@ void ChartLayout::RowRule(int r, std::string_view label, std::string_view start_
   }
 }
 
+std::string CutText(const ChartCut& cut) {
+  if (!cut.Any()) return {};
+  std::string text;
+  if (cut.personsLeftOut > 0) {
+    text = std::to_string(cut.personsShown) + " of " +
+           std::to_string(cut.personsShown + cut.personsLeftOut) +
+           " ancestors shown (generations 0-" + std::to_string(cut.deepestShown) + " of 0-" +
+           std::to_string(cut.deepestFound) + ")";
+  }
+  if (cut.eventsLeftOut > 0) {
+    if (!text.empty()) text += "; ";
+    text += std::to_string(cut.eventsShown) + " of " +
+            std::to_string(cut.eventsShown + cut.eventsLeftOut) + " events shown";
+  }
+  return text;
+}
+
 int LayOutPersons(ChartLayout& layout, WorkFile& work, std::int64_t entry_count,
                   FamilyReader& family, platform::Screen& screen) {
   RowCounter& counter = layout.counter;
   counter = RowCounter{};
   counter.lastRow = layout.LastRow();
-  for (std::int64_t k = 1; k <= entry_count && !counter.full; ++k) {
+  ChartCut& cut = layout.cut;
+  std::int64_t k = 1;
+  for (; k <= entry_count && !counter.full; ++k) {
     std::int32_t code = 0;
     std::int32_t number = 0;
     if (const int error = work.Read(k, code, number); error != 0) return error;
@@ -148,8 +167,12 @@ int LayOutPersons(ChartLayout& layout, WorkFile& work, std::int64_t entry_count,
                                           std::string(TrimRight(name)), std::string(start_text),
                                           std::string(end_text)});
     }
+    ++cut.personsShown;
+    cut.deepestShown = std::max(cut.deepestShown, GenerationOf(number));
     counter.FinishRow();
   }
+  // The entries the walk wrote that found no row (the one that could not enter included).
+  if (counter.full) cut.personsLeftOut += entry_count - k + 1;
   if (counter.full) {
     screen.LineEnd();
     screen.Print("Reached the maximum of " + std::to_string(counter.lastRow + 1) + " lines");

@@ -65,6 +65,27 @@ bool IsUnknownName(std::string_view name);
 // The last four characters of a date with trailing blanks removed: the year text of a row.
 std::string_view YearText(std::string_view date);
 
+// The generation of an ancestor number: 0 for the root (1), 1 for the parents (2, 3), ...
+inline int GenerationOf(std::int32_t number) {
+  int g = 0;
+  for (auto n = static_cast<std::uint32_t>(number); n > 1; n >>= 1) ++g;
+  return g;
+}
+
+// What a chart left out for want of rows: nothing is ever cut without a word.
+struct ChartCut {
+  std::int64_t personsShown = 0;    // person rows drawn
+  std::int64_t personsLeftOut = 0;  // ancestors the walk found that got no row
+  int deepestShown = 0;             // the deepest generation drawn
+  int deepestFound = 0;             // the deepest generation found
+  int eventsShown = 0;
+  int eventsLeftOut = 0;  // event lines inside the scale that got no row
+  bool Any() const { return personsLeftOut > 0 || eventsLeftOut > 0; }
+};
+// "185 of 248 ancestors shown (generations 0-12 of 0-14); 0 of 33 events shown"; empty when
+// nothing was left out.
+std::string CutText(const ChartCut& cut);
+
 // What one drawn row shows, for front ends that draw the rows as more than text.
 struct RowSource {
   enum class Kind { kPerson, kEvent };
@@ -99,6 +120,7 @@ class ChartLayout {
   int L = 0;                                  // line length
   RowCounter counter;                         // rowIndex and the row limit
   std::vector<RowSource>* sources = nullptr;  // when set, each drawn row is told here
+  ChartCut cut;                               // what the rows had no room for
 
  private:
   ChartRows& rows_;

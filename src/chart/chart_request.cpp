@@ -246,21 +246,24 @@ BuildOutcome BuildChart(const ChartBuild& build, Chart& chart) {
     if (const int error = walk.Collect(build.settings.rootPerson, build.settings.currentYear,
                                        build.bound, chart.rows.LastRow());
         error != 0) {
-      return {BuildOutcome::kWalkFault, error, {}};
+      return {BuildOutcome::kWalkFault, error, {}, {}};
     }
-    if (!layout.FixYearRange(walk.gathered)) return {BuildOutcome::kNoDates, 0, {}};
+    if (!layout.FixYearRange(walk.gathered)) return {BuildOutcome::kNoDates, 0, {}, {}};
     layout.DrawScale();
     if (const int error =
             LayOutPersons(layout, build.work, walk.entryCount, build.family, build.screen);
         error != 0) {
-      return {BuildOutcome::kLayoutFault, error, {}};
+      return {BuildOutcome::kLayoutFault, error, {}, {}};
     }
+    layout.cut.personsLeftOut += walk.stats.beyond;
+    layout.cut.deepestFound = std::max(walk.stats.deepestGeneration, layout.cut.deepestShown);
   }
   if (build.settings.includeEvents == 1 && build.events) build.events(layout);
   chart.R = layout.counter.R();
   chart.L = layout.L;
   outcome.scale =
       ChartScale{layout.firstYear, layout.lastYear, layout.axisStart, layout.yearsPerSpace};
+  outcome.cut = layout.cut;
   return outcome;
 }
 

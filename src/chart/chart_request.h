@@ -56,6 +56,7 @@ struct BuildOutcome {
   Kind kind = kDrawn;
   int error = 0;  // the DOS error of a work-file fault
   ChartScale scale;
+  ChartCut cut;  // what had no room
 };
 
 // Walks, lays out and adds the events into chart (whose row count sets the row limit).

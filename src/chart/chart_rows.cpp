@@ -10,6 +10,11 @@ ChartRows::ChartRows(int count)
   Clear();
 }
 
+void ChartRows::Keep(int count) {
+  const auto keep = static_cast<std::size_t>(std::max(count, 3));
+  if (keep < rows_.size()) rows_.resize(keep);
+}
+
 void ChartRows::Clear() {
   for (auto& row : rows_) row.assign(kChartWidth, ' ');
 }

@@ -21,6 +21,8 @@ class ChartRows {
 
   // Every row back to 600 blanks.
   void Clear();
+  // Keeps rows 1 to count (at least 3): what a chart sized for the most needs once drawn.
+  void Keep(int count);
   // Writes text from column col of row (both from 1). What falls outside columns 1-600 is cut
   // off, so a mark computed beyond the row's end is simply left out.
   void Write(int row, int col, std::string_view text);

@@ -104,7 +104,8 @@ bool LineReader::Next(Line& line, std::size_t keep,
 
 int AddEventLines(ChartLayout& layout, platform::DosFile& file) {
   RowCounter& counter = layout.counter;
-  if (!counter.Step()) return 0;
+  // Read to the end even with no room left, so that what is left out can be told.
+  bool room = counter.Step();
   LineReader reader(file);
   LineReader::Line line;
   while (reader.Next(line, 50)) {
@@ -114,13 +115,18 @@ int AddEventLines(ChartLayout& layout, platform::DosFile& file) {
     const std::string_view end_text = Columns(text, 6, 4);
     if (WholeNumber(start_text) < layout.firstYear) continue;
     if (WholeNumber(end_text) > layout.lastYear) continue;
+    if (!room) {
+      ++layout.cut.eventsLeftOut;
+      continue;
+    }
     const std::string label = TrimRight(Columns(text, 11, 40));
     layout.RowRule(counter.rowIndex, label, start_text, end_text);
     if (layout.sources) {
       layout.sources->push_back(RowSource{RowSource::Kind::kEvent, counter.rowIndex, 0, 0, label,
                                           std::string(start_text), std::string(end_text)});
     }
-    if (!counter.FinishRow()) break;
+    ++layout.cut.eventsShown;
+    room = counter.FinishRow();
   }
   return reader.Error();
 }

@@ -132,7 +132,7 @@ constexpr OptionSpec kTable[] = {
      Switch<&ChartArgs::check>},
     {"--print", "", "send the chart as PDF to the print spooler (lp or lpr)",
      Switch<&ChartArgs::print>},
-    {"--rows", "N", "rows of the chart, up to 10000 (default 200, as on the screen)",
+    {"--rows", "N", "rows of the chart, up to 10000 (default: as many as it needs)",
      [](ChartArgs& a, std::string_view v) {
        if (!ReadNumber(v, 3, chart::kMostChartRows, a.session.rows)) {
          return Range("--rows", 3, chart::kMostChartRows);

@@ -182,6 +182,10 @@ std::unique_ptr<platform::DosFile> OpenEvents(BatchMachine& m, platform::Private
 
 }  // namespace
 
+std::string CutNote(const DrawnChart& drawn) {
+  return chart::CutText(drawn.cut);
+}
+
 bool UncertainDate(std::string_view stored) {
   const std::string word = Upper(Trim(stored).substr(0, 4));
   for (const std::string_view q : {"ABT", "BEF", "AFT", "EST", "CAL", "BET"}) {
@@ -229,8 +233,8 @@ void OpenWorkingFolder(BatchMachine& m, const SessionRequest& request, OpenedFol
 
 // The rows by the walk, the layout and the events file, with the source of each row. The work
 // file and a copy of the events file asked for go aside: the working folder is only read.
-void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, DrawnChart& drawn,
-               std::vector<chart::RowSource>& sources) {
+void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, int rows,
+               DrawnChart& drawn, std::vector<chart::RowSource>& sources) {
   std::string why;
   const auto temp = platform::PrivateFolder::Make("zt-chart-", why);
   if (!temp) Fail("cannot make a temporary folder: " + why);
@@ -241,7 +245,7 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
   }
   chart::DatabaseFamily family(*f.db);
   int events_error = 0;
-  drawn.chart.rows = chart::ChartRows(request.rows);
+  drawn.chart.rows = chart::ChartRows(rows);
   chart::ChartBuild build{family,
                           work,
                           m.screen,
@@ -268,6 +272,29 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
   if (events_error != 0)
     Fail(chart::FaultText("could not read all of the events file", events_error));
   drawn.scale = outcome.scale;
+  drawn.cut = outcome.cut;
+}
+
+// The rows as asked. A chart of fewer rows than the most says how many rows of persons and
+// events the whole chart has (the walk's own count past its bound holds each person once); a
+// chart sized for the most keeps only the rows it drew, and the dotted row below them.
+void BuildAllRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request,
+                  DrawnChart& drawn, std::vector<chart::RowSource>& sources) {
+  if (request.rows == 0 || request.rows >= chart::kMostChartRows) {
+    BuildRows(m, f, request, chart::kMostChartRows, drawn, sources);
+    drawn.chart.rows.Keep(drawn.chart.R + 1);
+    return;
+  }
+  BuildRows(m, f, request, request.rows, drawn, sources);
+  if (!drawn.cut.Any()) return;
+  DrawnChart whole;
+  whole.settings = drawn.settings;
+  std::vector<chart::RowSource> all;
+  BuildRows(m, f, request, chart::kMostChartRows, whole, all);
+  chart::ChartCut& cut = drawn.cut;
+  cut.personsLeftOut = whole.cut.personsShown + whole.cut.personsLeftOut - cut.personsShown;
+  cut.eventsLeftOut = whole.cut.eventsShown + whole.cut.eventsLeftOut - cut.eventsShown;
+  cut.deepestFound = whole.cut.deepestFound;
 }
 
 // The files the chart was read from, as host paths: an output written over one would destroy
@@ -330,7 +357,7 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   chart::ApplyAnswers(request.answers, drawn.settings);
   drawn.settings.rootPerson = ChoosePerson(m, db, f.options, f.loaded.words, request, db.XCODE);
   std::vector<chart::RowSource> sources;
-  BuildRows(m, f, request, drawn, sources);
+  BuildAllRows(m, f, request, drawn, sources);
   drawn.lineEnd = f.options.LineEnd;
   drawn.birthMark = f.options.BirthMarkChar;
   drawn.lifeLine = f.options.LifeLineChar;

@@ -23,12 +23,12 @@ struct ChartFailure : std::runtime_error {
 };
 
 struct SessionRequest {
-  std::string dir = ".";             // the working folder (host path)
-  std::string person;                // code, /REF or a name with ? parts, in CP437
-  bool first = false;                // of several matches, take the first
-  chart::ChartAnswers answers;       // the five chart answers
-  std::string eventsFile;            // a host file in place of the working folder's events file
-  int rows = chart::kChartRowCount;  // rows of the chart, the interactive 200 by default
+  std::string dir = ".";        // the working folder (host path)
+  std::string person;           // code, /REF or a name with ? parts, in CP437
+  bool first = false;           // of several matches, take the first
+  chart::ChartAnswers answers;  // the five chart answers
+  std::string eventsFile;       // a host file in place of the working folder's events file
+  int rows = 0;  // rows of the chart; 0: as many as the chart needs, up to kMostChartRows
 };
 
 // One chart row as a picture or a table needs it: what the row rule drew, with the stored
@@ -50,6 +50,7 @@ struct ChartEntry {
 struct DrawnChart {
   chart::Chart chart;
   chart::ChartScale scale;
+  chart::ChartCut cut;  // what the rows had no room for (nothing, unless rows was too few)
   chart::ChartSettings settings;
   std::vector<ChartEntry> entries;  // in row order
   std::string personName;           // the root's name (CP437)
@@ -60,6 +61,9 @@ struct DrawnChart {
   std::vector<std::string> readFiles;  // host paths of the files the chart was read from
   std::string dataDir;                 // host path of the data folder
 };
+
+// "185 of 248 ancestors shown (generations 0-12 of 0-14)", or empty when the chart is whole.
+std::string CutNote(const DrawnChart& drawn);
 
 // Opens the folder, finds the person and draws the chart; throws ChartFailure.
 DrawnChart DrawBatchChart(const SessionRequest& request);

@@ -315,6 +315,7 @@ void Picture::Draw(Canvas& canvas, const PageWindow& w) const {
   }
   DrawScale(canvas, w, body + body_h + 8, false);
   std::string footer = Cp437ToUtf8(drawn_.personName) + "  \u00b7  " + drawn_.date;
+  if (const std::string cut = CutNote(drawn_); !cut.empty()) footer += "  \u00b7  " + cut;
   footer += "  \u00b7  page " + std::to_string(w.page) + " of " + std::to_string(w.pages);
   canvas.Text(kMargin, height - kMargin + 4, footer, kSmallSize, Align::kLeft, kScaleInk);
 }

@@ -134,8 +134,11 @@ std::string HtmlChart(const Picture& picture) {
       "</h1><button id=\"out\" title=\"zoom out (-)\">&minus;</button>"
       "<button id=\"in\" title=\"zoom in (+)\">+</button>"
       "<button id=\"fit\" title=\"fit the width (0)\">fit</button>"
-      "<span id=\"zoom\">100%</span></header>\n<div id=\"view\"><div id=\"chart\">\n" +
-      SvgChart(picture, true) +
+      "<span id=\"zoom\">100%</span>" +
+      (CutNote(picture.Drawn()).empty()
+           ? std::string()
+           : "<span id=\"cut\">" + XmlEscape(CutNote(picture.Drawn())) + "</span>") +
+      "</header>\n<div id=\"view\"><div id=\"chart\">\n" + SvgChart(picture, true) +
       "</div></div>\n<div id=\"tip\"></div>\n<script>\n"
       "(function () {\n"
       "  var chart = document.getElementById('chart'), view = document.getElementById('view');\n"

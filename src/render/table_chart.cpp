@@ -78,13 +78,19 @@ std::string CsvChart(const DrawnChart& drawn) {
     out += e.living ? "yes" : "no";
     out += "\r\n";
   }
+  // What the chart left out, as a row of its own that no chart row can be taken for.
+  if (const std::string cut = CutNote(drawn); !cut.empty()) {
+    out += "note,,,," + CsvField(cut) + ",,,,,\r\n";
+  }
   return out;
 }
 
 std::string JsonChart(const DrawnChart& drawn) {
   std::string out = "{\n  \"person\": " + JsonString(Cp437ToUtf8(drawn.personName)) +
                     ",\n  \"code\": " + std::to_string(drawn.settings.rootPerson) +
-                    ",\n  \"date\": " + JsonString(drawn.date) + ",\n  \"rows\": [";
+                    ",\n  \"date\": " + JsonString(drawn.date) + ",\n  \"left_out\": " +
+                    (drawn.cut.Any() ? JsonString(CutNote(drawn)) : std::string("null")) +
+                    ",\n  \"rows\": [";
   bool first = true;
   for (const ChartEntry& e : drawn.entries) {
     const bool person = IsPerson(e);

@@ -31,9 +31,10 @@ root_name="$(awk '/^0 @I1@ INDI/ { on = 1; next } on && /^1 NAME / { sub(/^1 NAM
 [ -n "$root_name" ] || fail "no name for person 1 in the demo family"
 
 # 1. zt-chart: the chart as text, with its root, and nothing left in $TMPDIR.
-(cd "$family" && "${as_reader[@]}" env TMPDIR="$tmp" "$ZT_CHART" 1 -o "$tmp/chart.txt") \
+(cd "$family" && "${as_reader[@]}" env TMPDIR="$tmp" "$ZT_CHART" 1 --rows 200 -o "$tmp/chart.txt") \
   2>"$work/chart.err" || fail "zt-chart failed: $(cat "$work/chart.err")"
-[ -s "$work/chart.err" ] && fail "zt-chart said: $(cat "$work/chart.err")"
+# Only the word on what 200 rows leave out, nothing about the folder.
+grep -v ' shown' "$work/chart.err" | grep -q . && fail "zt-chart said: $(cat "$work/chart.err")"
 grep -qF "$root_name" "$tmp/chart.txt" || fail "the chart lacks $root_name"
 [ "$(ls -A "$tmp")" = "chart.txt" ] || fail "zt-chart left in \$TMPDIR: $(ls -A "$tmp")"
 echo "zt-chart: ok"

@@ -77,6 +77,10 @@ int main(int argc, char** argv) {
     std::optional<zt::platform::SpoolerCommand> spooler;
     if (args.print) spooler = PdfSpooler();
     const DrawnChart drawn = DrawBatchChart(args.session);
+    if (const std::string cut = CutNote(drawn); !cut.empty()) {
+      std::fprintf(stderr, "zt-chart: %s%s\n", cut.c_str(),
+                   args.session.rows > 0 ? "; a larger --rows shows more" : "");
+    }
     if (args.output != "-" && !args.output.empty()) {
       if (const std::string refusal = OutputRefusal(drawn, args.session.dir, args.output);
           !refusal.empty()) {
