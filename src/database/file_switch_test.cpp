@@ -367,7 +367,7 @@ TEST_F(FileSwitch, AJournalThatIsNotOursTouchesNothing) {
       {"not whole", head + ours + "old ZTPERSON.DT5"},
       {"garbage", std::string("\x7f"
                               "ELF\x01\x02\0\0 zt",
-                              13)},
+                              11)},  // NULs inside
       {"empty", ""},
       {"too large", head + ours + std::string(5000, '\n')},
       {"built is a link to a sibling folder", head + ours + "old ZTPERSON.DT5\n",
