@@ -6,9 +6,19 @@ install(TARGETS zt-timeline zt-setup zt-import zt-preview zt-chart
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/language.txt data/sideways_glyphs.txt data/events.txt data/demo-family.ged
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zt-timeline)
+# The pages name the folders of the prefix they are installed into (/usr in the package), so
+# they are filled in again at install time (cmake/ManualPages.cmake).
+install(CODE "set(ZT_MANUAL_PAGES \"${ZT_MANUAL_PAGES}\")
+set(ZT_MANUAL_SOURCE_DIR \"${CMAKE_SOURCE_DIR}/man\")
+set(ZT_PAGE_VERSION \"${PROJECT_VERSION}\")
+set(ZT_PAGE_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+set(ZT_PAGE_DOCDIR \"${ZT_INSTALL_DOCDIR}\")
+set(ZT_PAGE_MANDIR \"${CMAKE_INSTALL_MANDIR}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/ManualPages.cmake\")
+zt_install_manual_pages(\"${CMAKE_BINARY_DIR}/man/installed\" \"${GZIP}\")")
 # The documentation beside the README as in the source tree, so that its links hold.
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zt-timeline)
-install(DIRECTORY docs DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zt-timeline)
+install(FILES README.md DESTINATION ${ZT_INSTALL_DOCDIR})
+install(DIRECTORY docs DESTINATION ${ZT_INSTALL_DOCDIR})
 
 # The Debian package: `cpack -G DEB` in the build folder.
 set(ZT_PACKAGE_MAINTAINER "zt-timeline maintainers <zt-timeline@example.org>"
