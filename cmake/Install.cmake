@@ -1,9 +1,23 @@
 # SPDX-License-Identifier: Apache-2.0
 # Where `cmake --install` puts the programs, their data, their pages and their documentation
-# (the GNU layout, so /usr/local by default and /usr in the Debian package), and the package
-# CPack builds.
+# (the GNU layout, so /usr/local by default and /usr in the Debian package), how the uninstall
+# target takes them away again, and the package CPack builds.
 # Every program carries what it needs compiled in; share/zt-timeline holds the same data for
 # people to read, edit and import.
+
+# The folders the rules below install into; the first rule notes which of them (and of the
+# folders above them) are not there yet, so that the uninstall removes only those.
+set(zt_install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR}/zt-timeline
+    ${CMAKE_INSTALL_MANDIR}/man1 ${ZT_INSTALL_DOCDIR} ${ZT_INSTALL_DOCDIR}/docs)
+file(GLOB_RECURSE zt_doc_entries LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}
+     ${CMAKE_SOURCE_DIR}/docs/*)
+foreach(entry ${zt_doc_entries})
+  if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${entry})
+    list(APPEND zt_install_folders ${ZT_INSTALL_DOCDIR}/${entry})
+  endif()
+endforeach()
+install(CODE "include(\"${CMAKE_CURRENT_LIST_DIR}/InstallRecord.cmake\")
+zt_note_missing_folders(\"${CMAKE_BINARY_DIR}\" ${zt_install_folders})")
 
 set(zt_programs zt-timeline zt-setup zt-import zt-preview zt-chart)
 install(TARGETS ${zt_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -55,6 +69,14 @@ add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.
 install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${ZT_INSTALL_DOCDIR})
 install(DIRECTORY docs DESTINATION ${ZT_INSTALL_DOCDIR})
+
+# The last rule: what this install made, for the uninstall target.
+install(CODE "zt_write_install_record(\"${CMAKE_BINARY_DIR}\")")
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DZT_BUILD_DIR=${CMAKE_BINARY_DIR}
+          -P ${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake
+  COMMENT "Removing what cmake --install put in (install_manifest.txt)"
+  VERBATIM)
 
 # The Debian package: `cpack -G DEB` in the build folder.
 set(ZT_PACKAGE_MAINTAINER "zt-timeline maintainers <zt-timeline@example.org>"
