@@ -6,8 +6,9 @@ packages=(build-essential cmake pkg-config libncurses-dev libsqlite3-dev sqlite3
           python3 locales dpkg-dev man-db groff-base libcairo2-dev libpango1.0-dev
           fonts-dejavu-core chromium poppler-utils libicu-dev)
 # Wanted for one tool only, without what they recommend: devscripts for hardening-check, which
-# the package test runs on the programs (its recommends would bring a whole packaging kit).
-lean=(devscripts)
+# the package test runs on the programs (its recommends would bring a whole packaging kit), and
+# lintian, which it runs on the package.
+lean=(devscripts lintian)
 missing() {
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"

@@ -139,7 +139,7 @@ constexpr OptionSpec kTable[] = {
        }
        return std::string();
      }},
-    {"--help", "", "this text", Switch<&ChartArgs::help>},
+    {"--help", "", "this text", Switch<&ChartArgs::help>, "-h"},
     {"--version", "", "the program's name and version", Switch<&ChartArgs::version>},
 };
 
@@ -164,6 +164,7 @@ std::string ChartUsage() {
       "(\"? mueller\"), as at the chart's person prompt.\n\nOptions:\n";
   for (const OptionSpec& spec : kTable) {
     std::string left = "  " + std::string(spec.name);
+    if (!spec.alias.empty()) left += ", " + std::string(spec.alias);
     if (!spec.argument.empty()) left += " " + std::string(spec.argument);
     if (left.size() < 34) {
       left.resize(34, ' ');
@@ -196,8 +197,9 @@ std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& ou
       arg = arg.substr(0, eq);
       inline_value = true;
     }
-    const auto spec = std::find_if(std::begin(kTable), std::end(kTable),
-                                   [&](const OptionSpec& s) { return s.name == arg; });
+    const auto spec = std::find_if(std::begin(kTable), std::end(kTable), [&](const OptionSpec& s) {
+      return s.name == arg || (!s.alias.empty() && s.alias == arg);
+    });
     if (spec == std::end(kTable)) return "unknown option " + std::string(arg);
     if (spec->argument.empty()) {
       if (inline_value) return std::string(arg) + " takes no value";

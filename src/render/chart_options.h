@@ -30,12 +30,14 @@ struct ChartArgs {
 };
 
 // One option: its name, what its argument looks like (empty for a switch), its help text,
-// and how it changes the arguments (an error text when the value will not do).
+// how it changes the arguments (an error text when the value will not do), and a short name
+// that does the same (-h, as every program takes it), if any.
 struct OptionSpec {
   std::string_view name;
   std::string_view argument;
   std::string_view help;
   std::string (*apply)(ChartArgs& args, std::string_view value);
+  std::string_view alias = {};
 };
 
 std::span<const OptionSpec> ChartOptionTable();

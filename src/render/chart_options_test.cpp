@@ -97,6 +97,7 @@ TEST(ChartOptions, HelpAndParserShareOneTable) {
   const std::string help = ChartUsage();
   for (const OptionSpec& spec : ChartOptionTable()) {
     std::string shown = "  " + std::string(spec.name);
+    if (!spec.alias.empty()) shown += ", " + std::string(spec.alias);
     if (!spec.argument.empty()) shown += " " + std::string(spec.argument);
     EXPECT_NE(help.find(shown), std::string::npos) << spec.name;
     EXPECT_NE(help.find(spec.help), std::string::npos) << spec.name;
@@ -112,12 +113,25 @@ TEST(ChartOptions, HelpAndParserShareOneTable) {
   }
   for (std::size_t at = help.find("\n  -"); at != std::string::npos;
        at = help.find("\n  -", at + 1)) {
-    const std::size_t end = help.find_first_of(" \n", at + 3);
+    const std::size_t end = help.find_first_of(" ,\n", at + 3);
     const std::string name = help.substr(at + 3, end - at - 3);
     bool known = false;
     for (const OptionSpec& spec : ChartOptionTable()) known = known || spec.name == name;
     EXPECT_TRUE(known) << name;
   }
+}
+
+// -h is --help, as every program of the suite takes it.
+TEST(ChartOptions, ShortHelpIsHelp) {
+  for (std::string_view name : {"-h", "--help"}) {
+    ChartArgs a;
+    const std::vector<std::string_view> args{name};
+    EXPECT_EQ(ParseChartArgs(args, a), "") << name;
+    EXPECT_TRUE(a.help) << name;
+  }
+  ChartArgs a;
+  const std::vector<std::string_view> args{"-h=1"};
+  EXPECT_NE(ParseChartArgs(args, a), "");
 }
 
 }  // namespace

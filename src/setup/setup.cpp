@@ -3,6 +3,7 @@
 
 #include "setup/setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
@@ -347,20 +348,27 @@ std::optional<std::string> ReadOptionsFile(const fs::path& path, std::ostream& e
   return image;
 }
 
+// A left-aligned column of the option listing: the text, then blanks to the width and at
+// least one, so that a value as long as its column (a data folder's path) stays apart from
+// the meaning. Counted in CP437 characters, one byte each, before the line becomes UTF-8.
+std::string ListColumn(std::string text, std::size_t width) {
+  text.resize(std::max(width, text.size() + 1), ' ');
+  return text;
+}
+
 int ListOptions(const fs::path& dir, std::ostream& out, std::ostream& err) {
   const fs::path path = DosPath(dir, kOptionsFile);
   std::optional<std::string> image = ReadOptionsFile(path, err);
   if (!image) return 1;
-  out << std::left << std::setw(22) << "name" << std::setw(7) << "view" << std::right
-      << std::setw(6) << "record"
-      << "  " << std::left << std::setw(14) << "value"
-      << "meaning\n";
+  out << ListColumn("name", 22) << ListColumn("view", 7) << std::right << std::setw(6) << "record"
+      << "  " << ListColumn("value", 14) << "meaning\n";
   for (const OptionInfo& option : OptionTable()) {
     std::string value = ReadOptionValue(*image, option).value_or("");
-    if (option.kind != OptionKind::kNumber) value = "\"" + Cp437ToUtf8(value) + "\"";
-    out << std::left << std::setw(22) << option.name << std::setw(7) << ViewName(option.view)
-        << std::right << std::setw(6) << option.record << "  " << std::left << std::setw(14)
-        << value << option.description << "\n";
+    if (option.kind != OptionKind::kNumber) value = "\"" + value + "\"";
+    out << ListColumn(std::string(option.name), 22)
+        << ListColumn(std::string(ViewName(option.view)), 7) << std::right << std::setw(6)
+        << option.record << "  " << Cp437ToUtf8(ListColumn(value, 14)) << option.description
+        << "\n";
   }
   return 0;
 }

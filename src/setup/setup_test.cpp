@@ -379,6 +379,45 @@ TEST(SetupCommand, SetChangesOnlyThatFieldAndKeepsTheSize) {
   EXPECT_NE(listed.out.find("PrinterSequence1.7"), std::string::npos);
 }
 
+// Each column of --options ends in a blank, also where a value fills it (a data folder's
+// whole path), and the columns count characters, not the bytes of their UTF-8.
+TEST(SetupCommand, OptionsListKeepsItsColumnsApart) {
+  TempDir temp;
+  const std::string dir = temp.path().string();
+  ASSERT_EQ(RunCommand({dir}).status, 0);
+  const std::string path = "C:\\HOME\\ANN\\STAMMBAUM M\xC3\x9CLLER\\DATEN\\1999";
+  ASSERT_EQ(RunCommand({"--set", "DataPathSetting=" + path, dir}).status, 0);
+  ASSERT_EQ(RunCommand({"--set", "SecondDateLabel=T\xC3\xA4ufling", dir}).status, 0);
+  SetupRun listed = RunCommand({"--options", dir});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+
+  std::vector<std::string> lines;
+  std::istringstream in(listed.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  auto line_of = [&](std::string_view name) {
+    for (const std::string& line : lines) {
+      if (line.starts_with(std::string(name) + " ")) return line;
+    }
+    return std::string("<no line for ") + std::string(name) + ">";
+  };
+  EXPECT_EQ(line_of("DataPathSetting"), "DataPathSetting       long       13  \"" + path +
+                                            "\" directory of the database (blank = current)");
+  // The meaning starts in the header's column wherever the value fits its own.
+  auto characters_before = [](const std::string& line, std::string_view text) {
+    const std::size_t at = line.find(text);
+    if (at == std::string::npos) return std::string::npos;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < at; ++i) n += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    return n;
+  };
+  ASSERT_FALSE(lines.empty());
+  const std::size_t meaning = characters_before(lines[0], "meaning");
+  EXPECT_EQ(meaning, 51u);
+  EXPECT_EQ(characters_before(line_of("SecondDateLabel"), "label before"), meaning);
+  EXPECT_EQ(characters_before(line_of("HighlightColour"), "highlight ink"), meaning);
+  EXPECT_EQ(characters_before(line_of("ReferenceRightAligned"), "short"), 22u);
+}
+
 TEST(SetupCommand, SetRefusesAndLeavesTheFileUntouched) {
   TempDir temp;
   ASSERT_EQ(RunCommand({temp.path().string()}).status, 0);

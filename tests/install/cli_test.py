@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""One program's command line against its help and its manual page: --help and --version,
-every option the help names is one the program takes, every option literal in the program's
+"""One program's command line against its help and its manual page: --help (and -h, the
+same) and --version, every option the help names is one the program takes, every option literal in the program's
 parsing sources is in the help, every help option is in the manual page's OPTIONS and the other
 way round, and an unknown option is refused with a pointer to --help.
 
@@ -38,6 +38,11 @@ def main():
             problems.append(f"--help: status {shown.returncode}, stderr {shown.stderr!r}, "
                             f"stdout starting {shown.stdout[:40]!r}")
         helped = set(OPTION.findall(shown.stdout))
+        short = run(program, ["-h"], cwd)
+        if short.returncode != 0 or short.stdout != shown.stdout or short.stderr:
+            problems.append(f"-h: status {short.returncode}, stderr {short.stderr!r}, "
+                            f"stdout {'the same as' if short.stdout == shown.stdout else 'not'} "
+                            f"--help's")
         for must in ("--help", "--version"):
             if must not in helped:
                 problems.append(f"the help does not name {must}")

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree and checks it: its control fields (the
 # run-time libraries found by dpkg-shlibdeps among the dependencies) and its files, all under
-# /usr, nothing of the build or the tests; and its programs hardened.
+# /usr, nothing of the build or the tests; its licence, changelog and pages as Debian keeps
+# them; its programs hardened; and, where lintian is installed, lintian's report without an
+# error or a warning.
 #   package_test.sh BUILD_DIR VERSION FORTIFY COMPILER
 # FORTIFY is ON where the build compiles with _FORTIFY_SOURCE (cmake/Hardening.cmake);
 # COMPILER is CMake's name of the C++ compiler (GNU, Clang).
@@ -49,7 +51,8 @@ for f in /usr/bin/zt-timeline /usr/bin/zt-setup /usr/bin/zt-import /usr/bin/zt-p
          /usr/share/man/man1/zt-import.1.gz /usr/share/man/man1/zt-preview.1.gz \
          /usr/share/man/man1/zt-chart.1.gz /usr/share/doc/zt-timeline/README.md \
          /usr/share/doc/zt-timeline/docs/gedcom-import.md \
-         /usr/share/doc/zt-timeline/docs/zt-chart.md; do
+         /usr/share/doc/zt-timeline/docs/zt-chart.md /usr/share/doc/zt-timeline/copyright \
+         /usr/share/doc/zt-timeline/changelog.gz; do
   grep -qx "$f" "$work/files" || problem "the package lacks $f"
 done
 grep -v '^/usr\(/\|$\)' "$work/files" | grep -vx / && problem "files outside /usr"
@@ -59,7 +62,25 @@ dpkg-deb -x "$deb" "$work/root"
 for p in "$work"/root/usr/bin/*; do
   sections=$(readelf -S "$p")
   grep -q '\.symtab' <<<"$sections" && problem "$(basename "$p") is not stripped"
+  grep -q '\.comment' <<<"$sections" && problem "$(basename "$p") keeps its .comment section"
 done
+# The licence in Debian's machine-readable form; the changelog's latest entry is this version,
+# compressed without a name or a time (the same bytes at every build); the pages name the
+# package's documentation folder.
+doc=$work/root/usr/share/doc/zt-timeline
+grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+  "$doc/copyright" || problem "copyright is not in the machine-readable format"
+grep -qx "License: Apache-2.0" "$doc/copyright" || problem "copyright names no Apache-2.0"
+zcat "$doc/changelog.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
+  problem "the changelog's latest entry is not $version"
+# gzip's header: byte 3 the flags (8: a name follows), bytes 4-7 the time.
+read -r -a header < <(od -An -tu1 -j3 -N5 "$doc/changelog.gz")
+[ $((header[0] & 8)) -eq 0 ] && [ "${header[*]:1}" = "0 0 0 0" ] ||
+  problem "changelog.gz carries a name or a time: ${header[*]}"
+zcat "$work/root/usr/share/man/man1/zt-chart.1.gz" |
+  grep -qF "/usr/share/doc/zt-timeline/docs/zt-chart.md" ||
+  problem "zt-chart.1 does not name /usr/share/doc/zt-timeline"
 # Hardened as Debian builds its packages: PIE, stack protector, checked C library calls, full
 # RELRO and immediate binding. Not asked: the control-flow marking, which the linker gives a
 # program only when every object has it, and Debian 12's C start files (Scrt1.o, crti.o) have
@@ -78,5 +99,13 @@ for p in "$work"/root/usr/bin/*; do
   report=$(hardening-check "${skip[@]}" "$p") || problem "$(basename "$p") is not hardened:
 $report"
 done
+# Debian's own check of a package. Any error or warning fails; an override would need its
+# reason written beside it in the package's lintian overrides.
+if command -v lintian >/dev/null; then
+  report=$(lintian --fail-on error,warning --no-tag-display-limit "$deb" 2>&1) ||
+    problem "lintian: $report"
+else
+  echo "lintian is not installed (scripts/install-deps.sh installs it): not run on the package"
+fi
 [ $fail -eq 0 ] && echo "$(basename "$deb") is whole: $(wc -l <"$work/files") paths"
 exit $fail

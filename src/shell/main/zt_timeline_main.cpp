@@ -23,7 +23,7 @@ constexpr const char* kUsage =
     "  or to a file. Start it in a working folder made by zt-setup: it reads LANGUAGE.ZTG,\n"
     "  ZTOPTION.DT5 and ZTEVENTS.TXT there, and the database in the folder that the option\n"
     "  DataPathSetting names (blank: the working folder).\n"
-    "  --help       show this text\n"
+    "  --help, -h   show this text\n"
     "  --version    show the version\n";
 
 // The hand-back gives the terminal back before the main program takes it over; when there
@@ -47,7 +47,7 @@ class TerminalChain final : public zt::platform::Chain {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::fputs(kUsage, stdout);
     return 0;
   }
