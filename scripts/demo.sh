@@ -7,7 +7,7 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target zt-timeline zt-setup zt-import
 if [ ! -e demo/ZTPERSON.DT5 ]; then
-  build/src/setup/zt-setup demo --import data/demo-family.ged
+  build/bin/zt-setup demo --import data/demo-family.ged
 fi
 cd demo
-exec ../build/src/shell/zt-timeline
+exec ../build/bin/zt-timeline
