@@ -136,7 +136,10 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
     pid = ::fork();
   }
   if (pid == 0) {  // only calls that are safe after a fork
+    // A group of its own (a terminal's child leads a session already), so that a kill on
+    // timeout reaches whatever it started too.
     if (!dialogue) {
+      (void)::setpgid(0, 0);
       const int none = ::open("/dev/null", O_RDONLY);
       if (none < 0 || ::dup2(none, 0) < 0 || ::dup2(out_pipe[1], 1) < 0) ::_exit(127);
     }
@@ -144,6 +147,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
+  if (pid > 0 && !dialogue) (void)::setpgid(pid, pid);  // whichever of the two comes first
   ::close(err_pipe[1]);
   if (!dialogue) ::close(out_pipe[1]);
   if (pid < 0) {
@@ -164,7 +168,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       run.hung = true;
-      ::kill(pid, SIGKILL);
+      ::kill(-pid, SIGKILL);
       break;
     }
     std::vector<pollfd> fds;
