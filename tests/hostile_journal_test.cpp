@@ -460,27 +460,29 @@ TEST_P(HostileJournalTest, EveryProgramRefusesTouchingNothingAndTheWayOutWorks) 
 
   struct Refusal {
     std::string what;
-    ProgramRun run;
+    std::vector<std::string> args;
+    fs::path cwd;
+    const std::vector<Step>* dialogue = nullptr;
     bool names_the_journal = true;
   };
-  std::vector<Refusal> refusals;
   const fs::path chart = h.out / "chart.txt";
-  refusals.push_back(
-      {"zt-chart", Start({ZtChart(), "--dir", h.work.string(), "1", "-o", chart.string()}, h.out)});
-  refusals.push_back({"zt-timeline", Start({ZtTimeline()}, h.work, &RefusalSeen())});
-  refusals.push_back(
-      {"zt-import", Start({ZtImport(), "--replace", DemoFamily(), h.data.string()}, h.root)});
-  refusals.push_back({"zt-setup DATA", Start({ZtSetup(), h.data.string()}, h.root)});
+  std::vector<Refusal> refusals = {
+      {"zt-chart", {ZtChart(), "--dir", h.work.string(), "1", "-o", chart.string()}, h.out},
+      {"zt-timeline", {ZtTimeline()}, h.work, &RefusalSeen()},
+      {"zt-import", {ZtImport(), "--replace", DemoFamily(), h.data.string()}, h.root},
+      {"zt-setup DATA", {ZtSetup(), h.data.string()}, h.root},
+  };
   if (h.work != h.data) {
     // The working folder is not where the journal is: refused as a folder already made.
-    refusals.push_back({"zt-setup WORK", Start({ZtSetup(), h.work.string()}, h.root), false});
+    refusals.push_back({"zt-setup WORK", {ZtSetup(), h.work.string()}, h.root, nullptr, false});
   }
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
-    EXPECT_EQ(r.run.status, 1) << Told(r.run);
+    const ProgramRun run = Start(r.args, r.cwd, r.dialogue);
+    EXPECT_EQ(run.status, 1) << Told(run);
     if (r.names_the_journal) {
-      EXPECT_NE(r.run.err.find(named), std::string::npos) << Told(r.run);
-      EXPECT_NE(r.run.err.find(way_out), std::string::npos) << Told(r.run);
+      EXPECT_NE(run.err.find(named), std::string::npos) << Told(run);
+      EXPECT_NE(run.err.find(way_out), std::string::npos) << Told(run);
     }
     EXPECT_EQ(Changes(before, h.Now()), "");
   }
