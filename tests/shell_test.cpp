@@ -145,7 +145,7 @@ TEST(StartUp, ASwitchLeftHalfWayIsReadWhereItIsWholeAndNeverMoved) {
   std::filesystem::remove(testing_support::LeaveSwitch(m.dir(), 7).backup / "ZTMAIL.DT5");
   const platform::ProgramEnd end = RunForEnd(m);
   EXPECT_EQ(end.status, 1);
-  EXPECT_NE(end.message.find("zt-setup " + m.dir().string() + " --recover finishes it"),
+  EXPECT_NE(end.message.find("zt-setup " + m.dir().string() + " --recover finishes or undoes it"),
             std::string::npos)
       << end.message;
   EXPECT_TRUE(m.Exists(database::kSwitchJournal));

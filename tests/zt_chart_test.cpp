@@ -474,7 +474,7 @@ TEST(ZtChartProgram, ASwitchLeftHalfWayIsChartedWhereItIsWholeAndNeverMoved) {
   fs::remove(testing_support::LeaveSwitch(m.dir(), 7).backup / "ZTMAIL.DT5");
   const ProgramRun scattered = RunChart(m.dir(), "1 -o - --format csv");
   EXPECT_EQ(scattered.status, 1);
-  EXPECT_NE(scattered.err.find("zt-setup " + m.dir().string() + " --recover finishes it"),
+  EXPECT_NE(scattered.err.find("zt-setup " + m.dir().string() + " --recover finishes or undoes it"),
             std::string::npos)
       << scattered.err;
 }

@@ -197,6 +197,12 @@ bool TellRecovery(const fs::path& dir, std::ostream& out, std::ostream& err) {
 
 // The way out of a switch left half-way: finished, undone, or its damaged journal set aside.
 int Recover(const fs::path& dir, std::ostream& out, std::ostream& err) {
+  // Else the lock, which cannot be taken on it, would blame another program.
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    err << "zt-setup: " << dir.string() << " is not a folder\n";
+    return 1;
+  }
   const database::DataFolderLock lock(dir.string(), kFolderWaitMs, database::LockMode::kExclusive);
   if (!lock.held()) {
     err << "zt-setup: another program holds the folder " << dir.string() << "; try again\n";

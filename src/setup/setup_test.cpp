@@ -337,6 +337,18 @@ TEST(SetupCommand, MakesAWorkingFolderAndRefusesToOverwriteIt) {
   EXPECT_EQ(entries, 5);
 }
 
+TEST(SetupCommand, RecoverNamesAFolderThatIsNotOne) {
+  TempDir temp;
+  WriteFile(temp.path() / "file", "a file");
+  for (const fs::path& dir : {temp.path() / "gone", temp.path() / "file"}) {
+    const SetupRun run = RunCommand({dir.string(), "--recover"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zt-setup: " + dir.string() + " is not a folder\n");
+  }
+  EXPECT_FALSE(fs::exists(temp.path() / "gone"));
+  EXPECT_EQ(ReadFile(temp.path() / "file"), "a file");
+}
+
 TEST(SetupCommand, AFileInAnotherCaseCountsAsPresent) {
   TempDir temp;
   WriteFile(temp.path() / "language.ztg", "mine");

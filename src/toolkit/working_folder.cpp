@@ -46,7 +46,7 @@ std::string OpenFamily(platform::Platform& platform, database::Database& db, int
       db.SetPath = db.DataPath + set.folder + "\\";
       break;
     case database::WholeSet::Kind::kScattered:
-      return set.error + ": " + recover + " finishes it";
+      return set.error + ": " + recover + " finishes or undoes it";
     case database::WholeSet::Kind::kDamaged:
       return set.error + ": " + recover + " sets it aside";
   }
