@@ -17,7 +17,6 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -196,13 +195,20 @@ Chart Timeline(const fs::path& working_folder) {
   return chart;
 }
 
-// The people a chart names, in the order it shows them.
+// The people a chart names ("Anc<n> <Family>"), in the order it shows them.
 std::vector<std::string> NamesIn(const std::string& text) {
-  static const std::regex kName("Anc[0-9]+ [A-Za-z]+");
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   std::vector<std::string> names;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kName);
-       it != std::sregex_iterator(); ++it) {
-    names.push_back(it->str());
+  for (std::size_t at = text.find("Anc"); at != std::string::npos; at = text.find("Anc", at + 1)) {
+    std::size_t end = at + 3;
+    while (end < text.size() && digit(text[end])) ++end;
+    if (end == at + 3 || end + 1 >= text.size() || text[end] != ' ' || !letter(text[end + 1])) {
+      continue;
+    }
+    ++end;
+    while (end < text.size() && letter(text[end])) ++end;
+    names.push_back(text.substr(at, end - at));
   }
   return names;
 }
