@@ -1,8 +1,6 @@
 // The import's folders and the switch of the five files.
 #include "gedcom/folder_swap.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,30 +9,10 @@
 
 #include "database/record_layouts.h"
 #include "platform/host_files.h"
+#include "platform/signal_cleanup.h"
 
 namespace zt::gedcom {
-namespace {
-
 namespace fs = std::filesystem;
-
-// Blocks the signals that would end the program while the files are moved into place.
-class SignalHold {
- public:
-  SignalHold() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
-    pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalHold() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  SignalHold(const SignalHold&) = delete;
-  SignalHold& operator=(const SignalHold&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-}  // namespace
 
 TempFolder::TempFolder(fs::path path) : path_(std::move(path)), lock_(path_.string(), 0) {}
 
@@ -62,7 +40,8 @@ std::vector<fs::path> ExistingDatabase(const fs::path& dir) {
 
 database::SwitchResult MoveIntoPlace(const fs::path& built, const fs::path& dir,
                                      const std::vector<fs::path>& old, std::string& error) {
-  SignalHold hold;
+  // The signals that would end the program wait until the files are in place.
+  const platform::TerminationSignalsHeld held;
   std::vector<std::string> names;
   for (const fs::path& p : old) names.push_back(p.filename().string());
   return database::SwitchFiles(built.string(), dir.string(), names, error);
