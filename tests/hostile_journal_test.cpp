@@ -394,7 +394,7 @@ const std::vector<HostileJournal>& HostileJournals() {
       {"NotWhole", kHead + kOurs + "old ZTPERSON.DT5"},
       {"Garbage", std::string("\x7f"
                               "ELF\x01\x02\0\0 zt",
-                              13)},
+                              11)},  // NULs inside
       {"Empty", ""},
       {"TooLarge", kHead + kOurs + kAllOld + std::string(5000, '\n')},
       {"BuiltLinksToASiblingFolder", kHead + kOurs + kAllOld,
