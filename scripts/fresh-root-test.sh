@@ -2,12 +2,12 @@
 # Runs the README's test command on a fresh Debian 12: debootstraps a minbase root, clones the
 # commit checked out here (HEAD, not the working tree) into it and runs scripts/test.sh there as
 # root with an empty environment, so every tool a test needs has to come from
-# scripts/install-deps.sh. A failed test fails the run, and so does a skipped one, but for the
-# tests that need what a chroot cannot give (a user or mount namespace needs a real root).
+# scripts/install-deps.sh. A failed test fails the run, and so does a skipped one that a fresh
+# machine has all it needs for (a tool missing here would otherwise only make a test skip).
 #   scripts/fresh-root-test.sh [WORK_DIR]      (default build-fresh-root; runs as root)
 # WORK_DIR/root is made anew on each run and removed after a passing one (kept after a failure
-# to look into); WORK_DIR/cache keeps the day's debootstrap download. DEBIAN_MIRROR names the
-# mirror (default deb.debian.org).
+# to look into); WORK_DIR/cache keeps the day's debootstrap download. DEBIAN_MIRROR and
+# DEBIAN_SECURITY_MIRROR name the mirrors (default deb.debian.org).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -17,13 +17,16 @@ root="$work/root"
 cache="$work/cache"
 suite=bookworm
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
+security=${DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
 arch=$(dpkg --print-architecture)
 checkout=/root/zt-timeline
-# Tests that cannot run in a chroot, each with the reason it skips there.
+# The tests that may skip in the root, each with the reason.
 may_skip=(
-  "install.prefix"    # hides the trees in a user namespace's mount namespace
   "ImportRealFiles.*" # outside test files, beside a checkout only where they are shared
 )
+# Marks the work folder as this script's: it removes only a root in a folder so marked.
+mark="$work/.fresh-root-test"
+child=""
 started=$SECONDS
 
 say() { echo "fresh root: $*" >&2; }
@@ -83,9 +86,24 @@ stop_root_processes() {
   done
 }
 
+# Runs a command in the background and waits for it, so that a signal to this script is handled
+# at once (and ends the command) and not only when the command has ended.
+in_background() {
+  "$@" &
+  child=$!
+  local status=0
+  wait "$child" || status=$?
+  child=""
+  return $status
+}
+
 finish() {
   local status=$?
   trap - EXIT INT TERM
+  if [ -n "$child" ]; then
+    kill -TERM "$child" 2>/dev/null || true
+    wait "$child" 2>/dev/null || true
+  fi
   stop_root_processes
   if ! unmount_root; then
     say "refusing to remove $root; unmount what is left in it by hand"
@@ -100,7 +118,12 @@ finish() {
 }
 
 command -v debootstrap >/dev/null || { say "debootstrap is missing: run scripts/install-deps.sh"; exit 1; }
+if [ -d "$work" ] && [ ! -e "$mark" ] && [ -n "$(ls -A "$work")" ]; then
+  say "$work is not a folder this script made: give an empty or new one"
+  exit 1
+fi
 mkdir -p "$work" "$cache"
+touch "$mark"
 # A root an earlier run left behind goes first (its mounts too, when that run was killed).
 unmount_root || { say "refusing to remove $root; unmount what is left in it by hand"; exit 1; }
 remove_root
@@ -116,16 +139,14 @@ if [ ! -s "$tarball" ]; then
   find "$cache" -maxdepth 1 -name "$suite-$arch-minbase-*" -delete
   rm -rf --one-file-system "$work/download"
   say "downloading a $suite minbase root from $mirror"
-  debootstrap --variant=minbase --arch="$arch" --make-tarball="$tarball.part.tgz" "$suite" \
-    "$work/download" "$mirror" >"$log" 2>&1 || { tail -n 20 "$log" >&2; exit 1; }
+  in_background debootstrap --variant=minbase --arch="$arch" --make-tarball="$tarball.part.tgz" \
+    "$suite" "$work/download" "$mirror" >"$log" 2>&1 || { tail -n 20 "$log" >&2; exit 1; }
   mv "$tarball.part.tgz" "$tarball"
 fi
 say "unpacking a $suite minbase root into $root"
-debootstrap --variant=minbase --arch="$arch" --unpack-tarball="$tarball" "$suite" "$root" \
-  "$mirror" >>"$log" 2>&1 || { tail -n 20 "$log" >&2; exit 1; }
+in_background debootstrap --variant=minbase --arch="$arch" --unpack-tarball="$tarball" "$suite" \
+  "$root" "$mirror" >>"$log" 2>&1 || { tail -n 20 "$log" >&2; exit 1; }
 # As a machine installed from the archive has it: updates and security updates too.
-security=${mirror%/debian}/debian-security
-[ "$security" != "$mirror/debian-security" ] || security=http://deb.debian.org/debian-security
 cat >"$root/etc/apt/sources.list" <<EOF
 deb $mirror $suite main
 deb $mirror $suite-updates main
@@ -152,12 +173,11 @@ mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
 mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
 
-# In the background, so that a signal to this script is handled at once and not only when the
-# suite has ended.
-chroot "$root" /usr/bin/env -i HOME=/root \
+# As root with no variables set: no locale, no terminal, what a minimal machine gives.
+in_background chroot "$root" /usr/bin/env -i HOME=/root \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  bash -o pipefail -c "cd $checkout && scripts/test.sh 2>&1 | tee /root/test.log" &
-wait $! || { say "scripts/test.sh failed in the fresh root"; exit 1; }
+  bash -o pipefail -c "cd $checkout && scripts/test.sh 2>&1 | tee /root/test.log" ||
+  { say "scripts/test.sh failed in the fresh root"; exit 1; }
 
 # What ctest skipped, each with what the test said, and whether it may skip here.
 mapfile -t skipped < <(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$root/root/test.log")
