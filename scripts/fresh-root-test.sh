@@ -160,6 +160,8 @@ unpacked=$SECONDS
 # The commit, as a newcomer's clone has it: no build folders, nothing uncommitted.
 head=$(git -c safe.directory="$top" rev-parse HEAD)
 git init -q "$root$checkout"
+# A shallow checkout (as CI may make) pushes its commit all the same.
+git -C "$root$checkout" config receive.shallowUpdate true
 git -c safe.directory="$top" push -q "$root$checkout" "$head:refs/heads/under-test"
 git -C "$root$checkout" checkout -q under-test
 say "testing commit $head"
