@@ -1,25 +1,38 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need.
+# Installs the Debian packages the build, the tests and the demo need, without what they only
+# recommend (a desktop's worth for chromium, a packaging kit for devscripts): whatever a test
+# runs is named here, so a minimal Debian 12 passes the suite (scripts/fresh-root-test.sh).
 set -euo pipefail
-packages=(build-essential cmake pkg-config libncurses-dev libsqlite3-dev sqlite3 libpng-dev
-          libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev clang-format
-          python3 locales dpkg-dev man-db groff-base libcairo2-dev libpango1.0-dev
-          fonts-dejavu-core chromium poppler-utils libicu-dev)
-# Wanted for one tool only, without what they recommend: devscripts for hardening-check, which
-# the package test runs on the programs (its recommends would bring a whole packaging kit), and
-# lintian, which it runs on the package.
-lean=(devscripts lintian)
+packages=(
+  build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
+  libncurses-dev libsqlite3-dev libpng-dev libcairo2-dev libpango1.0-dev libicu-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3 locales
+  # llvm-symbolizer: sanitizer and fuzzer reports name functions and lines
+  llvm
+  # the terminal tests: tmux, and ps and pgrep to watch the programs they start
+  tmux procps
+  # the package test: cpack -G DEB reads file types with file, dpkg-shlibdeps is in dpkg-dev,
+  # hardening-check in devscripts, and lintian checks the package
+  dpkg-dev file devscripts lintian
+  # the manual pages as man renders them
+  man-db groff-base
+  # the pictures: the font pango and the browser draw with, the PDF readers, the browser itself
+  # (its dependencies are its runtime libraries)
+  fonts-dejavu-core poppler-utils chromium
+  # the database files opened as a reader would (the install test, the README)
+  sqlite3
+  # the fresh-root check
+  debootstrap
+)
 missing() {
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
   done
 }
 mapfile -t missing < <(missing "${packages[@]}")
-mapfile -t missing_lean < <(missing "${lean[@]}")
-[ ${#missing[@]} -eq 0 ] && [ ${#missing_lean[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update
-[ ${#missing[@]} -eq 0 ] || $sudo apt-get install -y "${missing[@]}"
-[ ${#missing_lean[@]} -eq 0 ] || $sudo apt-get install -y --no-install-recommends "${missing_lean[@]}"
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"

@@ -23,7 +23,10 @@ for f in bin/zt-timeline bin/zt-setup bin/zt-import bin/zt-preview bin/zt-chart 
   [ -e "$work/moved/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 
-if ! unshare --mount --map-root-user true 2>/dev/null; then
+# Root needs no user namespace for a mount namespace (and a chroot would refuse one).
+namespace=(unshare --mount)
+[ "$(id -u)" -eq 0 ] || namespace+=(--map-root-user)
+if ! "${namespace[@]}" true 2>/dev/null; then
   echo "no private mount namespace on this machine: the trees cannot be hidden"
   exit 77
 fi
@@ -88,5 +91,5 @@ wait_for "Press enter to run"
 tm send-keys -t zt s Enter
 wait_for "EXIT=0"
 INSIDE
-unshare --mount --map-root-user bash "$work/inside.sh" "$work" "$build" "$source"
+"${namespace[@]}" bash "$work/inside.sh" "$work" "$build" "$source"
 echo "installed programs work with the source and build trees out of reach"
