@@ -46,11 +46,6 @@ struct ChartBuild {
   std::vector<RowSource>* sources = nullptr;  // when set, told what each drawn row shows
 };
 
-// The year scale of a drawn chart: column of year y = (y - firstYear) / yearsPerSpace + axisStart.
-struct ChartScale {
-  int firstYear = 0, lastYear = 0, axisStart = 0, yearsPerSpace = 3;
-};
-
 struct BuildOutcome {
   enum Kind { kDrawn, kWalkFault, kNoDates, kLayoutFault };
   Kind kind = kDrawn;

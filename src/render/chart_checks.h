@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "render/chart_session.h"
-#include "render/picture.h"
+#include "render/drawn_chart.h"
 
 namespace zt::render {
 

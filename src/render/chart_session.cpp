@@ -1,11 +1,12 @@
 // The batch entry to the chart.
 #include "render/chart_session.h"
 
-#include <bit>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 
+#include "chart/chart_request.h"
 #include "chart/database_family.h"
 #include "chart/events_file.h"
 #include "chart/fault_message.h"
@@ -180,22 +181,6 @@ std::unique_ptr<platform::DosFile> OpenEvents(BatchMachine& m, platform::Private
   return nullptr;
 }
 
-}  // namespace
-
-std::string CutNote(const DrawnChart& drawn) {
-  return chart::CutText(drawn.cut);
-}
-
-bool UncertainDate(std::string_view stored) {
-  const std::string word = Upper(Trim(stored).substr(0, 4));
-  for (const std::string_view q : {"ABT", "BEF", "AFT", "EST", "CAL", "BET"}) {
-    if (word.rfind(q, 0) == 0 && (word.size() == 3 || word[3] == ' ')) return true;
-  }
-  return false;
-}
-
-namespace {
-
 // A working folder opened for reading: its words, its options and its database.
 struct OpenedFolder {
   LoadedWords loaded;
@@ -314,30 +299,20 @@ std::vector<std::string> ReadFiles(BatchMachine& m, const database::Database& db
   return paths;
 }
 
-// Each row as a picture or a table needs it: the stored dates and places of its person.
-ChartEntry EntryOf(database::Database& db, chart::RowSource& source, int currentYear) {
-  ChartEntry entry;
-  entry.startYear = WholeNumber(source.startText);
-  entry.endYear = WholeNumber(source.endText);
-  entry.living = chart::RunsOn(entry.startYear, entry.endYear, currentYear);
-  if (source.kind == chart::RowSource::Kind::kPerson) {
-    entry.generation = std::bit_width(static_cast<std::uint32_t>(source.number)) - 1;
-    db.XCODE = source.code;
-    db.ReadPerson();
-    const database::Person& p = db.PersonRecord;
-    entry.birthStored = TrimRight(p.Get(database::Person::birthDate));
-    entry.deathStored = TrimRight(p.Get(database::Person::deathDate));
-    entry.birthPlace = PlaceName(db, p.Code(database::Person::placeCodes, 0));
-    entry.deathPlace = PlaceName(db, p.Code(database::Person::placeCodes, 2));
-  } else {
-    entry.birthStored = TrimRight(source.startText);
-    entry.deathStored = TrimRight(source.endText);
+// The place names of the rows, each looked up once.
+class PlaceNames {
+ public:
+  explicit PlaceNames(database::Database& db) : db_(db) {}
+  const std::string& Of(std::int32_t code) {
+    const auto [at, added] = names_.try_emplace(code);
+    if (added) at->second = PlaceName(db_, code);
+    return at->second;
   }
-  entry.startUncertain = UncertainDate(entry.birthStored);
-  entry.endUncertain = UncertainDate(entry.deathStored);
-  entry.source = std::move(source);
-  return entry;
-}
+
+ private:
+  database::Database& db_;
+  std::map<std::int32_t, std::string> names_;
+};
 
 }  // namespace
 
@@ -352,7 +327,7 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
 
   DrawnChart drawn;
   drawn.dataDir = m.dos.HostPath(db.DataPath.empty() ? "." : db.DataPath);
-  drawn.date = m.clock.Date();
+  drawn.date = request.today.empty() ? m.clock.Date() : request.today;
   drawn.settings.currentYear = WholeNumber(std::string_view(drawn.date).substr(6, 4));
   chart::ApplyAnswers(request.answers, drawn.settings);
   drawn.settings.rootPerson = ChoosePerson(m, db, f.options, f.loaded.words, request, db.XCODE);
@@ -366,8 +341,11 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   db.XCODE = drawn.settings.rootPerson;
   db.ReadPerson();
   drawn.personName = TrimRight(db.PersonRecord.Get(database::Person::name));
-  for (chart::RowSource& source : sources)
-    drawn.entries.push_back(EntryOf(db, source, drawn.settings.currentYear));
+  PlaceNames places(db);
+  const auto place_name = [&](std::int32_t code) { return places.Of(code); };
+  for (chart::RowSource& source : sources) {
+    drawn.entries.push_back(MakeEntry(std::move(source), place_name));
+  }
   db.CloseDatabase();
   return drawn;
 }

@@ -69,7 +69,6 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
   for (const ChartWarning& w : options_.warnings) warned_rows[w.row].push_back(w.text);
 
   double names_width = 0;
-  double anchor = 0;  // where the previous name ended, for a row without marks
   const int mark = options_.markYear;
   std::set<std::int32_t> persons, alive;
   for (int r = drawn.chart.R; r >= 3; --r) {
@@ -81,22 +80,28 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
       row.entry = &e;
       const int s = e.startYear;
       const int d = e.endYear;
-      row.hasStart = first_ < s && s < last_;
-      row.hasEnd = first_ < d && d < last_;
-      row.runsOn = e.living;
-      // The scale stops where the chart's does; a life known to reach past an edge is drawn
-      // up to that edge, open, rather than cut down to one mark.
-      row.openStart = s > 0 && s <= first_ && (row.hasEnd || d >= last_);
-      row.openEnd = !row.runsOn && d >= last_ && (row.hasStart || row.openStart);
-      row.barFrom = row.openStart ? 0 : X(row.hasStart ? s : d);
-      row.barTo = row.runsOn || row.openEnd ? X(last_) : row.hasEnd ? X(d) : row.barFrom;
-      if (!row.hasStart && !row.hasEnd && !row.runsOn && !row.openStart) {
+      // What the row rule decided, in points: each end where its year lies on the scale, an
+      // end beyond the scale at that edge. The bar joins the two ends when there are two.
+      using Kind = chart::RowMark::Kind;
+      const chart::RowMark& start = e.source.start;
+      const chart::RowMark& end = e.source.end;
+      row.hasStart = start.kind == Kind::kMark;
+      row.hasEnd = end.kind == Kind::kMark;
+      row.runsOn = end.kind == Kind::kRunsOn;
+      row.openStart = start.kind == Kind::kBeforeScale || start.kind == Kind::kAfterScale;
+      row.openEnd = end.kind == Kind::kBeforeScale || end.kind == Kind::kAfterScale;
+      if (start.Placed() || end.Placed()) {
+        row.barFrom = At(start.Placed() ? start : end);
+        row.barTo = At(end.Placed() ? end : start);
+      } else {
         row.barFrom = row.barTo = -1;
       }
-      if (row.hasStart || row.hasEnd || row.runsOn) {
-        anchor = row.hasStart ? X(s) : row.hasEnd ? X(d) : X(drawn_.settings.currentYear);
-      }
-      row.nameRight = anchor - 3;
+      // The label where the row rule put it: left of the first end, or for a row with neither,
+      // at the year of the label column it took from the row before.
+      const double label_at = start.Placed() ? At(start)
+                              : end.Placed() ? At(end)
+                                             : X(e.source.labelYear);
+      row.nameRight = std::clamp(label_at - 3, 0.0, ChartWidth());
       row.label = Cp437ToUtf8(e.source.label);
       const bool person = e.source.kind == chart::RowSource::Kind::kPerson;
       if (options_.numbers && person) {
@@ -124,6 +129,17 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
   if (mark > 0) {
     markSummary_ = "In " + std::to_string(mark) + ": " + std::to_string(alive.size()) + " of " +
                    std::to_string(persons.size()) + " ancestors alive";
+  }
+}
+
+double Picture::At(const chart::RowMark& mark) const {
+  switch (mark.kind) {
+    case chart::RowMark::Kind::kBeforeScale:
+      return 0;
+    case chart::RowMark::Kind::kAfterScale:
+      return ChartWidth();
+    default:
+      return X(mark.year);
   }
 }
 
@@ -233,6 +249,8 @@ void Picture::DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row
     };
     if (row.hasStart) end_mark(row.barFrom, e.startUncertain);
     if (row.hasEnd) end_mark(row.barTo, e.endUncertain);
+    // A lone end beyond the scale: an open mark at that edge.
+    if (row.barTo <= row.barFrom && (row.openStart || row.openEnd)) end_mark(row.barFrom, true);
     if (row.runsOn && row.barTo <= w.x1 + 0.01 && row.barTo >= w.x0) {
       const double x = px(row.barTo);
       canvas.Triangle(x, mid - bar_h, x + 6, mid, x, mid + bar_h, bar);

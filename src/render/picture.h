@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "render/canvas.h"
-#include "render/chart_session.h"
+#include "render/drawn_chart.h"
 
 namespace zt::render {
-
-// A consistency warning of --check, tied to the row it marks (0: the chart as a whole).
-struct ChartWarning {
-  int row = 0;
-  std::string text;  // UTF-8
-};
 
 struct PictureOptions {
   bool numbers = false;                // ancestor numbers beside the names
@@ -63,6 +57,9 @@ class Picture {
 
   // The chart x of a year (0 at the first year of the scale).
   double X(double year) const { return (year - first_) * perYear_; }
+  // The chart x of what the row rule decided for an end of a life: its year, or the edge of
+  // the scale it lies beyond.
+  double At(const chart::RowMark& mark) const;
   double ChartWidth() const { return X(last_); }
   double LeftWidth() const { return left_; }  // the column repeated on every page
   std::vector<int> Ticks() const;             // the years the scale labels

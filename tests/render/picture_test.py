@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """zt-chart's pictures checked against its own table of the same chart: the SVG parsed (one
-life group per person row, in row order; each bar and mark where its years put it on the year
-scale; each name as text), the PDF rendered with pdftoppm (page count, pages not blank, the
+life group per person row, in row order; on every row each bar and mark where its years put it
+on the year scale, an end beyond the scale at that edge, the living to this year's arrow; each
+name as text), the PDF rendered with pdftoppm (page count, pages not blank, the
 scale and the footer on every page), and the PNG's size following --dpi.
 
 usage: picture_test.py ZT_SETUP ZT_CHART DATA_DIR"""
 import csv
 import io
+import json
 import os
 import re
 import struct
@@ -44,6 +46,14 @@ def scale_of(svg):
     return (lambda year: x0 + b * (year - y0)), marks[0][0], marks[-1][0]
 
 
+class Near(float):
+    """A float that equals any number within 0.02 of it (positions are written to 0.01)."""
+    def __eq__(self, other):
+        return abs(float(self) - float(other)) < 0.02
+
+    __hash__ = float.__hash__
+
+
 class Pictures(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -53,44 +63,51 @@ class Pictures(unittest.TestCase):
                        check=True, capture_output=True)
 
     def check_svg(self, *args):
-        table = rows(self.folder, *args)
+        table = json.loads(chart(self.folder, *args, "--format", "json", "-o", "-").stdout)
+        first, last = table["scale"]["first_year"], table["scale"]["last_year"]
+        now = int(table["date"][6:])
         svg = ET.fromstring(chart(self.folder, *args, "--format", "svg", "-o", "-").stdout)
-        x_of, low, high = scale_of(svg)
+        x_of, _, _ = scale_of(svg)
         lives = [g for g in svg.iter(SVG + "g") if g.get("class") == "life"]
-        persons = [r for r in table if r["kind"] == "person"]
+        persons = [r for r in table["rows"] if r["kind"] == "person"]
         # One life per person row, in the chart's order (top of the picture = last row).
         self.assertEqual([g.get("data-code") for g in lives],
-                         [r["code"] for r in reversed(persons)])
-        checked = 0
+                         [str(r["code"]) for r in reversed(persons)])
+
+        def place(year):
+            """Where the chart's rule puts a year: on the scale, or at the edge it lies beyond."""
+            if not year or year < 1:
+                return None
+            return x_of(first) if year <= first else x_of(last) if year >= last else x_of(year)
+
         for g, r in zip(lives, reversed(persons)):
             texts = [t.text for t in g.iter(SVG + "text")]
-            self.assertIn(r["name"], " ".join(t or "" for t in texts), r)
-            start = int(r["start_year"] or 0)
-            end = int(r["end_year"] or 0)
-            if not (low <= start <= high and low <= end <= high):
-                continue
+            self.assertIn(r["name"], texts, r)
+            start = place(r["start_year"])
+            end = x_of(now) if r["living"] else place(r["end_year"])
             bars = [b for b in g.iter(SVG + "rect") if abs(float(b.get("height")) - BAR_HEIGHT) < 0.01
                     and b.get("fill-opacity") == "0.85"]
-            self.assertEqual(len(bars), 1, r)
-            x, w = float(bars[0].get("x")), float(bars[0].get("width"))
-            self.assertAlmostEqual(x, x_of(start), delta=0.02, msg=r)
-            self.assertAlmostEqual(x + w, x_of(end), delta=0.02, msg=r)
-            # Each end has its mark there: a stroke for a known year, an open circle for an
-            # estimate.
+            if start is not None and end is not None and end > start + 0.01:
+                self.assertEqual(len(bars), 1, r)
+                x, w = float(bars[0].get("x")), float(bars[0].get("width"))
+                self.assertAlmostEqual(x, start, delta=0.02, msg=r)
+                self.assertAlmostEqual(x + w, end, delta=0.02, msg=r)
+            else:
+                self.assertEqual(bars, [], r)
+            # Each end inside the scale has its mark there: a stroke for a known year, an open
+            # circle for an estimate; a living life's bar ends in the arrow at this year.
             marks = [float(l.get("x1")) for l in g.iter(SVG + "line")] + \
                     [float(c.get("cx")) for c in g.iter(SVG + "circle")]
-            for year, stored in ((start, r["birth"]), (end, r["death"])):
+            for year, stored in ((r["start_year"], r["birth"]), (r["end_year"], r["death"])):
+                if not year or not first < year < last:
+                    continue
                 self.assertTrue(any(abs(m - x_of(year)) < 0.02 for m in marks), (r, year))
                 estimate = re.match(r"(abt|bef|aft|est|cal|bet)\b", stored, re.I) is not None
                 circles = [c for c in g.iter(SVG + "circle") if abs(float(c.get("cx")) - x_of(year)) < 0.02]
                 self.assertEqual(bool(circles), estimate, (r, year))
-            checked += 1
-        self.assertGreater(checked, 20)
-        # A living person's bar ends in the arrow.
-        living = [g for g, r in zip(lives, reversed(persons)) if r["living"] == "yes"]
-        self.assertTrue(living)
-        for g in living:
-            self.assertEqual(len(list(g.iter(SVG + "polygon"))), 1)
+            arrows = [float(p.get("points").split(",")[0]) for p in g.iter(SVG + "polygon")]
+            self.assertEqual(arrows, [Near(x_of(now))] if r["living"] else [], r)
+        self.assertTrue(any(r["living"] for r in persons))
 
     def test_svg_bars_marks_and_names_follow_the_rows(self):
         self.check_svg("1")
