@@ -154,8 +154,8 @@ TEST(ZtChartAgainstTimeline, DemoFamilyBytesEqualTheFileOfTheSameAnswers) {
   }
 }
 
-// Random families: dates plain, estimated, missing or odd; unknown names; parents shared
-// along several lines; an events file with lines in and out of the scale.
+// Random families: dates plain, estimated, missing or odd; christenings; unknown names;
+// parents shared along several lines; an events file with lines in and out of the scale.
 void WriteRandomFamily(platform::TestPlatform& m, std::mt19937& rng) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   const int people = 3 + pick(60);
@@ -172,6 +172,8 @@ void WriteRandomFamily(platform::TestPlatform& m, std::mt19937& rng) {
     f.name = names[pick(8)];
     const int born = 1500 + pick(520);
     if (pick(6) != 0) f.birthDate = std::string(qualifiers[pick(8)]) + std::to_string(born);
+    // A christening, which the text chart leaves to the pictures and tables.
+    if (pick(3) == 0) f.secondDate = std::string(qualifiers[pick(8)]) + std::to_string(born + 1);
     if (pick(3) != 0) f.deathDate = std::to_string(born + pick(100));
     if (pick(15) == 0) f.deathDate = "12 MAR 3100";
     if (code < people && pick(5) != 0) {

@@ -152,6 +152,11 @@ void ChartLayout::RowRule(RowSource row) {
     return RowMark{Kind::kMark, year, Col(year)};
   };
   row.start = place(b);
+  if (b < 1) {
+    // A missing birth: the christening (or baptism) stands in for it, in the pictures only.
+    row.start = place(WholeNumber(YearText(row.christenedStored)));
+    row.christened = row.start.Placed();
+  }
   row.end = runs_on ? RowMark{RowMark::Kind::kRunsOn, settings_.currentYear, end_column} : place(d);
   row.labelColumn = label_column;
   row.labelYear = label_year;

@@ -137,8 +137,10 @@ struct RowSource {
   // place codes of birth, christening, death, burial and residence.
   std::string birthStored, christenedStored, deathStored;
   std::array<std::int32_t, 5> placeCodes{};
-  // What the row rule decided.
+  // What the row rule decided. For a birth with no year the christening stands in as start,
+  // with christened set: the text chart draws nothing for it, only the pictures do.
   RowMark start, end;
+  bool christened = false;
   int lineFrom = 0, lineTo = 0;  // the life line's columns, 0 when none was drawn
   int labelColumn = 0;           // the column the label stands against (the name style 2 ...
   int labelYear = 0;             // ... ends it two columns before), and the year it stands for

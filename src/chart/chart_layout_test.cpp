@@ -244,6 +244,8 @@ TEST(ChartLayout, RowRuleRecordsWhatItDrew) {
     const char* end;
     RowMark birth, death;
     int lineFrom, lineTo, labelColumn, labelYear;
+    const char* christening = "";
+    bool christened = false;
   } cases[] = {
       // col(y) = (y - 1800) / 3 + 30; the scale runs from 1800 to 2039, the clock says 2026.
       {"a life inside the scale",
@@ -302,6 +304,42 @@ TEST(ChartLayout, RowRuleRecordsWhatItDrew) {
        63,
        1900},
       {"no years: the label column and year of the row before", "abt", "", {}, {}, 0, 0, 37, 1821},
+      // The christening stands in for a missing birth in the record only: the text is as
+      // without it.
+      {"a christening for a missing birth",
+       "",
+       "1900",
+       {Kind::kMark, 1850, 46},
+       {Kind::kMark, 1900, 63},
+       0,
+       0,
+       63,
+       1900,
+       "12 MAR 1850",
+       true},
+      {"a christening before the scale",
+       "",
+       "1900",
+       {Kind::kBeforeScale, 1700, 30},
+       {Kind::kMark, 1900, 63},
+       0,
+       0,
+       63,
+       1900,
+       "abt 1700",
+       true},
+      {"a christening with no year", "", "", {}, {}, 0, 0, 37, 1821, "unknown", false},
+      {"a birth and a christening: the birth",
+       "1850",
+       "1900",
+       {Kind::kMark, 1850, 46},
+       {Kind::kMark, 1900, 63},
+       47,
+       62,
+       46,
+       1850,
+       "1851",
+       false},
   };
   for (const Case& c : cases) {
     ChartSettings s;
@@ -317,7 +355,9 @@ TEST(ChartLayout, RowRuleRecordsWhatItDrew) {
     f.layout.lastLabelYear = 1821;
     std::vector<RowSource> sources;
     f.layout.sources = &sources;
-    f.layout.RowRule(5, "Anna", c.start, c.end);
+    RowSource anna(RowSource::Kind::kPerson, 5, 1, 1, "Anna", c.start, c.end);
+    anna.christenedStored = c.christening;
+    f.layout.RowRule(std::move(anna));
     ASSERT_EQ(sources.size(), 1u) << c.what;
     const RowSource& got = sources.front();
     const auto same = [](const RowMark& a, const RowMark& b) {
@@ -327,6 +367,7 @@ TEST(ChartLayout, RowRuleRecordsWhatItDrew) {
         << c.what << ": start " << got.start.year << " at " << got.start.column;
     EXPECT_TRUE(same(got.end, c.death))
         << c.what << ": end " << got.end.year << " at " << got.end.column;
+    EXPECT_EQ(got.christened, c.christened) << c.what;
     EXPECT_EQ(got.lineFrom, c.lineFrom) << c.what;
     EXPECT_EQ(got.lineTo, c.lineTo) << c.what;
     EXPECT_EQ(got.labelColumn, c.labelColumn) << c.what;
@@ -335,7 +376,7 @@ TEST(ChartLayout, RowRuleRecordsWhatItDrew) {
     // What the record says is what the row holds: the marks at their columns, the line
     // between them, the label ending two columns before its column, and nothing else.
     std::string expected(600, ' ');
-    if (got.start.kind == Kind::kMark) expected[got.start.column - 1] = '*';
+    if (got.start.kind == Kind::kMark && !got.christened) expected[got.start.column - 1] = '*';
     if (got.end.kind == Kind::kMark) expected[got.end.column - 1] = '+';
     if (got.end.kind == Kind::kRunsOn) expected[got.end.column - 1] = '>';
     for (int col = got.lineFrom; col >= 1 && col <= got.lineTo; ++col) expected[col - 1] = '-';

@@ -28,16 +28,18 @@ struct ChartFailure : std::runtime_error {
 struct ChartEntry {
   chart::RowSource source;
   int generation = -1;  // 0 the root, 1 the parents, ...; -1 for an event
-  // The dates as the tables show them (CP437): as stored; an event's year texts.
+  // The dates as the tables show them (CP437): as stored, a missing birth's christening as
+  // "chr. " and its date; an event's year texts.
   std::string birthStored;
   std::string deathStored;
-  std::string birthPlace;  // place names (CP437), empty when none
+  std::string birthPlace;  // place names (CP437; the christening's for "chr."), empty when none
   std::string deathPlace;
-  int startYear = 0;  // the years charted (0 for none)
+  int startYear = 0;  // the years charted (the christening's for a missing birth; 0 for none)
   int endYear = 0;
   bool living = false;          // the row rule ran it on to the current year
-  bool startUncertain = false;  // abt, bef, aft, est, cal or bet
+  bool startUncertain = false;  // abt, bef, aft, est, cal or bet, or a christening for the birth
   bool endUncertain = false;
+  bool undated = false;  // a person with no year at all: drawn in the "no dates" style
 };
 
 // A consistency warning, tied to the row it marks (0: the chart as a whole).

@@ -24,13 +24,18 @@ constexpr Colour kGenerations[] = {{0.17, 0.40, 0.69}, {0.20, 0.56, 0.35}, {0.80
                                    {0.55, 0.27, 0.62}, {0.10, 0.55, 0.60}, {0.70, 0.22, 0.22},
                                    {0.45, 0.45, 0.15}, {0.35, 0.35, 0.70}};
 constexpr Colour kBands[] = {{0.95, 0.96, 0.98}, {1, 1, 1}};
+constexpr double kUndatedTail = 14;  // the dashed tail of the "no dates" mark
 
 Colour Faded(Colour c, double a) {
   return {c.r, c.g, c.b, a};
 }
 
 std::string YearsText(const ChartEntry& e) {
-  const std::string start = e.startYear < 1 ? std::string() : Cp437ToUtf8(e.source.startText);
+  if (e.undated) return "no dates";
+  const std::string start = e.source.christened
+                                ? "chr. " + Cp437ToUtf8(chart::YearText(e.source.christenedStored))
+                            : e.startYear < 1 ? std::string()
+                                              : Cp437ToUtf8(e.source.startText);
   const std::string end = e.endYear < 1 ? std::string() : Cp437ToUtf8(e.source.endText);
   return start + "\u2013" + end;
 }
@@ -45,9 +50,14 @@ std::string Hover(const ChartEntry& e) {
       text += std::string("\n") + what + " " + Cp437ToUtf8(date);
       if (!place.empty()) text += (date.empty() ? "" : ", ") + Cp437ToUtf8(place);
     };
-    line("born", e.birthStored, e.birthPlace);
+    if (e.source.christened) {
+      line("christened", e.source.christenedStored, e.birthPlace);
+    } else {
+      line("born", e.birthStored, e.birthPlace);
+    }
     line("died", e.deathStored, e.deathPlace);
     if (e.living) text += "\nliving";
+    if (e.undated) text += "\nno dates";
   } else {
     text += "\n" + Cp437ToUtf8(e.birthStored) + "\u2013" + Cp437ToUtf8(e.deathStored);
   }
@@ -96,11 +106,11 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
       } else {
         row.barFrom = row.barTo = -1;
       }
-      // The label where the row rule put it: left of the first end, or for a row with neither,
-      // at the year of the label column it took from the row before.
-      const double label_at = start.Placed() ? At(start)
-                              : end.Placed() ? At(end)
-                                             : X(e.source.labelYear);
+      // A row with neither end stands where the text chart puts its label: at the year of the
+      // label column the row rule took from the row before (never left of the scale).
+      row.undated = e.undated;
+      row.undatedAt = std::clamp(X(e.source.labelYear), 0.0, ChartWidth());
+      const double label_at = start.Placed() ? At(start) : end.Placed() ? At(end) : row.undatedAt;
       row.nameRight = std::clamp(label_at - 3, 0.0, ChartWidth());
       row.label = Cp437ToUtf8(e.source.label);
       const bool person = e.source.kind == chart::RowSource::Kind::kPerson;
@@ -123,8 +133,11 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
     }
     rows_.push_back(std::move(row));
   }
-  yearsWidth_ =
-      drawn.settings.showYears == 1 ? measure_.Width("0000\u20130000", kSmallSize) + 8 : 0;
+  double years_width = measure_.Width("0000\u20130000", kSmallSize);
+  for (const PictureRow& row : rows_) {
+    if (row.entry) years_width = std::max(years_width, measure_.Width(row.years, kSmallSize));
+  }
+  yearsWidth_ = drawn.settings.showYears == 1 ? years_width + 8 : 0;
   left_ = yearsWidth_ + (drawn.settings.nameStyle == 1 ? names_width + 10 : 0);
   if (mark > 0) {
     markSummary_ = "In " + std::to_string(mark) + ": " + std::to_string(alive.size()) + " of " +
@@ -256,6 +269,12 @@ void Picture::DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row
       canvas.Triangle(x, mid - bar_h, x + 6, mid, x, mid + bar_h, bar);
     }
   }
+  // No dates: a hollow mark with a dashed tail where the text chart has the label.
+  if (row.undated && row.undatedAt >= w.x0 && row.undatedAt <= w.x1) {
+    const double x = px(row.undatedAt);
+    canvas.Line(x + bar_h * 0.55, mid, x + kUndatedTail, mid, kScaleInk, 1, true);
+    canvas.Circle(x, mid, bar_h * 0.55, kScaleInk, false);
+  }
   // The name: left column, or just left of its line; on a page the name is not on, beside the
   // page's left edge while the line is seen.
   if (drawn_.settings.nameStyle == 1) {
@@ -264,7 +283,9 @@ void Picture::DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row
     const double width = measure_.Width(row.label, kNameSize);
     if (px(row.nameRight) - width < area) {
       // No room left of the line: after its end, or else from the page's left edge.
-      const double after = px(std::max(row.barTo, row.nameRight)) + (row.runsOn ? 10 : 5);
+      const double after = row.undated
+                               ? px(row.undatedAt) + kUndatedTail + 3
+                               : px(std::max(row.barTo, row.nameRight)) + (row.runsOn ? 10 : 5);
       const double x = after + width <= right ? after : area + 2;
       canvas.Text(x, mid + 3, row.label, kNameSize, Align::kLeft, kInk);
     } else {

@@ -28,6 +28,8 @@ struct PictureRow {
   bool runsOn = false;     // living: the bar runs to the right edge with an arrow
   bool openStart = false;  // born before the scale begins: the bar comes in from the left edge
   bool openEnd = false;    // died after the scale ends: the bar runs out at the right edge
+  bool undated = false;    // a person with no dates: the "no dates" mark ...
+  double undatedAt = 0;    // ... at this chart x
   double nameRight = 0;    // chart x where the name ends (the line style)
   std::string label;       // the name as drawn (UTF-8, with the number when asked)
   std::string years;       // the years column text

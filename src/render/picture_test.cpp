@@ -68,6 +68,7 @@ struct Life {
   const char* name;
   const char* birth;  // as stored
   const char* death;
+  const char* christened = "";
 };
 
 // The lives laid out by the chart layout as a chart of these rows, at 2026.
@@ -88,6 +89,7 @@ struct LaidOut {
                               std::string(chart::YearText(life.death)));
       source.birthStored = life.birth;
       source.deathStored = life.death;
+      source.christenedStored = life.christened;
       layout.RowRule(std::move(source));
       ++row;
     }
@@ -141,13 +143,49 @@ void CheckEveryRow(const LaidOut& chart) {
       if (s.type == Shape::kTriangle) arrows.push_back(ChartX(picture, s.x));
     }
     EXPECT_TRUE(named) << "no name";
+    const auto has_text = [&](const std::string& text) {
+      return std::any_of(group->shapes.begin(), group->shapes.end(),
+                         [&](const Shape& s) { return s.type == Shape::kText && s.text == text; });
+    };
+    // A person with no dates: the hollow mark with its dashed tail where the text chart put
+    // the label, "no dates" in the years column and the hover text.
+    const bool dashed = std::any_of(group->shapes.begin(), group->shapes.end(), [](const Shape& s) {
+      return s.type == Shape::kLine && s.dashed;
+    });
+    EXPECT_EQ(dashed, e.undated);
+    EXPECT_EQ(has_text("no dates"), e.undated);
+    EXPECT_EQ(group->info.title.find("\nno dates") != std::string::npos, e.undated);
+    if (e.undated) {
+      const double x = std::max(picture.X(row.labelYear), 0.0);
+      EXPECT_TRUE(std::any_of(marks.begin(), marks.end(),
+                              [&](double at) { return std::abs(at - x) < 1e-6; }));
+      if (row.labelColumn > scale.axisStart) {
+        EXPECT_GE(x, column_x(row.labelColumn));
+        EXPECT_LT(x, column_x(row.labelColumn + 1));
+      }
+    }
+    // A christening in place of the birth: an estimate, open, at its year; named in the years
+    // column and the hover text.
+    if (row.christened) {
+      EXPECT_TRUE(e.startUncertain);
+      EXPECT_EQ(e.birthStored, "chr. " + row.christenedStored);
+      EXPECT_TRUE(has_text("chr. " + std::string(chart::YearText(row.christenedStored)) + "\u2013" +
+                           row.endText));
+      EXPECT_NE(group->info.title.find("\nchristened " + row.christenedStored), std::string::npos);
+    }
     // Each mark of the text is in the picture within its column, where its year puts it.
     using Kind = chart::RowMark::Kind;
     for (const chart::RowMark* mark : {&row.start, &row.end}) {
       const std::vector<double>& drawn_at = mark->kind == Kind::kRunsOn ? arrows : marks;
       if (mark->kind != Kind::kMark && mark->kind != Kind::kRunsOn) continue;
       const std::string_view text = drawn.chart.rows.Row(row.row);
-      EXPECT_NE(text[static_cast<std::size_t>(mark->column - 1)], ' ');
+      const char at_column = text[static_cast<std::size_t>(mark->column - 1)];
+      // The text draws no christening.
+      if (mark == &row.start && row.christened) {
+        EXPECT_TRUE(at_column == ' ' || at_column == '.') << at_column;
+      } else {
+        EXPECT_NE(at_column, ' ');
+      }
       const double x = picture.At(*mark);
       EXPECT_DOUBLE_EQ(x, picture.X(mark->year));
       EXPECT_GE(x, column_x(mark->column));
@@ -187,11 +225,37 @@ TEST(Picture, EveryRowIsDrawnFromWhatTheRowRuleDecided) {
       {"Born this year", "2026", ""},
       {"Died last year", "1949", "2025"},
       {"Years out of the scale", "1100", "1700"},
+      {"No dates after a birth", "", ""},
+      {"Christened", "", "1832", "12 MAR 1758"},
+      {"No dates after a christening", "", ""},
+      {"Baptised, living", "", "", "abt 1990"},
+      {"A birth and a christening", "1750", "1800", "1751"},
+      {"Christened before the scale", "", "1800", "1100"},
   };
   for (const int years_per_space : {1, 2, 3}) {
     SCOPED_TRACE("years per space " + std::to_string(years_per_space));
     CheckEveryRow(LaidOut(lives, years_per_space));
   }
+}
+
+// Undated people in the first rows, before any label column was set, stand at the left edge
+// of the scale, never outside the picture, and keep their names.
+TEST(Picture, UndatedFirstRowsStandAtTheScalesLeftEdge) {
+  const LaidOut chart({{"No dates", "", ""},
+                       {"Nor here", "", ""},
+                       {"Dated", "1850", "1900"},
+                       {"No dates again", "", ""}});
+  CheckEveryRow(chart);
+  const Picture picture(chart.drawn, {});
+  std::vector<double> undated;
+  for (const PictureRow& row : picture.Rows()) {
+    if (row.entry && row.undated) undated.push_back(row.undatedAt);
+  }
+  ASSERT_EQ(undated.size(), 3u);
+  // Top to bottom: the last row (after Dated, at 1850), then the first two.
+  EXPECT_DOUBLE_EQ(undated[0], picture.X(1850));
+  EXPECT_EQ(undated[1], 0);
+  EXPECT_EQ(undated[2], 0);
 }
 
 }  // namespace
