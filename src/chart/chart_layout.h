@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +43,15 @@ struct GatheredYears {
   int earliestBirth = kNoBirth;  // smallest birth year seen after 1200, up to the current year
   int latestYear = 0;            // largest end year seen (below 3000), or the current year
   int longestName = 20;          // longest name seen, trailing blanks removed
+};
+
+// A stored year of a person, for a scale drawn without it (zt-chart leaves out the years its
+// checks call impossible).
+struct PersonYear {
+  enum class Which { kBirth, kDeath };
+  std::int32_t code = 0;
+  Which which = Which::kBirth;
+  auto operator<=>(const PersonYear&) const = default;
 };
 
 // The row budget of the chart: a blank row before each generation, one row per shown entry,

@@ -42,8 +42,9 @@ struct ChartBuild {
   const ChartSettings& settings;
   const Options& options;
   WalkBound bound = WalkBound::kChartFull;
-  std::function<void(ChartLayout&)> events;   // adds the event rows when the settings ask
-  std::vector<RowSource>* sources = nullptr;  // when set, told what each drawn row shows
+  std::function<void(ChartLayout&)> events;            // adds the event rows when the settings ask
+  std::vector<RowSource>* sources = nullptr;           // when set, told what each drawn row shows
+  const std::set<PersonYear>* leftOutYears = nullptr;  // when set, the scale is drawn without
 };
 
 struct BuildOutcome {

@@ -24,6 +24,7 @@
 #include "platform/spool_printers.h"
 #include "platform/system_clock.h"
 #include "platform/text.h"
+#include "render/chart_checks.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/options.h"
 #include "toolkit/word_loader.h"
@@ -216,10 +217,25 @@ void OpenWorkingFolder(BatchMachine& m, const SessionRequest& request, OpenedFol
   }
 }
 
+// The place names of the rows, each looked up once.
+class PlaceNames {
+ public:
+  explicit PlaceNames(database::Database& db) : db_(db) {}
+  const std::string& Of(std::int32_t code) {
+    const auto [at, added] = names_.try_emplace(code);
+    if (added) at->second = PlaceName(db_, code);
+    return at->second;
+  }
+
+ private:
+  database::Database& db_;
+  std::map<std::int32_t, std::string> names_;
+};
+
 // The rows by the walk, the layout and the events file, with the source of each row. The work
 // file and a copy of the events file asked for go aside: the working folder is only read.
 void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, int rows,
-               DrawnChart& drawn, std::vector<chart::RowSource>& sources) {
+               const std::set<chart::PersonYear>& left_out, PlaceNames& places, DrawnChart& drawn) {
   std::string why;
   const auto temp = platform::PrivateFolder::Make("zt-chart-", why);
   if (!temp) Fail("cannot make a temporary folder: " + why);
@@ -229,6 +245,7 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
     Fail(chart::FaultText("cannot open the work file", error));
   }
   chart::DatabaseFamily family(*f.db);
+  std::vector<chart::RowSource> sources;
   int events_error = 0;
   drawn.chart.rows = chart::ChartRows(rows);
   chart::ChartBuild build{family,
@@ -241,7 +258,8 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
                             auto file = OpenEvents(m, *temp, request.eventsFile);
                             if (file) events_error = chart::AddEventLines(layout, *file);
                           },
-                          &sources};
+                          &sources,
+                          &left_out};
   m.screen.Clear();
   const chart::BuildOutcome outcome = chart::BuildChart(build, drawn.chart);
   work.CloseAndDelete();
@@ -258,28 +276,57 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
     Fail(chart::FaultText("could not read all of the events file", events_error));
   drawn.scale = outcome.scale;
   drawn.cut = outcome.cut;
+  const auto place_name = [&](std::int32_t code) { return places.Of(code); };
+  drawn.entries.clear();
+  for (chart::RowSource& source : sources) {
+    drawn.entries.push_back(MakeEntry(std::move(source), place_name));
+  }
 }
 
 // The rows as asked. A chart of fewer rows than the most says how many rows of persons and
 // events the whole chart has (the walk's own count past its bound holds each person once); a
 // chart sized for the most keeps only the rows it drew, and the dotted row below them.
 void BuildAllRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request,
-                  DrawnChart& drawn, std::vector<chart::RowSource>& sources) {
+                  const std::set<chart::PersonYear>& left_out, PlaceNames& places,
+                  DrawnChart& drawn) {
   if (request.rows == 0 || request.rows >= chart::kMostChartRows) {
-    BuildRows(m, f, request, chart::kMostChartRows, drawn, sources);
+    BuildRows(m, f, request, chart::kMostChartRows, left_out, places, drawn);
     drawn.chart.rows.Keep(drawn.chart.R + 1);
     return;
   }
-  BuildRows(m, f, request, request.rows, drawn, sources);
+  BuildRows(m, f, request, request.rows, left_out, places, drawn);
   if (!drawn.cut.Any()) return;
   DrawnChart whole;
   whole.settings = drawn.settings;
-  std::vector<chart::RowSource> all;
-  BuildRows(m, f, request, chart::kMostChartRows, whole, all);
+  BuildRows(m, f, request, chart::kMostChartRows, left_out, places, whole);
   chart::ChartCut& cut = drawn.cut;
   cut.personsLeftOut = whole.cut.personsShown + whole.cut.personsLeftOut - cut.personsShown;
   cut.eventsLeftOut = whole.cut.eventsShown + whole.cut.eventsLeftOut - cut.eventsShown;
   cut.deepestFound = whole.cut.deepestFound;
+}
+
+// The chart as asked, its scale drawn without the years that the checks of the whole chart
+// call impossible (unless asked for the scale of every year): a first chart finds them, and
+// is the chart when there are none.
+void BuildChartRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request,
+                    PlaceNames& places, DrawnChart& drawn) {
+  const bool whole = request.rows == 0 || request.rows >= chart::kMostChartRows;
+  if (!request.scaleOfEveryYear) {
+    DrawnChart probe;
+    probe.settings = drawn.settings;
+    SessionRequest all = request;
+    all.rows = 0;
+    BuildAllRows(m, f, all, {}, places, probe);
+    drawn.leftOutYears = ImpossibleYears(CheckChart(probe));
+    if (drawn.leftOutYears.empty() && whole) {
+      drawn.chart = std::move(probe.chart);
+      drawn.scale = probe.scale;
+      drawn.cut = probe.cut;
+      drawn.entries = std::move(probe.entries);
+      return;
+    }
+  }
+  BuildAllRows(m, f, request, drawn.leftOutYears, places, drawn);
 }
 
 // The files the chart was read from, as host paths: an output written over one would destroy
@@ -299,21 +346,6 @@ std::vector<std::string> ReadFiles(BatchMachine& m, const database::Database& db
   return paths;
 }
 
-// The place names of the rows, each looked up once.
-class PlaceNames {
- public:
-  explicit PlaceNames(database::Database& db) : db_(db) {}
-  const std::string& Of(std::int32_t code) {
-    const auto [at, added] = names_.try_emplace(code);
-    if (added) at->second = PlaceName(db_, code);
-    return at->second;
-  }
-
- private:
-  database::Database& db_;
-  std::map<std::int32_t, std::string> names_;
-};
-
 }  // namespace
 
 DrawnChart DrawBatchChart(const SessionRequest& request) {
@@ -331,8 +363,8 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   drawn.settings.currentYear = WholeNumber(std::string_view(drawn.date).substr(6, 4));
   chart::ApplyAnswers(request.answers, drawn.settings);
   drawn.settings.rootPerson = ChoosePerson(m, db, f.options, f.loaded.words, request, db.XCODE);
-  std::vector<chart::RowSource> sources;
-  BuildAllRows(m, f, request, drawn, sources);
+  PlaceNames places(db);
+  BuildChartRows(m, f, request, places, drawn);
   drawn.lineEnd = f.options.LineEnd;
   drawn.birthMark = f.options.BirthMarkChar;
   drawn.lifeLine = f.options.LifeLineChar;
@@ -341,11 +373,6 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   db.XCODE = drawn.settings.rootPerson;
   db.ReadPerson();
   drawn.personName = TrimRight(db.PersonRecord.Get(database::Person::name));
-  PlaceNames places(db);
-  const auto place_name = [&](std::int32_t code) { return places.Of(code); };
-  for (chart::RowSource& source : sources) {
-    drawn.entries.push_back(MakeEntry(std::move(source), place_name));
-  }
   db.CloseDatabase();
   return drawn;
 }

@@ -18,9 +18,13 @@ struct SessionRequest {
   std::string eventsFile;       // a host file in place of the working folder's events file
   int rows = 0;       // rows of the chart; 0: as many as the chart needs, up to kMostChartRows
   std::string today;  // the date charted as today, mm-dd-yyyy; empty: the system's (tests)
+  // The scale of every stored year, the impossible ones too, as zt-timeline draws it (the
+  // tests that hold the two programs to the same bytes).
+  bool scaleOfEveryYear = false;
 };
 
-// Opens the folder, finds the person and draws the chart; throws ChartFailure.
+// Opens the folder, finds the person and draws the chart; throws ChartFailure. The years that
+// the checks of the whole chart call impossible do not stretch its scale.
 DrawnChart DrawBatchChart(const SessionRequest& request);
 
 }  // namespace zt::render

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,10 +43,13 @@ struct ChartEntry {
   bool undated = false;  // a person with no year at all: drawn in the "no dates" style
 };
 
-// A consistency warning, tied to the row it marks (0: the chart as a whole).
+// A consistency warning, tied to the row it marks (0: the chart as a whole). A year that no
+// life can hold is named with it: the scale is drawn without it.
 struct ChartWarning {
   int row = 0;
   std::string text;  // UTF-8
+  bool impossible = false;
+  chart::PersonYear year;  // whose year is impossible, and which
 };
 
 struct DrawnChart {
@@ -53,11 +57,12 @@ struct DrawnChart {
   chart::ChartScale scale;
   chart::ChartCut cut;  // what the rows had no room for (nothing, unless rows was too few)
   chart::ChartSettings settings;
-  std::vector<ChartEntry> entries;  // in row order
-  std::string personName;           // the root's name (CP437)
-  std::string date;                 // today, mm-dd-yyyy
-  std::string lineEnd;              // from the options file
-  int birthMark = 195;              // the options' mark characters
+  std::vector<ChartEntry> entries;           // in row order
+  std::set<chart::PersonYear> leftOutYears;  // impossible years the scale was drawn without
+  std::string personName;                    // the root's name (CP437)
+  std::string date;                          // today, mm-dd-yyyy
+  std::string lineEnd;                       // from the options file
+  int birthMark = 195;                       // the options' mark characters
   int lifeLine = 196;
   std::vector<std::string> readFiles;  // host paths of the files the chart was read from
   std::string dataDir;                 // host path of the data folder

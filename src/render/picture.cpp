@@ -277,6 +277,7 @@ void Picture::DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row
   }
   // The name: left column, or just left of its line; on a page the name is not on, beside the
   // page's left edge while the line is seen.
+  double name_end = 0;  // where a name drawn after the line ends, for the warning sign
   if (drawn_.settings.nameStyle == 1) {
     canvas.Text(kMargin + yearsWidth_, mid + 3, row.label, kNameSize, Align::kLeft, kInk);
   } else if (row.nameRight >= w.x0 && row.nameRight <= w.x1) {
@@ -288,6 +289,7 @@ void Picture::DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row
                                : px(std::max(row.barTo, row.nameRight)) + (row.runsOn ? 10 : 5);
       const double x = after + width <= right ? after : area + 2;
       canvas.Text(x, mid + 3, row.label, kNameSize, Align::kLeft, kInk);
+      name_end = x + width;
     } else {
       canvas.Text(px(row.nameRight), mid + 3, row.label, kNameSize, Align::kRight, kInk);
     }
@@ -305,7 +307,7 @@ void Picture::DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row
     }
   }
   if (row.warned) {
-    const double x = std::min(px(std::max(row.barTo, w.x0)) + 9, right - 2);
+    const double x = std::min(std::max(px(std::max(row.barTo, w.x0)) + 9, name_end + 7), right - 2);
     canvas.Text(x, mid + 3, "\u26a0", kNameSize, Align::kCentre, kWarn, true);
   }
   canvas.EndGroup();
