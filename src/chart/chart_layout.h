@@ -5,7 +5,6 @@
 #include <array>
 #include <compare>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -153,8 +152,8 @@ struct RowSource {
   RowMark start, end;
   bool christened = false;
   int lineFrom = 0, lineTo = 0;  // the life line's columns, 0 when none was drawn
-  int labelColumn = 0;           // the column the label stands against (the name style 2 ...
-  int labelYear = 0;             // ... ends it two columns before), and the year it stands for
+  int labelColumn = 0;           // the column the label stands against (style 2 ends it two before)
+  int labelYear = 0;             // the year that column stands for
 };
 
 class ChartLayout {
