@@ -31,6 +31,7 @@
 #include "platform/host_files.h"
 #include "platform/system_clock.h"
 #include "platform/testing/test_platform.h"
+#include "render/chart_checks.h"
 #include "render/chart_session.h"
 #include "render/table_chart.h"
 #include "render/text_chart.h"
@@ -96,6 +97,7 @@ render::DrawnChart BatchChart(platform::TestPlatform& m, const Answers& a) {
   request.person = a.person;
   request.answers = a.chart;
   request.rows = chart::kChartRowCount;  // the interactive chart's rows
+  request.scaleOfEveryYear = true;       // as zt-timeline draws it
   return render::DrawBatchChart(request);
 }
 
@@ -154,8 +156,8 @@ TEST(ZtChartAgainstTimeline, DemoFamilyBytesEqualTheFileOfTheSameAnswers) {
   }
 }
 
-// Random families: dates plain, estimated, missing or odd; unknown names; parents shared
-// along several lines; an events file with lines in and out of the scale.
+// Random families: dates plain, estimated, missing or odd; christenings; unknown names;
+// parents shared along several lines; an events file with lines in and out of the scale.
 void WriteRandomFamily(platform::TestPlatform& m, std::mt19937& rng) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   const int people = 3 + pick(60);
@@ -172,6 +174,8 @@ void WriteRandomFamily(platform::TestPlatform& m, std::mt19937& rng) {
     f.name = names[pick(8)];
     const int born = 1500 + pick(520);
     if (pick(6) != 0) f.birthDate = std::string(qualifiers[pick(8)]) + std::to_string(born);
+    // A christening, which the text chart leaves to the pictures and tables.
+    if (pick(3) == 0) f.secondDate = std::string(qualifiers[pick(8)]) + std::to_string(born + 1);
     if (pick(3) != 0) f.deathDate = std::to_string(born + pick(100));
     if (pick(15) == 0) f.deathDate = "12 MAR 3100";
     if (code < people && pick(5) != 0) {
@@ -332,6 +336,146 @@ TEST(ZtChartRows, MoreRowsContinueTheSameChart) {
   EXPECT_EQ(all.chart.R, 2 + 9 + 1023);
 }
 
+// A pedigree by ancestor numbers: person n (its code) has the parents 2n and 2n + 1 where
+// they are given.
+struct Ancestor {
+  std::int32_t number;
+  const char* birth;
+  const char* death;
+};
+
+void WritePedigree(platform::TestPlatform& m, const std::vector<Ancestor>& ancestors) {
+  std::set<std::int32_t> numbers;
+  for (const Ancestor& a : ancestors) numbers.insert(a.number);
+  database::RecordWriter writer(*m.records, "");
+  ASSERT_EQ(writer.Open(), 0);
+  for (const Ancestor& a : ancestors) {
+    const bool parents = numbers.count(2 * a.number) + numbers.count(2 * a.number + 1) > 0;
+    database::PersonFields p;
+    p.code = a.number;
+    p.name = "Person " + std::to_string(a.number);
+    p.birthDate = a.birth;
+    p.deathDate = a.death;
+    p.parentsMarriage = parents ? a.number : 0;
+    ASSERT_EQ(writer.AddPerson(p), 0);
+    if (parents) {
+      database::MarriageFields mf;
+      mf.code = a.number;
+      mf.husbandCode = numbers.count(2 * a.number) ? 2 * a.number : 0;
+      mf.wifeCode = numbers.count(2 * a.number + 1) ? 2 * a.number + 1 : 0;
+      ASSERT_EQ(writer.AddMarriage(mf), 0);
+    }
+  }
+  ASSERT_EQ(writer.Close(), 0);
+}
+
+// A year no life can hold does not stretch the scale: it is left out, drawn at the edge of
+// the scale, and named by the checks; the scale of every year is zt-timeline's.
+TEST(ZtChartScale, AnImpossibleYearIsLeftOutOfTheScale) {
+  using Which = chart::PersonYear::Which;
+  using Kind = chart::RowMark::Kind;
+  struct Case {
+    const char* what;
+    std::vector<Ancestor> family;
+    std::set<chart::PersonYear> wrong;
+    int firstYear, lastYear;    // of the scale drawn without them
+    int everyFirst, everyLast;  // of the scale of every year
+    Kind edge;                  // how the first wrong year's row is drawn
+  } cases[] = {
+      {"a birth written 1220 in a family of the 1800s",
+       {{1, "1880", "1950"},
+        {2, "1850", "1920"},
+        {3, "1855", "1930"},
+        {4, "1220", "1890"},
+        {5, "1822", "1880"}},
+       {{4, Which::kBirth}},
+       1822 - 15,
+       1950 + 15,
+       1220 - 15,
+       1950 + 15,
+       Kind::kBeforeScale},
+      {"a death in a year still to come",
+       {{1, "1880", "1950"}, {2, "1850", "2031"}, {3, "1855", "1930"}},
+       {{2, Which::kDeath}},
+       1850 - 15,
+       1950 + 15,
+       1850 - 15,
+       2039,
+       Kind::kAfterScale},
+      {"a root born before its parents",
+       {{1, "1300", ""}, {2, "1820", "1890"}, {3, "1825", "1899"}, {4, "1790", "1850"}},
+       {{1, Which::kBirth}},
+       1790 - 15,
+       1899 + 15,
+       1300 - 15,
+       1899 + 15,
+       Kind::kBeforeScale},
+      {"a life of 190 years whose birth its child bears out: the death",
+       {{1, "1830", "1900"}, {2, "1800", "1990"}},
+       {{2, Which::kDeath}},
+       1800 - 15,
+       1900 + 15,
+       1800 - 15,
+       1990 + 15,
+       Kind::kAfterScale},
+      {"a line that skips undated generations is no wrong year",
+       {{1, "1990", ""},
+        {2, "", ""},
+        {4, "", ""},
+        {8, "", ""},
+        {16, "", ""},
+        {32, "", ""},
+        {64, "", ""},
+        {128, "1760", "1820"}},
+       {},
+       1760 - 15,
+       2039,
+       1760 - 15,
+       2039,
+       Kind::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::TestPlatform m;
+    WriteFolder(m, 0);
+    WritePedigree(m, c.family);
+    render::SessionRequest request;
+    request.dir = m.dir().string();
+    request.person = "1";
+    request.answers.includeEvents = "N";
+    request.today = "06-15-2026";
+    const render::DrawnChart drawn = render::DrawBatchChart(request);
+    EXPECT_EQ(drawn.leftOutYears, c.wrong);
+    EXPECT_EQ(drawn.scale.firstYear, c.firstYear);
+    EXPECT_EQ(drawn.scale.lastYear, c.lastYear);
+    // The checks name each wrong year, on its person's row.
+    std::set<chart::PersonYear> named;
+    for (const render::ChartWarning& w : render::CheckChart(drawn)) {
+      if (!w.impossible) continue;
+      named.insert(w.year);
+      EXPECT_NE(w.text.find(" is left out of the scale"), std::string::npos) << w.text;
+      const auto row = std::find_if(drawn.entries.begin(), drawn.entries.end(),
+                                    [&](const auto& e) { return e.source.row == w.row; });
+      ASSERT_NE(row, drawn.entries.end());
+      EXPECT_EQ(row->source.code, w.year.code);
+    }
+    EXPECT_EQ(named, c.wrong);
+    if (!c.wrong.empty()) {
+      const chart::PersonYear& first = *c.wrong.begin();
+      for (const render::ChartEntry& e : drawn.entries) {
+        if (e.source.code != first.code) continue;
+        const chart::RowMark& mark = first.which == Which::kBirth ? e.source.start : e.source.end;
+        EXPECT_EQ(mark.kind, c.edge);
+      }
+    }
+    request.scaleOfEveryYear = true;
+    const render::DrawnChart every = render::DrawBatchChart(request);
+    EXPECT_TRUE(every.leftOutYears.empty());
+    EXPECT_EQ(every.scale.firstYear, c.everyFirst);
+    EXPECT_EQ(every.scale.lastYear, c.everyLast);
+  }
+}
+
 std::string ReadHostFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -362,6 +506,34 @@ ProgramRun RunChart(const fs::path& cwd, const std::string& args, const std::str
   fs::remove(out);
   fs::remove(err);
   return run;
+}
+
+// On standard error: one line for the wrong years, or with --check the list.
+TEST(ZtChartProgram, WrongDatesAreToldInOneLine) {
+  platform::TestPlatform m;
+  WriteFolder(m, 0);
+  WritePedigree(m, {{1, "1880", "1950"},
+                    {2, "1850", "1920"},
+                    {3, "1300", "1930"},
+                    {4, "1220", ""},
+                    {5, "1822", "1880"}});
+  const ProgramRun plain = RunChart(m.dir(), "1 --no-events --format svg -o -");
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "zt-chart: 2 dates look wrong: --check lists them\n");
+  // Each marked on its row with its reason, nothing else.
+  EXPECT_NE(plain.out.find("\u26a0 Person 4 (4): born in 1220, 630 years before Person 2 (2), "
+                           "born 1850, 1 generation later; 1220 is left out of the scale"),
+            std::string::npos)
+      << plain.out;
+  EXPECT_NE(plain.out.find("\u26a0 Person 3 (3): lived 630 years (1300-1930)"), std::string::npos);
+  const ProgramRun check = RunChart(m.dir(), "1 --no-events --check --format svg -o -");
+  EXPECT_EQ(check.err.find("look wrong"), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("zt-chart: check: Person 4 (4): born in 1220"), std::string::npos)
+      << check.err;
+  EXPECT_NE(check.err.find("zt-chart: check: Person 3 (3): lived 630 years (1300-1930); 1300 is "
+                           "left out of the scale"),
+            std::string::npos)
+      << check.err;
 }
 
 TEST(ZtChartProgram, ExitStatusesAndMessages) {

@@ -47,8 +47,16 @@ std::string_view AncestorWalk::DateRule(std::int32_t code, int currentYear) {
   const database::Person& person = family_.PersonRecord();
   const int b = WholeNumber(YearText(person.Get(database::Person::birthDate)));
   const int d = WholeNumber(YearText(person.Get(database::Person::deathDate)));
-  if (b > 1200 && b <= currentYear && b < gathered.earliestBirth) gathered.earliestBirth = b;
-  if (d > gathered.latestYear && d < 3000) gathered.latestYear = d;
+  const auto counts = [&](PersonYear::Which which) {
+    return !leftOut || leftOut->count(PersonYear{code, which}) == 0;
+  };
+  if (b > 1200 && b <= currentYear && b < gathered.earliestBirth &&
+      counts(PersonYear::Which::kBirth)) {
+    gathered.earliestBirth = b;
+  }
+  if (d > gathered.latestYear && d < 3000 && counts(PersonYear::Which::kDeath)) {
+    gathered.latestYear = d;
+  }
   // A life that runs on is drawn to the current year, which the scale must then reach.
   if (RunsOn(b, d, currentYear) && currentYear > gathered.latestYear) {
     gathered.latestYear = currentYear;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 #include "chart/chart_layout.h"
 
@@ -40,8 +41,9 @@ class AncestorWalk {
   [[nodiscard]] int Collect(std::int32_t rootPerson, int currentYear,
                             WalkBound bound = WalkBound::kChartFull, int lastRow = kLastChartRow);
 
-  GatheredYears gathered;       // earliestBirth, latestYear, longestName
-  std::int64_t entryCount = 0;  // records written
+  GatheredYears gathered;                         // earliestBirth, latestYear, longestName
+  const std::set<PersonYear>* leftOut = nullptr;  // when set, years gathered without these
+  std::int64_t entryCount = 0;                    // records written
   WalkStats stats;
 
  private:

@@ -63,6 +63,7 @@ bool ChartLayout::FixYearRange(const GatheredYears& gathered) {
   lastYear += 5 * yearsPerSpace;
   lastYear = std::min(lastYear, settings_.currentYear + kScaleBeyondNow);
   if (gathered.longestName < 40) axisStart += gathered.longestName - 40;
+  lastLabelYear = Scale().ColumnYear(lastLabelColumn);
   return true;
 }
 
@@ -84,6 +85,15 @@ void ChartLayout::DrawScale() {
 
 void ChartLayout::RowRule(int r, std::string_view label, std::string_view start_text,
                           std::string_view end_text) {
+  RowRule(RowSource{RowSource::Kind::kEvent, r, 0, 0, std::string(label), std::string(start_text),
+                    std::string(end_text)});
+}
+
+void ChartLayout::RowRule(RowSource row) {
+  const int r = row.row;
+  const std::string_view label = row.label;
+  const std::string_view start_text = row.startText;
+  const std::string_view end_text = row.endText;
   if (settings_.nameStyle == 1) rows_.Write(r, 1, label);
   const int b = WholeNumber(start_text);
   const int d = WholeNumber(end_text);
@@ -103,18 +113,28 @@ void ChartLayout::RowRule(int r, std::string_view label, std::string_view start_
     end_column = Col(d);
     rows_.Put(r, end_column, options_.BirthMarkChar == 195 ? 180 : '+');
   }
-  if (RunsOn(b, d, settings_.currentYear)) {
+  const bool runs_on = RunsOn(b, d, settings_.currentYear);
+  if (runs_on) {
     end_column = Col(settings_.currentYear);
     rows_.Put(r, end_column, '>');
   }
   int label_column = birth_column != 0 ? birth_column : end_column;
-  if (label_column < 25) label_column = lastLabelColumn;
+  int label_year = birth_column != 0 ? b : runs_on ? settings_.currentYear : d;
+  if (label_column < 25) {
+    label_column = lastLabelColumn;
+    label_year = lastLabelYear;
+  }
   lastLabelColumn = label_column;
+  lastLabelYear = label_year;
   if (birth_column > 0 && end_column > 0) {
     // A line past the row's end could not be seen: stop at column 600.
     const int last = std::min(end_column - 1, kChartWidth);
     for (int c = birth_column + 1; c <= last; ++c) {
       rows_.Put(r, c, static_cast<unsigned char>(options_.LifeLineChar));
+    }
+    if (birth_column + 1 <= last) {
+      row.lineFrom = birth_column + 1;
+      row.lineTo = last;
     }
   }
   if (settings_.nameStyle == 2) {
@@ -122,6 +142,25 @@ void ChartLayout::RowRule(int r, std::string_view label, std::string_view start_
     if (start < 1) start = 2;
     rows_.Write(r, start, label);
   }
+  if (!sources) return;
+  // What was drawn, and where the years the text leaves out lie: the pictures draw from this.
+  const auto place = [&](int year) {
+    using Kind = RowMark::Kind;
+    if (year < 1) return RowMark{};
+    if (year <= firstYear) return RowMark{Kind::kBeforeScale, year, axisStart};
+    if (year >= lastYear) return RowMark{Kind::kAfterScale, year, Col(lastYear)};
+    return RowMark{Kind::kMark, year, Col(year)};
+  };
+  row.start = place(b);
+  if (b < 1) {
+    // A missing birth: the christening (or baptism) stands in for it, in the pictures only.
+    row.start = place(WholeNumber(YearText(row.christenedStored)));
+    row.christened = row.start.Placed();
+  }
+  row.end = runs_on ? RowMark{RowMark::Kind::kRunsOn, settings_.currentYear, end_column} : place(d);
+  row.labelColumn = label_column;
+  row.labelYear = label_year;
+  sources->push_back(std::move(row));
 }
 
 std::string CutText(const ChartCut& cut) {
@@ -159,14 +198,22 @@ int LayOutPersons(ChartLayout& layout, WorkFile& work, std::int64_t entry_count,
     screen.PrintAt(screen.Row(), 3, name);
     screen.PresentIfDue();
     if (IsUnknownName(name)) continue;
-    const std::string_view start_text = YearText(person.Get(database::Person::birthDate));
-    const std::string_view end_text = YearText(person.Get(database::Person::deathDate));
-    layout.RowRule(counter.rowIndex, TrimRight(name), start_text, end_text);
+    RowSource row{RowSource::Kind::kPerson,
+                  counter.rowIndex,
+                  code,
+                  number,
+                  TrimRight(name),
+                  std::string(YearText(person.Get(database::Person::birthDate))),
+                  std::string(YearText(person.Get(database::Person::deathDate)))};
     if (layout.sources) {
-      layout.sources->push_back(RowSource{RowSource::Kind::kPerson, counter.rowIndex, code, number,
-                                          std::string(TrimRight(name)), std::string(start_text),
-                                          std::string(end_text)});
+      row.birthStored = TrimRight(person.Get(database::Person::birthDate));
+      row.christenedStored = TrimRight(person.Get(database::Person::secondDate));
+      row.deathStored = TrimRight(person.Get(database::Person::deathDate));
+      for (std::size_t i = 0; i < row.placeCodes.size(); ++i) {
+        row.placeCodes[i] = person.Code(database::Person::placeCodes, i);
+      }
     }
+    layout.RowRule(std::move(row));
     ++cut.personsShown;
     cut.deepestShown = std::max(cut.deepestShown, GenerationOf(number));
     counter.FinishRow();

@@ -2,9 +2,12 @@
 // event line), and the person rows read back from the work file.
 #pragma once
 
+#include <array>
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chart/chart_rows.h"
@@ -39,6 +42,15 @@ struct GatheredYears {
   int earliestBirth = kNoBirth;  // smallest birth year seen after 1200, up to the current year
   int latestYear = 0;            // largest end year seen (below 3000), or the current year
   int longestName = 20;          // longest name seen, trailing blanks removed
+};
+
+// A stored year of a person, for a scale drawn without it (zt-chart leaves out the years its
+// checks call impossible).
+struct PersonYear {
+  enum class Which { kBirth, kDeath };
+  std::int32_t code = 0;
+  Which which = Which::kBirth;
+  auto operator<=>(const PersonYear&) const = default;
 };
 
 // The row budget of the chart: a blank row before each generation, one row per shown entry,
@@ -86,9 +98,44 @@ struct ChartCut {
 // nothing was left out.
 std::string CutText(const ChartCut& cut);
 
-// What one drawn row shows, for front ends that draw the rows as more than text.
+// The year scale of a drawn chart: column of year y = (y - firstYear) / yearsPerSpace + axisStart.
+struct ChartScale {
+  int firstYear = 0, lastYear = 0, axisStart = 0, yearsPerSpace = 3;
+  int Col(int y) const { return (y - firstYear) / yearsPerSpace + axisStart; }
+  // The first year column c stands for (before firstYear for a column left of the axis).
+  int ColumnYear(int c) const { return (c - axisStart) * yearsPerSpace + firstYear; }
+};
+
+// What the row rule decided for one end of a life: the mark it drew, or why it drew none.
+struct RowMark {
+  enum class Kind {
+    kNone,         // no year
+    kMark,         // a year inside the scale: the birth mark or the end mark at column
+    kRunsOn,       // no end year and a life that runs on: '>' at the current year's column
+    kBeforeScale,  // a year on or before the scale's first: nothing drawn; column of that edge
+    kAfterScale,   // a year on or after the scale's last: nothing drawn; column of that edge
+  };
+  Kind kind = Kind::kNone;
+  int year = 0;    // the year the mark stands for (the current year for kRunsOn)
+  int column = 0;  // where it is, or the column of the edge it lies beyond
+  bool Placed() const { return kind != Kind::kNone; }
+};
+
+// What one drawn row shows, for front ends that draw the rows as more than text: who it is,
+// what the row rule read and what it decided, so that a picture places what the text shows
+// instead of working it out again.
 struct RowSource {
   enum class Kind { kPerson, kEvent };
+  RowSource() = default;
+  RowSource(Kind k, int r, std::int32_t person_code, std::int32_t ancestor_number,
+            std::string label_text, std::string start_text, std::string end_text)
+      : kind(k),
+        row(r),
+        code(person_code),
+        number(ancestor_number),
+        label(std::move(label_text)),
+        startText(std::move(start_text)),
+        endText(std::move(end_text)) {}
   Kind kind = Kind::kPerson;
   int row = 0;              // chart row
   std::int32_t code = 0;    // person code (0 for an event)
@@ -96,6 +143,17 @@ struct RowSource {
   std::string label;        // the name or event text as drawn
   std::string startText;    // the year texts the row rule read
   std::string endText;
+  // A person's dates as stored, trailing blanks removed (an event's: its year texts), and the
+  // place codes of birth, christening, death, burial and residence.
+  std::string birthStored, christenedStored, deathStored;
+  std::array<std::int32_t, 5> placeCodes{};
+  // What the row rule decided. For a birth with no year the christening stands in as start,
+  // with christened set: the text chart draws nothing for it, only the pictures do.
+  RowMark start, end;
+  bool christened = false;
+  int lineFrom = 0, lineTo = 0;  // the life line's columns, 0 when none was drawn
+  int labelColumn = 0;           // the column the label stands against (style 2 ends it two before)
+  int labelYear = 0;             // the year that column stands for
 };
 
 class ChartLayout {
@@ -106,17 +164,22 @@ class ChartLayout {
   bool FixYearRange(const GatheredYears& gathered);
   // Year numbers on row 1, ticks on row 2, dots below when asked; sets L.
   void DrawScale();
-  // Draws one life into row r.
+  // Draws one life into row.row from its label, year texts and christening, completes row with
+  // what it drew, and tells sources when they are set.
+  void RowRule(RowSource row);
+  // The same for a row known only by its texts (an event line).
   void RowRule(int r, std::string_view label, std::string_view start_text,
                std::string_view end_text);
+  ChartScale Scale() const { return ChartScale{firstYear, lastYear, axisStart, yearsPerSpace}; }
   // The column of year y.
-  int Col(int y) const { return (y - firstYear) / yearsPerSpace + axisStart; }
+  int Col(int y) const { return Scale().Col(y); }
   int LastRow() const { return rows_.LastRow(); }
 
   int firstYear = 0, lastYear = 0;  // the year range of the scale
   int axisStart = 50;               // column of firstYear
   int yearsPerSpace = 3;
   int lastLabelColumn = 25;                   // where the previous row's label column settled
+  int lastLabelYear = 0;                      // the year it stands for
   int L = 0;                                  // line length
   RowCounter counter;                         // rowIndex and the row limit
   std::vector<RowSource>* sources = nullptr;  // when set, each drawn row is told here

@@ -234,6 +234,157 @@ TEST(ChartLayout, RowRuleCases) {
   }
 }
 
+// The row rule tells what it drew, so that a picture places the text's marks rather than
+// working them out again: each case's record, and the record held against the row's text.
+TEST(ChartLayout, RowRuleRecordsWhatItDrew) {
+  using Kind = RowMark::Kind;
+  struct Case {
+    const char* what;
+    const char* start;
+    const char* end;
+    RowMark birth, death;
+    int lineFrom, lineTo, labelColumn, labelYear;
+    const char* christening = "";
+    bool christened = false;
+  } cases[] = {
+      // col(y) = (y - 1800) / 3 + 30; the scale runs from 1800 to 2039, the clock says 2026.
+      {"a life inside the scale",
+       "1850",
+       "1900",
+       {Kind::kMark, 1850, 46},
+       {Kind::kMark, 1900, 63},
+       47,
+       62,
+       46,
+       1850},
+      {"living: '>' at the current year",
+       "1950",
+       "",
+       {Kind::kMark, 1950, 80},
+       {Kind::kRunsOn, 2026, 105},
+       81,
+       104,
+       80,
+       1950},
+      {"no death, too old to be living", "1894", "", {Kind::kMark, 1894, 61}, {}, 0, 0, 61, 1894},
+      {"born before the scale",
+       "1200",
+       "1890",
+       {Kind::kBeforeScale, 1200, 30},
+       {Kind::kMark, 1890, 60},
+       0,
+       0,
+       60,
+       1890},
+      {"born in the scale's first year",
+       "1800",
+       "1850",
+       {Kind::kBeforeScale, 1800, 30},
+       {Kind::kMark, 1850, 46},
+       0,
+       0,
+       46,
+       1850},
+      {"a death after the scale",
+       "1850",
+       "2100",
+       {Kind::kMark, 1850, 46},
+       {Kind::kAfterScale, 2100, 109},
+       0,
+       0,
+       46,
+       1850},
+      {"a death before the birth: both marks, no line",
+       "1900",
+       "1850",
+       {Kind::kMark, 1900, 63},
+       {Kind::kMark, 1850, 46},
+       0,
+       0,
+       63,
+       1900},
+      {"no years: the label column and year of the row before", "abt", "", {}, {}, 0, 0, 37, 1821},
+      // The christening stands in for a missing birth in the record only: the text is as
+      // without it.
+      {"a christening for a missing birth",
+       "",
+       "1900",
+       {Kind::kMark, 1850, 46},
+       {Kind::kMark, 1900, 63},
+       0,
+       0,
+       63,
+       1900,
+       "12 MAR 1850",
+       true},
+      {"a christening before the scale",
+       "",
+       "1900",
+       {Kind::kBeforeScale, 1700, 30},
+       {Kind::kMark, 1900, 63},
+       0,
+       0,
+       63,
+       1900,
+       "abt 1700",
+       true},
+      {"a christening with no year", "", "", {}, {}, 0, 0, 37, 1821, "unknown", false},
+      {"a birth and a christening: the birth",
+       "1850",
+       "1900",
+       {Kind::kMark, 1850, 46},
+       {Kind::kMark, 1900, 63},
+       47,
+       62,
+       46,
+       1850,
+       "1851",
+       false},
+  };
+  for (const Case& c : cases) {
+    ChartSettings s;
+    s.currentYear = 2026;
+    s.showYears = 0;
+    Fixture f(s);
+    f.options.BirthMarkChar = '*';
+    f.options.LifeLineChar = '-';
+    f.layout.firstYear = 1800;
+    f.layout.lastYear = 2039;
+    f.layout.axisStart = 30;
+    f.layout.lastLabelColumn = 37;
+    f.layout.lastLabelYear = 1821;
+    std::vector<RowSource> sources;
+    f.layout.sources = &sources;
+    RowSource anna(RowSource::Kind::kPerson, 5, 1, 1, "Anna", c.start, c.end);
+    anna.christenedStored = c.christening;
+    f.layout.RowRule(std::move(anna));
+    ASSERT_EQ(sources.size(), 1u) << c.what;
+    const RowSource& got = sources.front();
+    const auto same = [](const RowMark& a, const RowMark& b) {
+      return a.kind == b.kind && a.year == b.year && a.column == b.column;
+    };
+    EXPECT_TRUE(same(got.start, c.birth))
+        << c.what << ": start " << got.start.year << " at " << got.start.column;
+    EXPECT_TRUE(same(got.end, c.death))
+        << c.what << ": end " << got.end.year << " at " << got.end.column;
+    EXPECT_EQ(got.christened, c.christened) << c.what;
+    EXPECT_EQ(got.lineFrom, c.lineFrom) << c.what;
+    EXPECT_EQ(got.lineTo, c.lineTo) << c.what;
+    EXPECT_EQ(got.labelColumn, c.labelColumn) << c.what;
+    EXPECT_EQ(got.labelYear, c.labelYear) << c.what;
+    EXPECT_EQ(f.layout.lastLabelYear, c.labelYear) << c.what;
+    // What the record says is what the row holds: the marks at their columns, the line
+    // between them, the label ending two columns before its column, and nothing else.
+    std::string expected(600, ' ');
+    if (got.start.kind == Kind::kMark && !got.christened) expected[got.start.column - 1] = '*';
+    if (got.end.kind == Kind::kMark) expected[got.end.column - 1] = '+';
+    if (got.end.kind == Kind::kRunsOn) expected[got.end.column - 1] = '>';
+    for (int col = got.lineFrom; col >= 1 && col <= got.lineTo; ++col) expected[col - 1] = '-';
+    expected.replace(got.labelColumn - 6, 4, "Anna");
+    EXPECT_EQ(f.rows.Row(5), expected) << c.what;
+  }
+}
+
 TEST(ChartLayout, MarksAndLinesPastColumn600AreLeftOut) {
   ChartSettings s;
   s.nameStyle = 2;

@@ -243,6 +243,7 @@ BuildOutcome BuildChart(const ChartBuild& build, Chart& chart) {
     // their waits come after it.
     const ChartReads reads(build.family);
     AncestorWalk walk(build.family, build.screen, build.work);
+    walk.leftOut = build.leftOutYears;
     if (const int error = walk.Collect(build.settings.rootPerson, build.settings.currentYear,
                                        build.bound, chart.rows.LastRow());
         error != 0) {
@@ -277,6 +278,7 @@ void ChartRequest::Draw(const ChartShellState& state) {
       options_,
       bound_,
       [&](ChartLayout& layout) { AddEvents(layout, platform_.dos, screen, platform_.clock); },
+      nullptr,
       nullptr};
   const BuildOutcome outcome = BuildChart(build, chart_);
   switch (outcome.kind) {

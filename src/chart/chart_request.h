@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,13 +43,9 @@ struct ChartBuild {
   const ChartSettings& settings;
   const Options& options;
   WalkBound bound = WalkBound::kChartFull;
-  std::function<void(ChartLayout&)> events;   // adds the event rows when the settings ask
-  std::vector<RowSource>* sources = nullptr;  // when set, told what each drawn row shows
-};
-
-// The year scale of a drawn chart: column of year y = (y - firstYear) / yearsPerSpace + axisStart.
-struct ChartScale {
-  int firstYear = 0, lastYear = 0, axisStart = 0, yearsPerSpace = 3;
+  std::function<void(ChartLayout&)> events;            // adds the event rows when the settings ask
+  std::vector<RowSource>* sources = nullptr;           // when set, told what each drawn row shows
+  const std::set<PersonYear>* leftOutYears = nullptr;  // when set, the scale is drawn without
 };
 
 struct BuildOutcome {

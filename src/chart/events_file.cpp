@@ -120,11 +120,11 @@ int AddEventLines(ChartLayout& layout, platform::DosFile& file) {
       continue;
     }
     const std::string label = TrimRight(Columns(text, 11, 40));
-    layout.RowRule(counter.rowIndex, label, start_text, end_text);
-    if (layout.sources) {
-      layout.sources->push_back(RowSource{RowSource::Kind::kEvent, counter.rowIndex, 0, 0, label,
-                                          std::string(start_text), std::string(end_text)});
-    }
+    RowSource row{RowSource::Kind::kEvent, counter.rowIndex,     0, 0, label,
+                  std::string(start_text), std::string(end_text)};
+    row.birthStored = TrimRight(start_text);
+    row.deathStored = TrimRight(end_text);
+    layout.RowRule(std::move(row));
     ++layout.cut.eventsShown;
     room = counter.FinishRow();
   }

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-#include "render/chart_session.h"
+#include "render/drawn_chart.h"
 
 namespace zt::render {
 namespace {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zt::render {
 namespace {
 
@@ -68,6 +70,71 @@ TEST(ChartChecks, EachRuleAtItsEdge) {
        {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Warnings(c.entries), c.expected) << c.what;
+}
+
+// The years no life can hold, each named once on its person's row with the first reason.
+TEST(ChartChecks, ImpossibleYearsAtTheirEdges) {
+  using Which = chart::PersonYear::Which;
+  struct Case {
+    const char* what;
+    std::vector<ChartEntry> entries;
+    std::vector<std::pair<std::int32_t, Which>> wrong;  // code and which year
+    std::vector<std::string> texts;                     // of the impossible warnings
+  };
+  const Case cases[] = {
+      {"120 years is long, 121 no life holds",
+       {Person(1, 1, 1800, 1920, 5), Person(2, 2, 1600, 1721, 4)},
+       {{2, Which::kBirth}},
+       {"P2 (2): lived 121 years (1600-1721); 1600 is left out of the scale"}},
+      {"a life too long whose birth the child bears out: the death",
+       {Person(1, 1, 1830, 1900, 5), Person(2, 2, 1800, 1990, 4)},
+       {{2, Which::kDeath}},
+       {"P2 (2): lived 190 years (1800-1990); 1990 is left out of the scale"}},
+      {"a death still to come, this year is not",
+       {Person(1, 1, 1950, 2027, 5), Person(2, 2, 1920, 2026, 4)},
+       {{1, Which::kDeath}},
+       {"P1 (1): died in 2027, after this year; 2027 is left out of the scale"}},
+      {"a child born before its parents: the child's birth, once",
+       {Person(1, 1, 1300, 0, 5), Person(2, 2, 1820, 1890, 4), Person(3, 3, 1825, 1899, 3)},
+       {{1, Which::kBirth}},
+       {"P1 (1): born in 1300, before the father P2 (2), born 1820; 1300 is left out of the "
+        "scale"}},
+      {"centuries before the nearest dated descendant",
+       {Person(1, 1, 1880, 1950, 5), Person(2, 2, 1850, 1920, 4), Person(4, 4, 1220, 0, 3)},
+       {{4, Which::kBirth}},
+       {"P4 (4): born in 1220, 630 years before P2 (2), born 1850, 1 generation later; 1220 is "
+        "left out of the scale"}},
+      {"two centuries over undated generations is a line, not a wrong year",
+       {Person(1, 1, 1990, 0, 9), Person(2, 2, 0, 0, 8), Person(4, 4, 0, 0, 7),
+        Person(8, 8, 1760, 1820, 6)},
+       {},
+       {}},
+      {"201 years before a child is beyond any generation",
+       {Person(1, 1, 1900, 1980, 5), Person(3, 3, 1699, 0, 4)},
+       {{3, Which::kBirth}},
+       {"P3 (3): born in 1699, 201 years before P1 (1), born 1900, 1 generation later; 1699 is "
+        "left out of the scale"}},
+  };
+  for (const Case& c : cases) {
+    DrawnChart drawn;
+    drawn.settings.currentYear = 2026;
+    drawn.entries = c.entries;
+    const std::vector<ChartWarning> warnings = CheckChart(drawn);
+    std::set<chart::PersonYear> expected;
+    for (const auto& [code, which] : c.wrong) expected.insert({code, which});
+    EXPECT_EQ(ImpossibleYears(warnings), expected) << c.what;
+    std::vector<std::string> texts;
+    for (const ChartWarning& w : warnings) {
+      if (!w.impossible) continue;
+      texts.push_back(w.text);
+      // On the row of the person whose year it is.
+      const auto row = std::find_if(c.entries.begin(), c.entries.end(),
+                                    [&](const ChartEntry& e) { return e.source.row == w.row; });
+      ASSERT_NE(row, c.entries.end()) << c.what;
+      EXPECT_EQ(row->source.code, w.year.code) << c.what;
+    }
+    EXPECT_EQ(texts, c.texts) << c.what;
+  }
 }
 
 TEST(ChartChecks, PedigreeCollapseIsNamedOnceWithEveryNumber) {

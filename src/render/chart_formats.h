@@ -6,7 +6,7 @@
 
 #include "platform/spool_printers.h"
 #include "render/chart_options.h"
-#include "render/chart_session.h"
+#include "render/drawn_chart.h"
 #include "render/picture.h"
 
 namespace zt::render {

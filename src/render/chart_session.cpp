@@ -1,11 +1,12 @@
 // The batch entry to the chart.
 #include "render/chart_session.h"
 
-#include <bit>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 
+#include "chart/chart_request.h"
 #include "chart/database_family.h"
 #include "chart/events_file.h"
 #include "chart/fault_message.h"
@@ -23,6 +24,7 @@
 #include "platform/spool_printers.h"
 #include "platform/system_clock.h"
 #include "platform/text.h"
+#include "render/chart_checks.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/options.h"
 #include "toolkit/word_loader.h"
@@ -180,22 +182,6 @@ std::unique_ptr<platform::DosFile> OpenEvents(BatchMachine& m, platform::Private
   return nullptr;
 }
 
-}  // namespace
-
-std::string CutNote(const DrawnChart& drawn) {
-  return chart::CutText(drawn.cut);
-}
-
-bool UncertainDate(std::string_view stored) {
-  const std::string word = Upper(Trim(stored).substr(0, 4));
-  for (const std::string_view q : {"ABT", "BEF", "AFT", "EST", "CAL", "BET"}) {
-    if (word.rfind(q, 0) == 0 && (word.size() == 3 || word[3] == ' ')) return true;
-  }
-  return false;
-}
-
-namespace {
-
 // A working folder opened for reading: its words, its options and its database.
 struct OpenedFolder {
   LoadedWords loaded;
@@ -231,10 +217,25 @@ void OpenWorkingFolder(BatchMachine& m, const SessionRequest& request, OpenedFol
   }
 }
 
+// The place names of the rows, each looked up once.
+class PlaceNames {
+ public:
+  explicit PlaceNames(database::Database& db) : db_(db) {}
+  const std::string& Of(std::int32_t code) {
+    const auto [at, added] = names_.try_emplace(code);
+    if (added) at->second = PlaceName(db_, code);
+    return at->second;
+  }
+
+ private:
+  database::Database& db_;
+  std::map<std::int32_t, std::string> names_;
+};
+
 // The rows by the walk, the layout and the events file, with the source of each row. The work
 // file and a copy of the events file asked for go aside: the working folder is only read.
 void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, int rows,
-               DrawnChart& drawn, std::vector<chart::RowSource>& sources) {
+               const std::set<chart::PersonYear>& left_out, PlaceNames& places, DrawnChart& drawn) {
   std::string why;
   const auto temp = platform::PrivateFolder::Make("zt-chart-", why);
   if (!temp) Fail("cannot make a temporary folder: " + why);
@@ -244,6 +245,7 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
     Fail(chart::FaultText("cannot open the work file", error));
   }
   chart::DatabaseFamily family(*f.db);
+  std::vector<chart::RowSource> sources;
   int events_error = 0;
   drawn.chart.rows = chart::ChartRows(rows);
   chart::ChartBuild build{family,
@@ -256,7 +258,8 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
                             auto file = OpenEvents(m, *temp, request.eventsFile);
                             if (file) events_error = chart::AddEventLines(layout, *file);
                           },
-                          &sources};
+                          &sources,
+                          &left_out};
   m.screen.Clear();
   const chart::BuildOutcome outcome = chart::BuildChart(build, drawn.chart);
   work.CloseAndDelete();
@@ -273,28 +276,57 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
     Fail(chart::FaultText("could not read all of the events file", events_error));
   drawn.scale = outcome.scale;
   drawn.cut = outcome.cut;
+  const auto place_name = [&](std::int32_t code) { return places.Of(code); };
+  drawn.entries.clear();
+  for (chart::RowSource& source : sources) {
+    drawn.entries.push_back(MakeEntry(std::move(source), place_name));
+  }
 }
 
 // The rows as asked. A chart of fewer rows than the most says how many rows of persons and
 // events the whole chart has (the walk's own count past its bound holds each person once); a
 // chart sized for the most keeps only the rows it drew, and the dotted row below them.
 void BuildAllRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request,
-                  DrawnChart& drawn, std::vector<chart::RowSource>& sources) {
+                  const std::set<chart::PersonYear>& left_out, PlaceNames& places,
+                  DrawnChart& drawn) {
   if (request.rows == 0 || request.rows >= chart::kMostChartRows) {
-    BuildRows(m, f, request, chart::kMostChartRows, drawn, sources);
+    BuildRows(m, f, request, chart::kMostChartRows, left_out, places, drawn);
     drawn.chart.rows.Keep(drawn.chart.R + 1);
     return;
   }
-  BuildRows(m, f, request, request.rows, drawn, sources);
+  BuildRows(m, f, request, request.rows, left_out, places, drawn);
   if (!drawn.cut.Any()) return;
   DrawnChart whole;
   whole.settings = drawn.settings;
-  std::vector<chart::RowSource> all;
-  BuildRows(m, f, request, chart::kMostChartRows, whole, all);
+  BuildRows(m, f, request, chart::kMostChartRows, left_out, places, whole);
   chart::ChartCut& cut = drawn.cut;
   cut.personsLeftOut = whole.cut.personsShown + whole.cut.personsLeftOut - cut.personsShown;
   cut.eventsLeftOut = whole.cut.eventsShown + whole.cut.eventsLeftOut - cut.eventsShown;
   cut.deepestFound = whole.cut.deepestFound;
+}
+
+// The chart as asked, its scale drawn without the years that the checks of the whole chart
+// call impossible (unless asked for the scale of every year): a first chart finds them, and
+// is the chart when there are none.
+void BuildChartRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request,
+                    PlaceNames& places, DrawnChart& drawn) {
+  const bool whole = request.rows == 0 || request.rows >= chart::kMostChartRows;
+  if (!request.scaleOfEveryYear) {
+    DrawnChart probe;
+    probe.settings = drawn.settings;
+    SessionRequest all = request;
+    all.rows = 0;
+    BuildAllRows(m, f, all, {}, places, probe);
+    drawn.leftOutYears = ImpossibleYears(CheckChart(probe));
+    if (drawn.leftOutYears.empty() && whole) {
+      drawn.chart = std::move(probe.chart);
+      drawn.scale = probe.scale;
+      drawn.cut = probe.cut;
+      drawn.entries = std::move(probe.entries);
+      return;
+    }
+  }
+  BuildAllRows(m, f, request, drawn.leftOutYears, places, drawn);
 }
 
 // The files the chart was read from, as host paths: an output written over one would destroy
@@ -314,31 +346,6 @@ std::vector<std::string> ReadFiles(BatchMachine& m, const database::Database& db
   return paths;
 }
 
-// Each row as a picture or a table needs it: the stored dates and places of its person.
-ChartEntry EntryOf(database::Database& db, chart::RowSource& source, int currentYear) {
-  ChartEntry entry;
-  entry.startYear = WholeNumber(source.startText);
-  entry.endYear = WholeNumber(source.endText);
-  entry.living = chart::RunsOn(entry.startYear, entry.endYear, currentYear);
-  if (source.kind == chart::RowSource::Kind::kPerson) {
-    entry.generation = std::bit_width(static_cast<std::uint32_t>(source.number)) - 1;
-    db.XCODE = source.code;
-    db.ReadPerson();
-    const database::Person& p = db.PersonRecord;
-    entry.birthStored = TrimRight(p.Get(database::Person::birthDate));
-    entry.deathStored = TrimRight(p.Get(database::Person::deathDate));
-    entry.birthPlace = PlaceName(db, p.Code(database::Person::placeCodes, 0));
-    entry.deathPlace = PlaceName(db, p.Code(database::Person::placeCodes, 2));
-  } else {
-    entry.birthStored = TrimRight(source.startText);
-    entry.deathStored = TrimRight(source.endText);
-  }
-  entry.startUncertain = UncertainDate(entry.birthStored);
-  entry.endUncertain = UncertainDate(entry.deathStored);
-  entry.source = std::move(source);
-  return entry;
-}
-
 }  // namespace
 
 DrawnChart DrawBatchChart(const SessionRequest& request) {
@@ -352,12 +359,12 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
 
   DrawnChart drawn;
   drawn.dataDir = m.dos.HostPath(db.DataPath.empty() ? "." : db.DataPath);
-  drawn.date = m.clock.Date();
+  drawn.date = request.today.empty() ? m.clock.Date() : request.today;
   drawn.settings.currentYear = WholeNumber(std::string_view(drawn.date).substr(6, 4));
   chart::ApplyAnswers(request.answers, drawn.settings);
   drawn.settings.rootPerson = ChoosePerson(m, db, f.options, f.loaded.words, request, db.XCODE);
-  std::vector<chart::RowSource> sources;
-  BuildAllRows(m, f, request, drawn, sources);
+  PlaceNames places(db);
+  BuildChartRows(m, f, request, places, drawn);
   drawn.lineEnd = f.options.LineEnd;
   drawn.birthMark = f.options.BirthMarkChar;
   drawn.lifeLine = f.options.LifeLineChar;
@@ -366,8 +373,6 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   db.XCODE = drawn.settings.rootPerson;
   db.ReadPerson();
   drawn.personName = TrimRight(db.PersonRecord.Get(database::Person::name));
-  for (chart::RowSource& source : sources)
-    drawn.entries.push_back(EntryOf(db, source, drawn.settings.currentYear));
   db.CloseDatabase();
   return drawn;
 }

@@ -24,13 +24,18 @@ constexpr Colour kGenerations[] = {{0.17, 0.40, 0.69}, {0.20, 0.56, 0.35}, {0.80
                                    {0.55, 0.27, 0.62}, {0.10, 0.55, 0.60}, {0.70, 0.22, 0.22},
                                    {0.45, 0.45, 0.15}, {0.35, 0.35, 0.70}};
 constexpr Colour kBands[] = {{0.95, 0.96, 0.98}, {1, 1, 1}};
+constexpr double kUndatedTail = 14;  // the dashed tail of the "no dates" mark
 
 Colour Faded(Colour c, double a) {
   return {c.r, c.g, c.b, a};
 }
 
 std::string YearsText(const ChartEntry& e) {
-  const std::string start = e.startYear < 1 ? std::string() : Cp437ToUtf8(e.source.startText);
+  if (e.undated) return "no dates";
+  const std::string start = e.source.christened
+                                ? "chr. " + Cp437ToUtf8(chart::YearText(e.source.christenedStored))
+                            : e.startYear < 1 ? std::string()
+                                              : Cp437ToUtf8(e.source.startText);
   const std::string end = e.endYear < 1 ? std::string() : Cp437ToUtf8(e.source.endText);
   return start + "\u2013" + end;
 }
@@ -45,9 +50,14 @@ std::string Hover(const ChartEntry& e) {
       text += std::string("\n") + what + " " + Cp437ToUtf8(date);
       if (!place.empty()) text += (date.empty() ? "" : ", ") + Cp437ToUtf8(place);
     };
-    line("born", e.birthStored, e.birthPlace);
+    if (e.source.christened) {
+      line("christened", e.source.christenedStored, e.birthPlace);
+    } else {
+      line("born", e.birthStored, e.birthPlace);
+    }
     line("died", e.deathStored, e.deathPlace);
     if (e.living) text += "\nliving";
+    if (e.undated) text += "\nno dates";
   } else {
     text += "\n" + Cp437ToUtf8(e.birthStored) + "\u2013" + Cp437ToUtf8(e.deathStored);
   }
@@ -69,7 +79,6 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
   for (const ChartWarning& w : options_.warnings) warned_rows[w.row].push_back(w.text);
 
   double names_width = 0;
-  double anchor = 0;  // where the previous name ended, for a row without marks
   const int mark = options_.markYear;
   std::set<std::int32_t> persons, alive;
   for (int r = drawn.chart.R; r >= 3; --r) {
@@ -81,22 +90,28 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
       row.entry = &e;
       const int s = e.startYear;
       const int d = e.endYear;
-      row.hasStart = first_ < s && s < last_;
-      row.hasEnd = first_ < d && d < last_;
-      row.runsOn = e.living;
-      // The scale stops where the chart's does; a life known to reach past an edge is drawn
-      // up to that edge, open, rather than cut down to one mark.
-      row.openStart = s > 0 && s <= first_ && (row.hasEnd || d >= last_);
-      row.openEnd = !row.runsOn && d >= last_ && (row.hasStart || row.openStart);
-      row.barFrom = row.openStart ? 0 : X(row.hasStart ? s : d);
-      row.barTo = row.runsOn || row.openEnd ? X(last_) : row.hasEnd ? X(d) : row.barFrom;
-      if (!row.hasStart && !row.hasEnd && !row.runsOn && !row.openStart) {
+      // What the row rule decided, in points: each end where its year lies on the scale, an
+      // end beyond the scale at that edge. The bar joins the two ends when there are two.
+      using Kind = chart::RowMark::Kind;
+      const chart::RowMark& start = e.source.start;
+      const chart::RowMark& end = e.source.end;
+      row.hasStart = start.kind == Kind::kMark;
+      row.hasEnd = end.kind == Kind::kMark;
+      row.runsOn = end.kind == Kind::kRunsOn;
+      row.openStart = start.kind == Kind::kBeforeScale || start.kind == Kind::kAfterScale;
+      row.openEnd = end.kind == Kind::kBeforeScale || end.kind == Kind::kAfterScale;
+      if (start.Placed() || end.Placed()) {
+        row.barFrom = At(start.Placed() ? start : end);
+        row.barTo = At(end.Placed() ? end : start);
+      } else {
         row.barFrom = row.barTo = -1;
       }
-      if (row.hasStart || row.hasEnd || row.runsOn) {
-        anchor = row.hasStart ? X(s) : row.hasEnd ? X(d) : X(drawn_.settings.currentYear);
-      }
-      row.nameRight = anchor - 3;
+      // A row with neither end stands where the text chart puts its label: at the year of the
+      // label column the row rule took from the row before (never left of the scale).
+      row.undated = e.undated;
+      row.undatedAt = std::clamp(X(e.source.labelYear), 0.0, ChartWidth());
+      const double label_at = start.Placed() ? At(start) : end.Placed() ? At(end) : row.undatedAt;
+      row.nameRight = std::clamp(label_at - 3, 0.0, ChartWidth());
       row.label = Cp437ToUtf8(e.source.label);
       const bool person = e.source.kind == chart::RowSource::Kind::kPerson;
       if (options_.numbers && person) {
@@ -118,12 +133,26 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
     }
     rows_.push_back(std::move(row));
   }
-  yearsWidth_ =
-      drawn.settings.showYears == 1 ? measure_.Width("0000\u20130000", kSmallSize) + 8 : 0;
+  double years_width = measure_.Width("0000\u20130000", kSmallSize);
+  for (const PictureRow& row : rows_) {
+    if (row.entry) years_width = std::max(years_width, measure_.Width(row.years, kSmallSize));
+  }
+  yearsWidth_ = drawn.settings.showYears == 1 ? years_width + 8 : 0;
   left_ = yearsWidth_ + (drawn.settings.nameStyle == 1 ? names_width + 10 : 0);
   if (mark > 0) {
     markSummary_ = "In " + std::to_string(mark) + ": " + std::to_string(alive.size()) + " of " +
                    std::to_string(persons.size()) + " ancestors alive";
+  }
+}
+
+double Picture::At(const chart::RowMark& mark) const {
+  switch (mark.kind) {
+    case chart::RowMark::Kind::kBeforeScale:
+      return 0;
+    case chart::RowMark::Kind::kAfterScale:
+      return ChartWidth();
+    default:
+      return X(mark.year);
   }
 }
 
@@ -233,22 +262,34 @@ void Picture::DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row
     };
     if (row.hasStart) end_mark(row.barFrom, e.startUncertain);
     if (row.hasEnd) end_mark(row.barTo, e.endUncertain);
+    // A lone end beyond the scale: an open mark at that edge.
+    if (row.barTo <= row.barFrom && (row.openStart || row.openEnd)) end_mark(row.barFrom, true);
     if (row.runsOn && row.barTo <= w.x1 + 0.01 && row.barTo >= w.x0) {
       const double x = px(row.barTo);
       canvas.Triangle(x, mid - bar_h, x + 6, mid, x, mid + bar_h, bar);
     }
   }
+  // No dates: a hollow mark with a dashed tail where the text chart has the label.
+  if (row.undated && row.undatedAt >= w.x0 && row.undatedAt <= w.x1) {
+    const double x = px(row.undatedAt);
+    canvas.Line(x + bar_h * 0.55, mid, x + kUndatedTail, mid, kScaleInk, 1, true);
+    canvas.Circle(x, mid, bar_h * 0.55, kScaleInk, false);
+  }
   // The name: left column, or just left of its line; on a page the name is not on, beside the
   // page's left edge while the line is seen.
+  double name_end = 0;  // where a name drawn after the line ends, for the warning sign
   if (drawn_.settings.nameStyle == 1) {
     canvas.Text(kMargin + yearsWidth_, mid + 3, row.label, kNameSize, Align::kLeft, kInk);
   } else if (row.nameRight >= w.x0 && row.nameRight <= w.x1) {
     const double width = measure_.Width(row.label, kNameSize);
     if (px(row.nameRight) - width < area) {
       // No room left of the line: after its end, or else from the page's left edge.
-      const double after = px(std::max(row.barTo, row.nameRight)) + (row.runsOn ? 10 : 5);
+      const double after = row.undated
+                               ? px(row.undatedAt) + kUndatedTail + 3
+                               : px(std::max(row.barTo, row.nameRight)) + (row.runsOn ? 10 : 5);
       const double x = after + width <= right ? after : area + 2;
       canvas.Text(x, mid + 3, row.label, kNameSize, Align::kLeft, kInk);
+      name_end = x + width;
     } else {
       canvas.Text(px(row.nameRight), mid + 3, row.label, kNameSize, Align::kRight, kInk);
     }
@@ -266,7 +307,7 @@ void Picture::DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row
     }
   }
   if (row.warned) {
-    const double x = std::min(px(std::max(row.barTo, w.x0)) + 9, right - 2);
+    const double x = std::min(std::max(px(std::max(row.barTo, w.x0)) + 9, name_end + 7), right - 2);
     canvas.Text(x, mid + 3, "\u26a0", kNameSize, Align::kCentre, kWarn, true);
   }
   canvas.EndGroup();

@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "render/canvas.h"
-#include "render/chart_session.h"
+#include "render/drawn_chart.h"
 
 namespace zt::render {
-
-// A consistency warning of --check, tied to the row it marks (0: the chart as a whole).
-struct ChartWarning {
-  int row = 0;
-  std::string text;  // UTF-8
-};
 
 struct PictureOptions {
   bool numbers = false;                // ancestor numbers beside the names
@@ -34,6 +28,8 @@ struct PictureRow {
   bool runsOn = false;     // living: the bar runs to the right edge with an arrow
   bool openStart = false;  // born before the scale begins: the bar comes in from the left edge
   bool openEnd = false;    // died after the scale ends: the bar runs out at the right edge
+  bool undated = false;    // a person with no dates: the "no dates" mark ...
+  double undatedAt = 0;    // ... at this chart x
   double nameRight = 0;    // chart x where the name ends (the line style)
   std::string label;       // the name as drawn (UTF-8, with the number when asked)
   std::string years;       // the years column text
@@ -63,6 +59,9 @@ class Picture {
 
   // The chart x of a year (0 at the first year of the scale).
   double X(double year) const { return (year - first_) * perYear_; }
+  // The chart x of what the row rule decided for an end of a life: its year, or the edge of
+  // the scale it lies beyond.
+  double At(const chart::RowMark& mark) const;
   double ChartWidth() const { return X(last_); }
   double LeftWidth() const { return left_; }  // the column repeated on every page
   std::vector<int> Ticks() const;             // the years the scale labels

@@ -86,11 +86,14 @@ std::string CsvChart(const DrawnChart& drawn) {
 }
 
 std::string JsonChart(const DrawnChart& drawn) {
-  std::string out = "{\n  \"person\": " + JsonString(Cp437ToUtf8(drawn.personName)) +
-                    ",\n  \"code\": " + std::to_string(drawn.settings.rootPerson) +
-                    ",\n  \"date\": " + JsonString(drawn.date) + ",\n  \"left_out\": " +
-                    (drawn.cut.Any() ? JsonString(CutNote(drawn)) : std::string("null")) +
-                    ",\n  \"rows\": [";
+  std::string out =
+      "{\n  \"person\": " + JsonString(Cp437ToUtf8(drawn.personName)) +
+      ",\n  \"code\": " + std::to_string(drawn.settings.rootPerson) +
+      ",\n  \"date\": " + JsonString(drawn.date) +
+      ",\n  \"left_out\": " + (drawn.cut.Any() ? JsonString(CutNote(drawn)) : std::string("null")) +
+      ",\n  \"scale\": {\"first_year\": " + std::to_string(drawn.scale.firstYear) +
+      ", \"last_year\": " + std::to_string(drawn.scale.lastYear) +
+      ", \"years_per_column\": " + std::to_string(drawn.scale.yearsPerSpace) + "},\n  \"rows\": [";
   bool first = true;
   for (const ChartEntry& e : drawn.entries) {
     const bool person = IsPerson(e);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "render/chart_session.h"
+#include "render/drawn_chart.h"
 
 namespace zt::render {
 

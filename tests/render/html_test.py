@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """zt-chart's web page in a real browser (headless Chromium): it loads without console errors,
-every person of the chart is in the DOM with the hover text the page's script attaches, and a
+every person of the chart is in the DOM with its name drawn and the hover text the page's
+script attaches (the demo family, and a small family of undated and christened people), and a
 screenshot is not blank. Exits 77 (skipped) when Chromium is not installed.
 
-usage: html_test.py ZT_SETUP ZT_CHART DATA_DIR"""
+usage: html_test.py ZT_SETUP ZT_CHART DATA_DIR FIXTURES_DIR"""
 import csv
 import io
+import json
 import os
 import re
 import shutil
@@ -15,7 +17,9 @@ import tempfile
 import unittest
 import zlib
 
-ZT_SETUP, ZT_CHART, DATA = sys.argv[1:4]
+from chart_markup import check_every_person_named
+
+ZT_SETUP, ZT_CHART, DATA, FIXTURES = sys.argv[1:5]
 BROWSER = shutil.which("chromium") or shutil.which("chromium-browser")
 
 
@@ -87,6 +91,25 @@ class WebPage(unittest.TestCase):
         self.assertEqual(dom.count("data-hover="), len(self.rows))
         # Dates as stored, with the place.
         self.assertTrue("born 11 JUN 1948, Leiden" in dom, "no hover text for person 6")
+
+    def test_every_person_row_has_its_name_in_the_dom(self):
+        folder = os.path.join(self.tmp, "undated")
+        subprocess.run([ZT_SETUP, folder, "--import", os.path.join(FIXTURES, "undated.ged")],
+                       check=True, capture_output=True)
+        page = os.path.join(self.tmp, "undated.html")
+        subprocess.run([ZT_CHART, "--dir", folder, "1", "-o", page], check=True)
+        table = json.loads(subprocess.run([ZT_CHART, "--dir", folder, "1", "--format", "json",
+                                           "-o", "-"], check=True, capture_output=True).stdout)
+        persons = [r for r in table["rows"] if r["kind"] == "person"]
+        demo = [r for r in self.rows if r["kind"] == "person"]
+        undated = {}
+        for path, rows in ((page, persons), (self.page, demo)):
+            dom, console = browse(path, self.tmp, "--dump-dom")
+            self.assertEqual(console, [])
+            lives = check_every_person_named(self, dom, rows).values()
+            undated[path] = sorted(g["attrs"]["data-name"] for g in lives
+                                   if "no dates" in g["texts"] and g["hover"].endswith("\nno dates"))
+        self.assertEqual(undated, {page: ["Ida Berg", "Mia Lind", "Per Berg"], self.page: []})
 
     def test_a_broken_script_is_seen(self):
         # The console check itself: a page whose script fails must be caught.

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """zt-chart's pictures checked against its own table of the same chart: the SVG parsed (one
-life group per person row, in row order; each bar and mark where its years put it on the year
-scale; each name as text), the PDF rendered with pdftoppm (page count, pages not blank, the
+life group per person row, in row order; on every row each bar and mark where its years put it
+on the year scale, an end beyond the scale at that edge, the living to this year's arrow; each
+name as text), the PDF rendered with pdftoppm (page count, pages not blank, the
 scale and the footer on every page), and the PNG's size following --dpi.
 
-usage: picture_test.py ZT_SETUP ZT_CHART DATA_DIR"""
+A small family with undated and christened people is checked across the formats: every person
+row has its name in the SVG, the web page and the PDF; a person with no dates stands where the
+text chart puts its label, marked "no dates"; a christening stands in for a missing birth.
+
+usage: picture_test.py ZT_SETUP ZT_CHART DATA_DIR FIXTURES_DIR"""
 import csv
 import io
+import json
 import os
 import re
 import struct
@@ -16,7 +22,9 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
-ZT_SETUP, ZT_CHART, DATA = sys.argv[1:4]
+from chart_markup import Lives, check_every_person_named
+
+ZT_SETUP, ZT_CHART, DATA, FIXTURES = sys.argv[1:5]
 SVG = "{http://www.w3.org/2000/svg}"
 BAR_HEIGHT = 13 * 0.42  # the picture's bar: 0.42 of a row
 
@@ -26,6 +34,10 @@ def chart(folder, *args, check=True):
     if check and run.returncode != 0:
         raise AssertionError(f"zt-chart {args} failed: {run.stderr.decode()}")
     return run
+
+
+def rows_of_csv(text):
+    return list(csv.reader(io.StringIO(text)))
 
 
 def rows(folder, *args):
@@ -44,57 +56,138 @@ def scale_of(svg):
     return (lambda year: x0 + b * (year - y0)), marks[0][0], marks[-1][0]
 
 
+class Near(float):
+    """A float that equals any number within 0.02 of it (positions are written to 0.01)."""
+    def __eq__(self, other):
+        return abs(float(self) - float(other)) < 0.02
+
+    __hash__ = float.__hash__
+
+
+def working_folder(tmp, gedcom):
+    folder = os.path.join(tmp, os.path.splitext(os.path.basename(gedcom))[0])
+    subprocess.run([ZT_SETUP, folder, "--import", gedcom], check=True, capture_output=True)
+    return folder
+
+
+def pdf_text(path):
+    return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
+                          check=True).stdout
+
+
 class Pictures(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
-        cls.folder = os.path.join(cls.tmp.name, "family")
-        subprocess.run([ZT_SETUP, cls.folder, "--import", os.path.join(DATA, "demo-family.ged")],
-                       check=True, capture_output=True)
+        cls.folder = working_folder(cls.tmp.name, os.path.join(DATA, "demo-family.ged"))
 
     def check_svg(self, *args):
-        table = rows(self.folder, *args)
-        svg = ET.fromstring(chart(self.folder, *args, "--format", "svg", "-o", "-").stdout)
-        x_of, low, high = scale_of(svg)
+        table = json.loads(chart(self.folder, *args, "--format", "json", "-o", "-").stdout)
+        first, last = table["scale"]["first_year"], table["scale"]["last_year"]
+        now = int(table["date"][6:])
+        markup = chart(self.folder, *args, "--format", "svg", "-o", "-").stdout
+        svg = ET.fromstring(markup)
+        x_of, _, _ = scale_of(svg)
         lives = [g for g in svg.iter(SVG + "g") if g.get("class") == "life"]
-        persons = [r for r in table if r["kind"] == "person"]
-        # One life per person row, in the chart's order (top of the picture = last row).
-        self.assertEqual([g.get("data-code") for g in lives],
-                         [r["code"] for r in reversed(persons)])
-        checked = 0
+        persons = [r for r in table["rows"] if r["kind"] == "person"]
+        # One life per person row, in the chart's order (top of the picture = last row), each
+        # with its name.
+        check_every_person_named(self, markup.decode(), persons)
+
+        def place(year):
+            """Where the chart's rule puts a year: on the scale, or at the edge it lies beyond."""
+            if not year or year < 1:
+                return None
+            return x_of(first) if year <= first else x_of(last) if year >= last else x_of(year)
+
         for g, r in zip(lives, reversed(persons)):
-            texts = [t.text for t in g.iter(SVG + "text")]
-            self.assertIn(r["name"], " ".join(t or "" for t in texts), r)
-            start = int(r["start_year"] or 0)
-            end = int(r["end_year"] or 0)
-            if not (low <= start <= high and low <= end <= high):
-                continue
+            start = place(r["start_year"])
+            end = x_of(now) if r["living"] else place(r["end_year"])
             bars = [b for b in g.iter(SVG + "rect") if abs(float(b.get("height")) - BAR_HEIGHT) < 0.01
                     and b.get("fill-opacity") == "0.85"]
-            self.assertEqual(len(bars), 1, r)
-            x, w = float(bars[0].get("x")), float(bars[0].get("width"))
-            self.assertAlmostEqual(x, x_of(start), delta=0.02, msg=r)
-            self.assertAlmostEqual(x + w, x_of(end), delta=0.02, msg=r)
-            # Each end has its mark there: a stroke for a known year, an open circle for an
-            # estimate.
+            if start is not None and end is not None and end > start + 0.01:
+                self.assertEqual(len(bars), 1, r)
+                x, w = float(bars[0].get("x")), float(bars[0].get("width"))
+                self.assertAlmostEqual(x, start, delta=0.02, msg=r)
+                self.assertAlmostEqual(x + w, end, delta=0.02, msg=r)
+            else:
+                self.assertEqual(bars, [], r)
+            # Each end inside the scale has its mark there: a stroke for a known year, an open
+            # circle for an estimate; a living life's bar ends in the arrow at this year.
             marks = [float(l.get("x1")) for l in g.iter(SVG + "line")] + \
                     [float(c.get("cx")) for c in g.iter(SVG + "circle")]
-            for year, stored in ((start, r["birth"]), (end, r["death"])):
+            for year, stored in ((r["start_year"], r["birth"]), (r["end_year"], r["death"])):
+                if not year or not first < year < last:
+                    continue
                 self.assertTrue(any(abs(m - x_of(year)) < 0.02 for m in marks), (r, year))
-                estimate = re.match(r"(abt|bef|aft|est|cal|bet)\b", stored, re.I) is not None
+                # A christening stands in for the birth as an estimate.
+                estimate = re.match(r"(abt|bef|aft|est|cal|bet|chr\.)(\s|$)", stored, re.I) is not None
                 circles = [c for c in g.iter(SVG + "circle") if abs(float(c.get("cx")) - x_of(year)) < 0.02]
                 self.assertEqual(bool(circles), estimate, (r, year))
-            checked += 1
-        self.assertGreater(checked, 20)
-        # A living person's bar ends in the arrow.
-        living = [g for g, r in zip(lives, reversed(persons)) if r["living"] == "yes"]
-        self.assertTrue(living)
-        for g in living:
-            self.assertEqual(len(list(g.iter(SVG + "polygon"))), 1)
+            arrows = [float(p.get("points").split(",")[0]) for p in g.iter(SVG + "polygon")]
+            self.assertEqual(arrows, [Near(x_of(now))] if r["living"] else [], r)
+        self.assertTrue(any(r["living"] for r in persons))
 
     def test_svg_bars_marks_and_names_follow_the_rows(self):
         self.check_svg("1")
         self.check_svg("1", "--style", "left", "--scale", "1", "--no-years", "--rows", "60")
+
+    def test_undated_and_christened_people_in_every_format(self):
+        folder = working_folder(self.tmp.name, os.path.join(FIXTURES, "undated.ged"))
+        table = json.loads(chart(folder, "1", "--format", "json", "-o", "-").stdout)
+        persons = [r for r in table["rows"] if r["kind"] == "person"]
+        first, per_column = table["scale"]["first_year"], table["scale"]["years_per_column"]
+        svg = chart(folder, "1", "--format", "svg", "-o", "-").stdout.decode()
+        html = chart(folder, "1", "--format", "html", "-o", "-").stdout.decode()
+        lives = check_every_person_named(self, svg, persons)
+        check_every_person_named(self, html, persons)
+        pdf = os.path.join(self.tmp.name, "undated.pdf")
+        chart(folder, "1", "-o", pdf)
+        text = pdf_text(pdf)
+        for r in persons:
+            self.assertIn(r["name"], text)
+        # Where the text chart puts each label: the column of the scale's first tick gives the
+        # year of every column.
+        rows = chart(folder, "1", "--format", "txt", "-o", "-").stdout.decode().splitlines()
+        tick = re.search(r"\d{4}", rows[1])
+        axis = tick.start() + 3 - (int(tick.group()) - first) // per_column
+
+        def label_column(name):
+            line = next(line for line in rows if re.search(re.escape(name) + r"(\s|$)", line))
+            return line.index(name) + len(name) + 2
+
+        svg_tree = ET.fromstring(svg)
+        x_of, _, _ = scale_of(svg_tree)
+        circles = {g.get("data-code"): [float(c.get("cx")) for c in g.iter(SVG + "circle")]
+                   for g in svg_tree.iter(SVG + "g") if g.get("class") == "life"}
+        undated = [r for r in persons if not r["birth"] and not r["death"]]
+        self.assertEqual([r["name"] for r in undated], ["Ida Berg", "Mia Lind", "Per Berg"])
+        for r in undated:
+            group = lives[str(r["code"])]
+            self.assertIn("no dates", group["texts"], r)
+            self.assertTrue(group["hover"].endswith("\nno dates"), group["hover"])
+            # The mark is at the year of the text's label column (at the scale's left edge
+            # for a column left of it).
+            year = (label_column(r["name"]) - axis) * per_column + first
+            (x,) = circles[str(r["code"])]
+            if year < first:
+                self.assertAlmostEqual(x, x_of(first), delta=0.02, msg=r)
+            else:
+                self.assertGreaterEqual(x, x_of(year) - 0.02, r)
+                self.assertLess(x, x_of(year + per_column), r)
+        # A christening, and a baptism, for the missing birth: in the table, the years column
+        # and the hover text, drawn as an estimate.
+        jan = next(r for r in persons if r["name"] == "Jan Berg")
+        self.assertEqual((jan["birth"], jan["death"], jan["start_year"], jan["end_year"]),
+                         ("chr. 12 MAY 1870", "1940", 1870, 1940))
+        self.assertIn("chr. 1870\u20131940", lives[str(jan["code"])]["texts"])
+        self.assertIn("\nchristened 12 MAY 1870, Lund\n", lives[str(jan["code"])]["hover"])
+        anna = next(r for r in persons if r["name"] == "Anna & Greta Ek")
+        self.assertEqual((anna["birth"], anna["start_year"]), ("chr. 1880", 1880))
+        self.assertEqual([round(x, 2) for x in circles[str(anna["code"])]], [round(x_of(1880), 2)])
+        csv_rows = rows_of_csv(chart(folder, "1", "--format", "csv", "-o", "-").stdout.decode())
+        self.assertIn(["person", "4", "4", "2", "Jan Berg", "chr. 12 MAY 1870", "1940", "1870",
+                       "1940", "no"], csv_rows)
 
     def test_numbers_and_the_marked_year(self):
         table = rows(self.folder, "7")

@@ -88,11 +88,19 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    std::vector<ChartWarning> warnings;
+    // The checks run on every chart: a year they call impossible is drawn at the edge of a
+    // scale that leaves it out, and marked; --check lists and marks every warning.
+    std::vector<ChartWarning> warnings = CheckChart(drawn);
     if (args.check) {
-      warnings = CheckChart(drawn);
       for (const ChartWarning& warning : warnings) {
         std::fprintf(stderr, "zt-chart: check: %s\n", warning.text.c_str());
+      }
+    } else {
+      std::erase_if(warnings, [](const ChartWarning& w) { return !w.impossible; });
+      // Those of the rows drawn, which --check lists.
+      if (const std::size_t wrong = ImpossibleYears(warnings).size(); wrong > 0) {
+        std::fprintf(stderr, "zt-chart: %zu %s wrong: --check lists %s\n", wrong,
+                     wrong == 1 ? "date looks" : "dates look", wrong == 1 ? "it" : "them");
       }
     }
     if (args.print) {

@@ -1,0 +1,44 @@
+// The drawn chart.
+#include "render/drawn_chart.h"
+
+#include <bit>
+#include <utility>
+
+#include "platform/text.h"
+
+namespace zt::render {
+
+std::string CutNote(const DrawnChart& drawn) {
+  return chart::CutText(drawn.cut);
+}
+
+ChartEntry MakeEntry(chart::RowSource source,
+                     const std::function<std::string(std::int32_t)>& place_name) {
+  ChartEntry entry;
+  entry.startYear = source.christened ? source.start.year : WholeNumber(source.startText);
+  entry.endYear = WholeNumber(source.endText);
+  entry.living = source.end.kind == chart::RowMark::Kind::kRunsOn;
+  entry.birthStored = source.christened ? "chr. " + source.christenedStored : source.birthStored;
+  entry.deathStored = source.deathStored;
+  if (source.kind == chart::RowSource::Kind::kPerson) {
+    entry.generation = std::bit_width(static_cast<std::uint32_t>(source.number)) - 1;
+    entry.birthPlace = place_name(source.placeCodes[source.christened ? 1 : 0]);
+    entry.deathPlace = place_name(source.placeCodes[2]);
+    entry.undated = !source.start.Placed() && !source.end.Placed();
+  }
+  // A christening is drawn as an estimate of the birth, a few days or years after it.
+  entry.startUncertain = source.christened || UncertainDate(source.birthStored);
+  entry.endUncertain = UncertainDate(entry.deathStored);
+  entry.source = std::move(source);
+  return entry;
+}
+
+bool UncertainDate(std::string_view stored) {
+  const std::string word = Upper(Trim(stored).substr(0, 4));
+  for (const std::string_view q : {"ABT", "BEF", "AFT", "EST", "CAL", "BET"}) {
+    if (word.rfind(q, 0) == 0 && (word.size() == 3 || word[3] == ' ')) return true;
+  }
+  return false;
+}
+
+}  // namespace zt::render

@@ -1,0 +1,81 @@
+// The drawn chart as every format takes it: the rows the chart core drew, with what the row
+// rule decided for each and the stored texts it came from. Text, tables and pictures read
+// only this; none of them needs the session that made it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/chart_layout.h"
+#include "chart/chart_rows.h"
+#include "chart/chart_settings.h"
+
+namespace zt::render {
+
+// A run that cannot give its chart: the message for the person, and the exit status.
+struct ChartFailure : std::runtime_error {
+  ChartFailure(const std::string& message, int exit_status)
+      : std::runtime_error(message), status(exit_status) {}
+  int status;  // 1 failed, 2 the person answer needs a choice (several matches)
+};
+
+// One chart row as a picture or a table needs it: what the row rule read and drew, with the
+// texts the tables and pictures show for it.
+struct ChartEntry {
+  chart::RowSource source;
+  int generation = -1;  // 0 the root, 1 the parents, ...; -1 for an event
+  // The dates as the tables show them (CP437): as stored, a missing birth's christening as
+  // "chr. " and its date; an event's year texts.
+  std::string birthStored;
+  std::string deathStored;
+  std::string birthPlace;  // place names (CP437; the christening's for "chr."), empty when none
+  std::string deathPlace;
+  int startYear = 0;  // the years charted (the christening's for a missing birth; 0 for none)
+  int endYear = 0;
+  bool living = false;          // the row rule ran it on to the current year
+  bool startUncertain = false;  // abt, bef, aft, est, cal or bet, or a christening for the birth
+  bool endUncertain = false;
+  bool undated = false;  // a person with no year at all: drawn in the "no dates" style
+};
+
+// A consistency warning, tied to the row it marks (0: the chart as a whole). A year that no
+// life can hold is named with it: the scale is drawn without it.
+struct ChartWarning {
+  int row = 0;
+  std::string text;  // UTF-8
+  bool impossible = false;
+  chart::PersonYear year;  // whose year is impossible, and which
+};
+
+struct DrawnChart {
+  chart::Chart chart;
+  chart::ChartScale scale;
+  chart::ChartCut cut;  // what the rows had no room for (nothing, unless rows was too few)
+  chart::ChartSettings settings;
+  std::vector<ChartEntry> entries;           // in row order
+  std::set<chart::PersonYear> leftOutYears;  // impossible years the scale was drawn without
+  std::string personName;                    // the root's name (CP437)
+  std::string date;                          // today, mm-dd-yyyy
+  std::string lineEnd;                       // from the options file
+  int birthMark = 195;                       // the options' mark characters
+  int lifeLine = 196;
+  std::vector<std::string> readFiles;  // host paths of the files the chart was read from
+  std::string dataDir;                 // host path of the data folder
+};
+
+// "185 of 248 ancestors shown (generations 0-12 of 0-14)", or empty when the chart is whole.
+std::string CutNote(const DrawnChart& drawn);
+
+// The entry of a row the chart core drew, its place codes named by place_name (empty for none).
+ChartEntry MakeEntry(chart::RowSource source,
+                     const std::function<std::string(std::int32_t)>& place_name);
+
+// True for a stored date whose year is an estimate: abt, bef, aft, est, cal or bet first.
+bool UncertainDate(std::string_view stored);
+
+}  // namespace zt::render
