@@ -155,6 +155,7 @@ class ReadOnlyFolder : public ::testing::TestWithParam<Reader> {
     }
     std::error_code ec;
     fs::remove_all(scratch_, ec);
+    fs::remove(scratch_.parent_path() / (scratch_.filename().string() + ".zt-chart"), ec);
     ReadOnlyForUnprivileged(m_.dir(), true);
   }
 
@@ -245,10 +246,15 @@ TEST_P(ReadOnlyFolder, ZtChartChartsIt) {
       {"1", "chart.txt", "Emma Zoë van der Berg"},
       {"100 --format csv", "chart.csv", kSpareEvent},
   };
+  // The program where the reader may run it: a build under /root is out of nobody's reach.
+  const fs::path program = scratch_.parent_path() / (scratch_.filename().string() + ".zt-chart");
+  fs::copy_file(ZT_CHART_BIN, program);
+  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
   for (const Case& c : cases) {
     const fs::path out = scratch_ / c.file, err = scratch_ / "err.txt";
     const std::string command = "cd '" + m_.dir().string() + "' && TMPDIR='" + scratch_.string() +
-                                "' '" + ZT_CHART_BIN + "' " + c.args + " -o '" + out.string() +
+                                "' '" + program.string() + "' " + c.args + " -o '" + out.string() +
                                 "' 2>'" + err.string() + "'";
     const int status = AsReader([&] {
       const int raw = std::system(command.c_str());

@@ -15,6 +15,12 @@ if [ "$(id -u)" = 0 ]; then
   id nobody >/dev/null 2>&1 || fail "there is no user nobody to run the programs as"
   as_reader=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
   chmod 755 "$work"
+  # The programs where nobody may run them: a build under /root is out of its reach.
+  mkdir "$work/bin"
+  cp "$ZT_CHART" "$ZT_BIN/zt-timeline" "$work/bin/"
+  chmod 755 "$work/bin" "$work/bin/"*
+  ZT_CHART="$work/bin/zt-chart"
+  ZT_BIN="$work/bin"
   chmod 1777 "$tmp"
   chmod -R u=rwX,go=rX "$family"
 else
