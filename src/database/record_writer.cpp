@@ -10,13 +10,16 @@ namespace zt::database {
 namespace op = platform::record_op;
 namespace st = platform::record_status;
 
+struct RecordWriter::File {
+  std::string position = std::string(128, ' ');
+  std::string key;
+  bool open = false;
+};
+
 struct RecordWriter::Files {
-  struct File {
-    std::string position = std::string(128, ' ');
-    std::string key;
-    bool open = false;
-  };
   std::array<File, 5> files;
+  File spellings;
+  std::string spelling;  // the record being written
   Person person;
   Marriage marriage;
   Location location;
@@ -34,30 +37,41 @@ RecordWriter::~RecordWriter() {
   (void)Close();  // a caller that needs the result calls Close() itself
 }
 
-int RecordWriter::Open() {
+int RecordWriter::OpenFile(File& f, const std::string& name, const std::string& spec_bytes,
+                           std::size_t record_length) {
+  if (f.open) return st::kSuccess;
   std::int16_t stat = 0;
+  std::string spec = spec_bytes;
+  f.key = data_path_ + name + " ";
+  auto length = static_cast<std::int16_t>(spec.size());
+  RecordCall(engine_, op::kCreate, stat, f.position, spec, length, f.key, 0);
+  if (stat != st::kSuccess && stat != st::kFileExists) return stat;
+  const int mode = bulk_load_ && stat == st::kSuccess ? platform::open_mode::kBulkLoad
+                                                      : platform::open_mode::kNormal;
+  f.key = data_path_ + name + " ";
+  length = static_cast<std::int16_t>(record_length);
+  std::string scratch(record_length, ' ');
+  RecordCall(engine_, op::kOpen, stat, f.position, scratch, length, f.key, mode);
+  if (stat != st::kSuccess) return stat;
+  f.open = true;
+  return st::kSuccess;
+}
+
+int RecordWriter::Open() {
   for (std::size_t i = 0; i < kFileLayouts.size(); ++i) {
-    Files::File& f = files_->files[i];
-    if (f.open) continue;
-    std::string spec = FileSpecification(i);
-    f.key = data_path_ + std::string(kFileLayouts[i].file_name) + " ";
-    auto length = static_cast<std::int16_t>(spec.size());
-    RecordCall(engine_, op::kCreate, stat, f.position, spec, length, f.key, 0);
-    if (stat != st::kSuccess && stat != st::kFileExists) return stat;
-    const int mode = bulk_load_ && stat == st::kSuccess ? platform::open_mode::kBulkLoad
-                                                        : platform::open_mode::kNormal;
-    f.key = data_path_ + std::string(kFileLayouts[i].file_name) + " ";
-    length = static_cast<std::int16_t>(kFileLayouts[i].record_length);
-    std::string scratch(kFileLayouts[i].record_length, ' ');
-    RecordCall(engine_, op::kOpen, stat, f.position, scratch, length, f.key, mode);
+    const int stat = OpenFile(files_->files[i], std::string(kFileLayouts[i].file_name),
+                              FileSpecification(i), kFileLayouts[i].record_length);
     if (stat != st::kSuccess) return stat;
-    f.open = true;
+  }
+  if (spellings_) {
+    const int stat = OpenFile(files_->spellings, std::string(kSpellingFileName),
+                              SpellingFileSpecification(), kSpellingFixedLength);
+    if (stat != st::kSuccess) return stat;
   }
   return Commit();
 }
 
-int RecordWriter::Insert(std::size_t file_index, std::span<char> record) {
-  Files::File& f = files_->files[file_index];
+int RecordWriter::Insert(File& f, std::span<char> record) {
   if (!f.open) return st::kFileNotOpen;
   std::int16_t stat = 0;
   if (!in_batch_) {
@@ -85,7 +99,7 @@ int RecordWriter::Commit() {
 }
 
 int RecordWriter::ClosePersonsAside() {
-  Files::File& f = files_->files[0];
+  File& f = files_->files[0];
   if (!f.open) return st::kFileNotOpen;
   f.open = false;
   return engine_.CloseAside(f.position);  // commits the file's part of the batch
@@ -94,8 +108,8 @@ int RecordWriter::ClosePersonsAside() {
 int RecordWriter::Close() {
   if (!files_) return st::kSuccess;
   int result = Commit();
-  for (std::size_t i = 0; i < kFileLayouts.size(); ++i) {
-    Files::File& f = files_->files[i];
+  for (std::size_t i = 0; i <= kFileLayouts.size(); ++i) {
+    File& f = i < kFileLayouts.size() ? files_->files[i] : files_->spellings;
     if (!f.open) continue;
     std::int16_t stat = 0;
     std::int16_t length = 0;
@@ -120,7 +134,7 @@ int RecordWriter::AddPerson(const PersonFields& v) {
   r.Set(Person::secondDate, v.secondDate);
   r.Set(Person::deathDate, v.deathDate);
   r.SetCode(Person::parentsMarriage, v.parentsMarriage);
-  return Insert(0, r.Span());
+  return Insert(files_->files[0], r.Span());
 }
 
 int RecordWriter::AddMarriage(const MarriageFields& v) {
@@ -132,7 +146,7 @@ int RecordWriter::AddMarriage(const MarriageFields& v) {
   for (std::size_t i = 0; i < v.placeCodes.size(); ++i) {
     r.SetCode(Marriage::placeCodes, v.placeCodes[i], i);
   }
-  return Insert(1, r.Span());
+  return Insert(files_->files[1], r.Span());
 }
 
 int RecordWriter::AddLocation(const LocationFields& v) {
@@ -140,7 +154,7 @@ int RecordWriter::AddLocation(const LocationFields& v) {
   r.Fill(' ');
   r.SetCode(Location::code, v.code);
   r.Set(Location::placeName, v.placeName);
-  return Insert(2, r.Span());
+  return Insert(files_->files[2], r.Span());
 }
 
 int RecordWriter::AddSource(const SourceFields& v) {
@@ -148,7 +162,7 @@ int RecordWriter::AddSource(const SourceFields& v) {
   r.Fill(' ');
   r.SetCode(Source::code, v.code);
   r.Set(Source::sourceText, v.sourceText);
-  return Insert(3, r.Span());
+  return Insert(files_->files[3], r.Span());
 }
 
 int RecordWriter::AddMail(const MailFields& v) {
@@ -158,7 +172,15 @@ int RecordWriter::AddMail(const MailFields& v) {
   r.Set(Mail::mailKey, v.mailKey);
   for (std::size_t i = 0; i < v.addressLines.size(); ++i)
     r.Set(Mail::AddressLine(i), v.addressLines[i]);
-  return Insert(4, r.Span());
+  return Insert(files_->files[4], r.Span());
+}
+
+int RecordWriter::AddSpelling(SpellingKind kind, std::int32_t code, std::string_view stored,
+                              std::string_view original) {
+  if (!files_->spellings.open) return st::kFileNotOpen;
+  if (original.size() > kLongestOriginal) return st::kSuccess;
+  files_->spelling = SpellingRecord(kind, code, stored, original);
+  return Insert(files_->spellings, files_->spelling);
 }
 
 }  // namespace zt::database
