@@ -2,6 +2,8 @@
 // routine, a batch of records per transaction.
 #include "database/record_writer.h"
 
+#include <vector>
+
 #include "database/record_call.h"
 #include "platform/record_manager/engine.h"
 
@@ -20,6 +22,9 @@ struct RecordWriter::Files {
   std::array<File, 5> files;
   File spellings;
   std::string spelling;  // the record being written
+  // Spellings held back while the person file is open: their records end to end.
+  std::string held;
+  std::vector<std::size_t> held_ends;
   Person person;
   Marriage marriage;
   Location location;
@@ -107,7 +112,8 @@ int RecordWriter::ClosePersonsAside() {
 
 int RecordWriter::Close() {
   if (!files_) return st::kSuccess;
-  int result = Commit();
+  int result = WriteHeldSpellings();
+  if (const int status = Commit(); result == st::kSuccess) result = status;
   for (std::size_t i = 0; i <= kFileLayouts.size(); ++i) {
     File& f = i < kFileLayouts.size() ? files_->files[i] : files_->spellings;
     if (!f.open) continue;
@@ -179,8 +185,32 @@ int RecordWriter::AddSpelling(SpellingKind kind, std::int32_t code, std::string_
                               std::string_view original) {
   if (!files_->spellings.open) return st::kFileNotOpen;
   if (original.size() > kLongestOriginal) return st::kSuccess;
+  if (bulk_load_ && files_->files[0].open) {
+    files_->held += SpellingRecord(kind, code, stored, original);
+    files_->held_ends.push_back(files_->held.size());
+    return st::kSuccess;
+  }
   files_->spelling = SpellingRecord(kind, code, stored, original);
   return Insert(files_->spellings, files_->spelling);
+}
+
+int RecordWriter::WriteHeldSpellings() {
+  Files& f = *files_;
+  int result = st::kSuccess;
+  std::size_t begin = 0;
+  for (const std::size_t end : f.held_ends) {
+    f.spelling.assign(f.held, begin, end - begin);
+    begin = end;
+    if (const int status = Insert(f.spellings, f.spelling); status != st::kSuccess) {
+      result = status;
+      break;
+    }
+  }
+  f.held.clear();
+  f.held.shrink_to_fit();
+  f.held_ends.clear();
+  f.held_ends.shrink_to_fit();
+  return result;
 }
 
 }  // namespace zt::database

@@ -81,7 +81,10 @@ class RecordWriter {
   [[nodiscard]] int AddSource(const SourceFields& fields);
   [[nodiscard]] int AddMail(const MailFields& fields);
   // The original of a name or place whose record holds `stored`; an original longer than
-  // kLongestOriginal is not kept (0 all the same). Status 3 without SetSpellings.
+  // kLongestOriginal is not kept (0 all the same). Status 3 without SetSpellings. In a bulk
+  // load, those added while the person file is open are held in memory and written by
+  // WriteHeldSpellings (or Close), once the person file is closed aside: they then go in
+  // beside its finishing instead of between the persons.
   [[nodiscard]] int AddSpelling(SpellingKind kind, std::int32_t code, std::string_view stored,
                                 std::string_view original);
   // Makes everything added so far durable; the writer also does so every batch_size records.
@@ -91,6 +94,8 @@ class RecordWriter {
   // finishing (for a bulk load, its index builds and sync) runs on a thread of its own while
   // the other files are written. A person added after it gets status 3; Close waits for it.
   [[nodiscard]] int ClosePersonsAside();
+  // Writes the spellings held back; the first failure, else 0.
+  [[nodiscard]] int WriteHeldSpellings();
   // Commits and closes the five files and the store.
   [[nodiscard]] int Close();
 

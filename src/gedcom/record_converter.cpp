@@ -496,7 +496,10 @@ class Store {
     person_ = f.code;
     person_name_ = f.name;
     // The person file's index builds and sync go on beside the writing of the rest.
-    if (result_.counts.people == people_) Check(out_.ClosePersonsAside(), "person");
+    if (result_.counts.people == people_) {
+      Check(out_.ClosePersonsAside(), "person");
+      Check(out_.WriteHeldSpellings(), "original spelling");
+    }
   }
   void Apply(NameStep& s) {
     Check(out_.AddSpelling(database::SpellingKind::kName, person_, person_name_, s.original),
