@@ -40,7 +40,8 @@ const std::vector<FoldStep>& StepsFor(char c);
 // case it was written in, so a key made of typed text finds it only in that case.
 std::vector<std::string> AccentedCaseVariants(std::string_view cp437);
 
-// The edit distance of two texts (insertions, removals and changes of one byte each).
+// The edit distance of two texts: insertions, removals, changes of one byte and swaps of two
+// neighbours, one each (the slips of typing).
 std::size_t EditDistance(std::string_view a, std::string_view b);
 
 }  // namespace zt::database
