@@ -18,15 +18,6 @@ std::string Key(SpellingKind kind, std::int32_t code) {
   return static_cast<char>(kind) + EncodeCode(code);
 }
 
-bool WholeUtf8(std::string_view text) {
-  while (!text.empty()) {
-    const Utf8Step step = DecodeUtf8(text);
-    if (step.kind != Utf8Step::Kind::kChar) return false;
-    text.remove_prefix(step.length);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::uint32_t SpellingCheck(std::string_view stored) {
@@ -90,7 +81,7 @@ std::optional<std::string> OriginalSpelling::Find(SpellingKind kind, std::int32_
   const auto check = static_cast<std::uint32_t>(DecodeCode(record.substr(5, 4)));
   if (check != SpellingCheck(stored)) return std::nullopt;  // the record changed since
   const std::string_view original = record.substr(kSpellingFixedLength);
-  if (!WholeUtf8(original)) return std::nullopt;
+  if (!IsUtf8(original)) return std::nullopt;
   return std::string(original);
 }
 
