@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <charconv>
 
+#include "gedcom/charset.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
+#include "platform/utf8.h"
 
 namespace zt::render {
 namespace {
@@ -184,9 +186,10 @@ std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& ou
     const bool option = arg.size() > 1 && arg[0] == '-';
     if (!option) {
       if (have_person) return "one PERSON only (a name with blanks goes in quotes)";
-      const std::optional<std::string> person = Utf8ToCp437(arg);
-      if (!person) return "PERSON is not UTF-8, or has a character the database cannot hold";
-      out.session.person = *person;
+      if (!IsUtf8(arg)) return "PERSON is not UTF-8";
+      // A letter the database's code page lacks is written as the import writes it, so that
+      // the name finds what the import stored ("wałęsa" as "walesa", "Орлов" as "Orlov").
+      out.session.person = Utf8ToCp437(arg).value_or(gedcom::TextAsImported(arg));
       have_person = true;
       continue;
     }
