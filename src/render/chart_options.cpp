@@ -163,7 +163,8 @@ std::string ChartUsage() {
       "Usage: zt-chart [options] PERSON -o OUT\n"
       "Draws the timeline chart of PERSON's ancestors from a working folder, as zt-timeline\n"
       "does, into OUT. PERSON is a code (12), a reference (/ROOT) or a name with ? parts\n"
-      "(\"? mueller\"), as at the chart's person prompt.\n\nOptions:\n";
+      "(\"? mueller\"), as at the chart's person prompt, in any letter case, with or without\n"
+      "accents, in any script.\n\nOptions:\n";
   for (const OptionSpec& spec : kTable) {
     std::string left = "  " + std::string(spec.name);
     if (!spec.alias.empty()) left += ", " + std::string(spec.alias);
