@@ -2,6 +2,8 @@
 // routine, a batch of records per transaction.
 #include "database/record_writer.h"
 
+#include <future>
+#include <system_error>
 #include <vector>
 
 #include "database/record_call.h"
@@ -22,9 +24,11 @@ struct RecordWriter::Files {
   std::array<File, 5> files;
   File spellings;
   std::string spelling;  // the record being written
-  // Spellings held back while the person file is open: their records end to end.
+  // Spellings held back: their records end to end.
   std::string held;
   std::vector<std::size_t> held_ends;
+  std::future<int> writing;  // held spellings going in on the store's own thread
+  int spelling_status = 0;   // the first failure of the store's thread
   Person person;
   Marriage marriage;
   Location location;
@@ -42,21 +46,21 @@ RecordWriter::~RecordWriter() {
   (void)Close();  // a caller that needs the result calls Close() itself
 }
 
-int RecordWriter::OpenFile(File& f, const std::string& name, const std::string& spec_bytes,
-                           std::size_t record_length) {
+int RecordWriter::OpenFile(platform::RecordEngine& engine, File& f, const std::string& name,
+                           const std::string& spec_bytes, std::size_t record_length) {
   if (f.open) return st::kSuccess;
   std::int16_t stat = 0;
   std::string spec = spec_bytes;
   f.key = data_path_ + name + " ";
   auto length = static_cast<std::int16_t>(spec.size());
-  RecordCall(engine_, op::kCreate, stat, f.position, spec, length, f.key, 0);
+  RecordCall(engine, op::kCreate, stat, f.position, spec, length, f.key, 0);
   if (stat != st::kSuccess && stat != st::kFileExists) return stat;
   const int mode = bulk_load_ && stat == st::kSuccess ? platform::open_mode::kBulkLoad
                                                       : platform::open_mode::kNormal;
   f.key = data_path_ + name + " ";
   length = static_cast<std::int16_t>(record_length);
   std::string scratch(record_length, ' ');
-  RecordCall(engine_, op::kOpen, stat, f.position, scratch, length, f.key, mode);
+  RecordCall(engine, op::kOpen, stat, f.position, scratch, length, f.key, mode);
   if (stat != st::kSuccess) return stat;
   f.open = true;
   return st::kSuccess;
@@ -64,12 +68,12 @@ int RecordWriter::OpenFile(File& f, const std::string& name, const std::string& 
 
 int RecordWriter::Open() {
   for (std::size_t i = 0; i < kFileLayouts.size(); ++i) {
-    const int stat = OpenFile(files_->files[i], std::string(kFileLayouts[i].file_name),
+    const int stat = OpenFile(engine_, files_->files[i], std::string(kFileLayouts[i].file_name),
                               FileSpecification(i), kFileLayouts[i].record_length);
     if (stat != st::kSuccess) return stat;
   }
   if (spellings_) {
-    const int stat = OpenFile(files_->spellings, std::string(kSpellingFileName),
+    const int stat = OpenFile(SpellingEngine(), files_->spellings, std::string(kSpellingFileName),
                               SpellingFileSpecification(), kSpellingFixedLength);
     if (stat != st::kSuccess) return stat;
   }
@@ -113,13 +117,16 @@ int RecordWriter::ClosePersonsAside() {
 int RecordWriter::Close() {
   if (!files_) return st::kSuccess;
   int result = WriteHeldSpellings();
+  if (const int status = WaitForSpellings(); result == st::kSuccess) result = status;
   if (const int status = Commit(); result == st::kSuccess) result = status;
   for (std::size_t i = 0; i <= kFileLayouts.size(); ++i) {
-    File& f = i < kFileLayouts.size() ? files_->files[i] : files_->spellings;
+    const bool store = i == kFileLayouts.size();
+    File& f = store ? files_->spellings : files_->files[i];
     if (!f.open) continue;
     std::int16_t stat = 0;
     std::int16_t length = 0;
-    RecordCall(engine_, op::kClose, stat, f.position, {}, length, f.key, 0);
+    RecordCall(store ? SpellingEngine() : engine_, op::kClose, stat, f.position, {}, length, f.key,
+               0);
     f.open = false;
     if (stat != st::kSuccess && result == st::kSuccess) result = stat;
   }
@@ -185,7 +192,7 @@ int RecordWriter::AddSpelling(SpellingKind kind, std::int32_t code, std::string_
                               std::string_view original) {
   if (!files_->spellings.open) return st::kFileNotOpen;
   if (original.size() > kLongestOriginal) return st::kSuccess;
-  if (bulk_load_ && files_->files[0].open) {
+  if (spelling_engine_ != nullptr || (bulk_load_ && files_->files[0].open)) {
     files_->held += SpellingRecord(kind, code, stored, original);
     files_->held_ends.push_back(files_->held.size());
     return st::kSuccess;
@@ -194,8 +201,66 @@ int RecordWriter::AddSpelling(SpellingKind kind, std::int32_t code, std::string_
   return Insert(files_->spellings, files_->spelling);
 }
 
+namespace {
+
+// Inserts records given end to end into the store, in one transaction of its engine.
+int InsertAll(platform::RecordEngine& engine, std::string& position, std::string& key,
+              const std::string& records, const std::vector<std::size_t>& ends) {
+  std::int16_t stat = 0, length = 0;
+  std::string none;
+  RecordCall(engine, op::kBeginTransaction, stat, position, {}, length, none, 0);
+  if (stat != st::kSuccess) return stat;
+  std::string record;
+  int result = st::kSuccess;
+  std::size_t begin = 0;
+  for (const std::size_t end : ends) {
+    record.assign(records, begin, end - begin);
+    begin = end;
+    length = static_cast<std::int16_t>(record.size());
+    RecordCall(engine, op::kInsert, stat, position, record, length, key, 0);
+    if (stat != st::kSuccess) {
+      result = stat;
+      break;
+    }
+  }
+  RecordCall(engine, result == st::kSuccess ? op::kEndTransaction : op::kAbortTransaction, stat,
+             position, {}, length, none, 0);
+  return result == st::kSuccess ? stat : result;
+}
+
+}  // namespace
+
+int RecordWriter::WaitForSpellings() {
+  Files& f = *files_;
+  if (f.writing.valid()) {
+    const int status = f.writing.get();
+    if (f.spelling_status == st::kSuccess) f.spelling_status = status;
+  }
+  return f.spelling_status;
+}
+
 int RecordWriter::WriteHeldSpellings() {
   Files& f = *files_;
+  if (spelling_engine_ != nullptr && f.spellings.open) {
+    // What the store's thread wrote so far first: it owns the store's engine until it ends.
+    if (const int status = WaitForSpellings(); status != st::kSuccess) return status;
+    if (f.held_ends.empty()) return st::kSuccess;
+    auto records = std::make_shared<std::string>(std::move(f.held));
+    auto ends = std::make_shared<std::vector<std::size_t>>(std::move(f.held_ends));
+    f.held.clear();
+    f.held_ends.clear();
+    platform::RecordEngine& engine = *spelling_engine_;
+    File& file = f.spellings;
+    const auto write = [&engine, &file, records, ends] {
+      return InsertAll(engine, file.position, file.key, *records, *ends);
+    };
+    try {
+      f.writing = std::async(std::launch::async, write);
+    } catch (const std::system_error&) {
+      f.spelling_status = write();  // no thread to be had: written here and now
+    }
+    return st::kSuccess;
+  }
   int result = st::kSuccess;
   std::size_t begin = 0;
   for (const std::size_t end : f.held_ends) {

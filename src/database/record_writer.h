@@ -73,8 +73,12 @@ class RecordWriter {
   // that already exist are opened as usual.
   void SetBulkLoad(bool bulk) { bulk_load_ = bulk; }
   // Before Open: the store of original spellings (kSpellingFileName) is made beside the five
-  // files, loaded the same way, and filled by AddSpelling.
-  void SetSpellings(bool keep) { spellings_ = keep; }
+  // files, loaded the same way, and filled by AddSpelling. Given an engine of its own (over
+  // the same folder), the store is written on a thread of its own, beside the rest.
+  void SetSpellings(bool keep, platform::RecordEngine* own_engine = nullptr) {
+    spellings_ = keep;
+    spelling_engine_ = own_engine;
+  }
   [[nodiscard]] int AddPerson(const PersonFields& fields);
   [[nodiscard]] int AddMarriage(const MarriageFields& fields);
   [[nodiscard]] int AddLocation(const LocationFields& fields);
@@ -84,7 +88,8 @@ class RecordWriter {
   // kLongestOriginal is not kept (0 all the same). Status 3 without SetSpellings. In a bulk
   // load, those added while the person file is open are held in memory and written by
   // WriteHeldSpellings (or Close), once the person file is closed aside: they then go in
-  // beside its finishing instead of between the persons.
+  // beside its finishing instead of between the persons. With an engine of their own they are
+  // all held, and each WriteHeldSpellings hands what is held to the store's own thread.
   [[nodiscard]] int AddSpelling(SpellingKind kind, std::int32_t code, std::string_view stored,
                                 std::string_view original);
   // Makes everything added so far durable; the writer also does so every batch_size records.
@@ -94,7 +99,8 @@ class RecordWriter {
   // finishing (for a bulk load, its index builds and sync) runs on a thread of its own while
   // the other files are written. A person added after it gets status 3; Close waits for it.
   [[nodiscard]] int ClosePersonsAside();
-  // Writes the spellings held back; the first failure, else 0.
+  // Writes the spellings held back (or hands them to the store's thread); the first failure
+  // met so far, else 0.
   [[nodiscard]] int WriteHeldSpellings();
   // Commits and closes the five files and the store.
   [[nodiscard]] int Close();
@@ -104,9 +110,13 @@ class RecordWriter {
  private:
   struct Files;
   struct File;
-  [[nodiscard]] int OpenFile(File& f, const std::string& name, const std::string& spec,
-                             std::size_t record_length);
+  [[nodiscard]] int OpenFile(platform::RecordEngine& engine, File& f, const std::string& name,
+                             const std::string& spec, std::size_t record_length);
   [[nodiscard]] int Insert(File& f, std::span<char> record);
+  [[nodiscard]] int WaitForSpellings();
+  platform::RecordEngine& SpellingEngine() {
+    return spelling_engine_ ? *spelling_engine_ : engine_;
+  }
 
   platform::RecordEngine& engine_;
   std::string data_path_;
@@ -117,6 +127,7 @@ class RecordWriter {
   bool in_batch_ = false;
   bool bulk_load_ = false;
   bool spellings_ = false;
+  platform::RecordEngine* spelling_engine_ = nullptr;
 };
 
 }  // namespace zt::database

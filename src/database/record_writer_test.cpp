@@ -172,15 +172,17 @@ TEST(RecordWriterBulkLoad, ThePersonFileClosedAsideIsTheSameFile) {
 }
 
 // The store of original spellings: held back while the person file is open in a bulk load and
-// written once it is closed aside, or written at once otherwise; both give the same store. An
-// original past what one call carries is not kept, and without SetSpellings there is no store.
+// written once it is closed aside, or written at once otherwise, or written on a thread of its
+// own through an engine of its own; all give the same store. An original past what one call
+// carries is not kept, and without SetSpellings there is no store.
 TEST(RecordWriterSpellings, HeldOrNotTheStoreGivesEveryOriginalBack) {
   const std::string longest(kLongestOriginal, 'x');
-  const auto build = [&](platform::testing::TempFolderDos& dos, bool bulk) {
-    platform::RecordEngine engine(dos);
+  const auto build = [&](platform::testing::TempFolderDos& dos, bool bulk, bool own,
+                         bool twice = false) {
+    platform::RecordEngine engine(dos), own_engine(dos);
     RecordWriter out(engine, "");
     out.SetBulkLoad(bulk);
-    out.SetSpellings(true);
+    out.SetSpellings(true, own ? &own_engine : nullptr);
     out.SetBatchSize(2);
     ASSERT_EQ(out.Open(), 0);
     for (int i = 1; i <= 20; ++i) {
@@ -195,13 +197,21 @@ TEST(RecordWriterSpellings, HeldOrNotTheStoreGivesEveryOriginalBack) {
     ASSERT_EQ(out.WriteHeldSpellings(), 0);
     ASSERT_EQ(out.AddLocation({1, "Lodz"}), 0);
     ASSERT_EQ(out.AddSpelling(SpellingKind::kPlace, 1, "Lodz", "Łódź"), 0);
-    EXPECT_EQ(out.AddSpelling(SpellingKind::kPlace, 1, "Lodz", "Łódź"), st::kDuplicateKey);
-    EXPECT_EQ(out.Close(), 0);
+    // A duplicate is refused when it is written: at once, or by the store's own thread, which
+    // Close reports.
+    if (twice) {
+      EXPECT_EQ(out.AddSpelling(SpellingKind::kPlace, 1, "Lodz", "Łódź"),
+                own ? st::kSuccess : st::kDuplicateKey);
+    }
+    EXPECT_EQ(out.Close(), twice && own ? st::kDuplicateKey : st::kSuccess);
   };
-  platform::testing::TempFolderDos held_dos, plain_dos;
-  build(held_dos, true);
-  build(plain_dos, false);
-  for (platform::testing::TempFolderDos* dos : {&held_dos, &plain_dos}) {
+  platform::testing::TempFolderDos held_dos, plain_dos, own_dos, twice_dos, own_twice_dos;
+  build(held_dos, true, false);
+  build(plain_dos, false, false);
+  build(own_dos, true, true);
+  build(twice_dos, false, false, true);
+  build(own_twice_dos, true, true, true);
+  for (platform::testing::TempFolderDos* dos : {&held_dos, &plain_dos, &own_dos, &twice_dos}) {
     platform::RecordEngine engine(*dos);
     OriginalSpelling store(engine);
     ASSERT_TRUE(store.Open(std::string(kSpellingFileName)));

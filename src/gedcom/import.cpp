@@ -148,9 +148,12 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
                    const fs::path& built, ImportResult& result) {
   platform::FolderDos dos(built);
   platform::RecordEngine engine(dos);
+  // The store of original spellings has an engine of its own, so that its records go in on a
+  // thread of their own while the writing of the five files goes on.
+  platform::RecordEngine spelling_engine(dos);
   database::RecordWriter out(engine, "", rule);
   out.SetBulkLoad(true);  // the files are built aside and moved into place only when whole
-  out.SetSpellings(true);
+  out.SetSpellings(true, &spelling_engine);
   if (int s = out.Open(); s != 0) {
     return WriteFailed("the new database files could not be made", s, built.parent_path());
   }
