@@ -195,6 +195,10 @@ int RecordWriter::AddSpelling(SpellingKind kind, std::int32_t code, std::string_
   if (spelling_engine_ != nullptr || (bulk_load_ && files_->files[0].open)) {
     files_->held += SpellingRecord(kind, code, stored, original);
     files_->held_ends.push_back(files_->held.size());
+    // The store's own thread takes them a few megabytes at a time, so that few are held.
+    constexpr std::size_t kHandedAtOnce = 4 << 20;
+    if (spelling_engine_ != nullptr && files_->held.size() >= kHandedAtOnce)
+      return WriteHeldSpellings();
     return st::kSuccess;
   }
   files_->spelling = SpellingRecord(kind, code, stored, original);

@@ -89,7 +89,8 @@ class RecordWriter {
   // load, those added while the person file is open are held in memory and written by
   // WriteHeldSpellings (or Close), once the person file is closed aside: they then go in
   // beside its finishing instead of between the persons. With an engine of their own they are
-  // all held, and each WriteHeldSpellings hands what is held to the store's own thread.
+  // held a few megabytes at a time and handed to the store's own thread (as by
+  // WriteHeldSpellings), which writes them while the rest is written.
   [[nodiscard]] int AddSpelling(SpellingKind kind, std::int32_t code, std::string_view stored,
                                 std::string_view original);
   // Makes everything added so far durable; the writer also does so every batch_size records.
