@@ -238,6 +238,35 @@ TEST(RecordWriterSpellings, HeldOrNotTheStoreGivesEveryOriginalBack) {
   EXPECT_EQ(store.PersonNameText(1, "Walesa"), "Walesa");
 }
 
+// Through an engine of its own the store takes the spellings a few megabytes at a time while
+// the persons are still written: more than one handing of them comes out whole, in order.
+TEST(RecordWriterSpellings, AStoreOfItsOwnTakesThemInPiecesAndKeepsEveryOne) {
+  platform::testing::TempFolderDos dos;
+  const std::string long_name(3000, 'n');
+  {
+    platform::RecordEngine engine(dos), own_engine(dos);
+    RecordWriter out(engine, "");
+    out.SetBulkLoad(true);
+    out.SetSpellings(true, &own_engine);
+    ASSERT_EQ(out.Open(), 0);
+    for (int i = 1; i <= 3000; ++i) {  // 9 MB of originals
+      ASSERT_EQ(out.AddPerson({.code = i, .name = "N" + std::to_string(i)}), 0);
+      ASSERT_EQ(out.AddSpelling(SpellingKind::kName, i, "N" + std::to_string(i),
+                                long_name + std::to_string(i)),
+                0);
+    }
+    ASSERT_EQ(out.ClosePersonsAside(), 0);
+    ASSERT_EQ(out.WriteHeldSpellings(), 0);
+    EXPECT_EQ(out.Close(), 0);
+  }
+  platform::RecordEngine engine(dos);
+  OriginalSpelling store(engine);
+  ASSERT_TRUE(store.Open(std::string(kSpellingFileName)));
+  for (int i = 1; i <= 3000; ++i) {
+    ASSERT_EQ(store.PersonName(i, "N" + std::to_string(i)), long_name + std::to_string(i)) << i;
+  }
+}
+
 TEST(RecordWriterBulkLoad, AnUnfinishedLoadIsNotADatabaseFile) {
   platform::testing::TempFolderDos dos;
   const pid_t child = ::fork();
