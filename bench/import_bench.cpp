@@ -2,8 +2,10 @@
 // of the same records (same table shape, keys, batch size and bulk-load technique) in the same
 // run. "ratio" = import / bare insert. The import runs with its progress told (and the line's
 // text made) as on a terminal. The second file has 30 % of its surnames in other scripts than
-// Latin, which the import transliterates; the bare insert writes the Latin names of the first
-// file for both, so the difference is what transliteration costs.
+// Latin, which the import transliterates and keeps as written in the store of original
+// spellings; the bare insert writes the Latin names of the first file for both, so the
+// difference is what transliteration and the store cost. "db_mb" is the size of the files the
+// import wrote, "store_mb" the store's part of it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -286,7 +288,7 @@ void BM_ImportMillionPeople(benchmark::State& state) {
   }
   const RunFolder run;
   const database::NameKeyRule rule = gedcom::DefaultNameKeyRule();
-  double import_s = 0, bare_s = 0;
+  double import_s = 0, bare_s = 0, db_bytes = 0, store_bytes = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     BareInsert(run.path / "bare", people, rule);
@@ -306,6 +308,12 @@ void BM_ImportMillionPeople(benchmark::State& state) {
       state.SkipWithError(("import failed: " + r.message).c_str());
       break;
     }
+    for (const auto& entry : fs::directory_iterator(request.data_dir)) {
+      if (!entry.is_regular_file() || entry.path().extension() == ".TXT") continue;
+      db_bytes += static_cast<double>(entry.file_size());
+      if (entry.path().filename() == database::kSpellingFileName)
+        store_bytes += static_cast<double>(entry.file_size());
+    }
     bare_s += std::chrono::duration<double>(t1 - t0).count();
     import_s += std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
@@ -314,6 +322,8 @@ void BM_ImportMillionPeople(benchmark::State& state) {
   state.counters["import_s"] = import_s / n;
   state.counters["bare_insert_s"] = bare_s / n;
   state.counters["ratio"] = bare_s > 0 ? import_s / bare_s : 0;
+  state.counters["db_mb"] = db_bytes / n / 1e6;
+  state.counters["store_mb"] = store_bytes / n / 1e6;
   state.SetLabel(foreign ? "30% of surnames in other scripts" : "ASCII");
 }
 BENCHMARK(BM_ImportMillionPeople)

@@ -5,9 +5,10 @@ machine are layers of their own over the rest of platform/: the record manager k
 of the others, the terminal is reached only from a program's main/ folder and the test
 machine only from tests. Some system headers belong to one place alone: curses to the
 terminal, SQLite to the record manager, cairo and pango to render/, ICU to the import's
-transliteration step. The link lines say the same: a library of a folder may link (DEPS of
-zt_library in a CMakeLists.txt) only the libraries of the folders it may include; a test's own
-links (TEST_DEPS) are the tests' business."""
+transliteration step. A folder may also include a few single headers of a folder beside it
+(HEADERS). The link lines say the same: a library of a folder may link (DEPS of zt_library in a
+CMakeLists.txt) only the libraries of the folders it may include; a test's own links
+(TEST_DEPS) are the tests' business."""
 import pathlib
 import re
 import sys
@@ -32,6 +33,13 @@ ALLOWED = {
     "shell": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output"},
     "setup": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output", "gedcom"},
     "render": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output"},
+}
+
+# folder -> single headers of another folder it may include: zt-chart writes a name typed in any
+# script in CP437 as the import writes it (transliterated, closest letters), so that it finds
+# what the import stored; nothing else of the import is render's.
+HEADERS = {
+    "render": {"gedcom/charset.h"},
 }
 
 # Layers any file may include when it is of the kind named.
@@ -86,6 +94,8 @@ def check_line(rel: str, here: str, kind: str, target: str) -> str:
             return "" if rel.startswith(place) else f"only {place} may include <{target}>"
     if kind == "<":
         return ""
+    if target in HEADERS.get(here, set()):
+        return ""
     there = layer_of(target)
     if not there or may_include(rel, here, there):
         return ""
@@ -135,7 +145,8 @@ def link_problems_in(root: pathlib.Path) -> list:
             if dep not in libraries:
                 continue  # a system library
             there = layer_of(libraries[dep][0])
-            if there != here and there not in ALLOWED.get(here, set()):
+            beside = {layer_of(h) for h in HEADERS.get(here, set())}
+            if there != here and there not in ALLOWED.get(here, set()) and there not in beside:
                 problems.append(f"{where}: {here} may not link {dep} ({there})")
     return problems
 

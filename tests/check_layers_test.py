@@ -43,11 +43,16 @@ CASES = [
     ("database/x.cpp", '#include "platform/record_manager/engine.h"', ""),
     ("render/x.cpp", "#include <cairo.h>", ""),
     ("gedcom/transliteration.cpp", "#include <unicode/translit.h>", ""),
+    # render takes the import's text conversion, and nothing else of the import.
+    ("render/x.cpp", '#include "gedcom/charset.h"', ""),
+    ("render/x.cpp", '#include "gedcom/import.h"', "render may not include gedcom/import.h"),
+    ("chart/x.cpp", '#include "gedcom/charset.h"', "chart may not include gedcom/charset.h"),
     # The link lines.
     ("render/CMakeLists.txt", "zt_library(zt_render_more DIRS more DEPS zt_shell zt_chart)",
      "render may not link zt_shell (shell)"),
     ("chart/CMakeLists.txt", "zt_library(zt_chart_more DIRS more DEPS zt_gedcom)",
      "chart may not link zt_gedcom (gedcom)"),
+    ("render/CMakeLists.txt", "zt_library(zt_render_more DIRS more DEPS zt_gedcom)", ""),
     ("shell/CMakeLists.txt", "zt_library(zt_shell_more DIRS more DEPS zt_chart TEST_DEPS zt_gedcom)",
      ""),
 ]

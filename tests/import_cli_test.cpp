@@ -81,6 +81,7 @@ constexpr std::string_view kCounts =
     "people 2, families 0, places 0, sources 0, addresses 0\n"
     "character set UTF-8\n"
     "names: 1 transliterated (Cyrillic 1)\n"
+    "kept as the file writes them: 2 names, 0 places\n"
     "0 lines skipped, 1 repaired\n";
 
 // The end of an import as each program shows it, without a terminal (so no progress line):
@@ -129,7 +130,7 @@ TEST(ImportCli, TheFirstCommandOnTheDemoFamilyIsCalm) {
   tp.WriteFile("in.ged", Slurp(std::string(ZT_DATA_DIR) + "/demo-family.ged"));
   const Ran run = RunCommand(tp, kPrograms[1].command(tp, ""));
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_LE(Lines(run.out) + Lines(run.err), 7u) << run.out << run.err;
+  EXPECT_LE(Lines(run.out) + Lines(run.err), 8u) << run.out << run.err;
   EXPECT_EQ(run.err.find("line "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("0 lines skipped, 14 repaired\nthe full report is in "), std::string::npos)
       << run.err;

@@ -789,6 +789,8 @@ TEST(ZtChartProgram, AnOutputNamingAFileOfTheWorkingFolderIsRefused) {
       {"data/ZTMARR.DT5", read},
       {"marriages.txt", read},
       {"data/ztmail.dt5", own},
+      {"data/ZTNAMES.DT5", own},
+      {"ztnames.dt5", own},
       {"data/ALTKEYS.DT5", own},
       {"ZTAUDIT.TXT", own},
       {"ZTTEMPAH.DAT", own},

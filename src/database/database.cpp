@@ -15,7 +15,7 @@ namespace op = platform::record_op;
 namespace st = platform::record_status;
 
 Database::Database(platform::Platform& platform, WordTable& words)
-    : platform_(platform), words_(words) {}
+    : Spelling(platform.records), platform_(platform), words_(words) {}
 
 Database::~Database() = default;
 
@@ -103,6 +103,7 @@ void Database::OpenDatabase() {
     }
     if (!restart) break;
   }
+  (void)Spelling.Open((SetPath.empty() ? DataPath : SetPath) + std::string(kSpellingFileName));
   if (!ReadOnly) OpenAuditFile();
 }
 
@@ -179,6 +180,7 @@ void Database::CreateDatabase() {
 }
 
 void Database::CloseDatabase() {
+  Spelling.Close();
   for (std::size_t i = 0; i < kFileLayouts.size(); ++i) {
     FileRef f = File(i);
     Call(op::kClose, f.file, f.record, 0);

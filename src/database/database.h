@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "database/original_spelling.h"
 #include "database/record_layouts.h"
 #include "platform/dos.h"
 
@@ -35,12 +36,13 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Opens the five files and the audit file. A missing person file offers to create the
+  // Opens the five files and the audit file, and the store of original spellings where the
+  // set has one (read only; none is no fault). A missing person file offers to create the
   // database; declining it, or a record manager that is not loaded, throws ProgramEnd.
   void OpenDatabase();
   // Creates the five files empty; a file that already exists is kept with its records.
   void CreateDatabase();
-  // Closes the five files and resets the record manager.
+  // Closes the five files and the store, and resets the record manager.
   void CloseDatabase();
   // Unloads the record manager: after it no database call succeeds.
   void StopRecordManager();
@@ -85,6 +87,9 @@ class Database {
   DatabaseFile SourceFile{Source::kLength};
   DatabaseFile MailFile{Mail::kLength};
   int NFCB3 = 3;  // the number that names the marriage record buffer in messages
+  // The names and places as the GEDCOM file wrote them, opened with the five files from the
+  // same set, under the same hold on the data folder.
+  OriginalSpelling Spelling;
 
   // File 9, held open for appending from OpenDatabase until the program closes all files.
   std::unique_ptr<platform::DosFile> AuditFile;

@@ -24,8 +24,14 @@
 //  6. No sweep and no clean-up removes a folder a journal names, and none follows a link: the
 //     built and backup folders go only after their journal, and the sweep does nothing while
 //     any journal is there (RemoveLeftImportFolders).
-//  7. The data folder never ends with fewer database files than it started with: it holds the
-//     whole old set or the whole new set whenever no journal is there.
+//  7. The data folder never ends with part of a set: it holds the whole old set or the whole
+//     new set whenever no journal is there.
+//
+// A set is the five database files and, beside them, the store of original spellings where the
+// set has one (a set made before the store existed has none). The journal names the store as
+// new only when the built folder held it, and as old only when the data folder did; a set
+// counts as whole with its store when it came with one and without it otherwise, so a new set
+// never takes an old store in, nor leaves its own behind.
 //  8. A reader never moves or removes a file: it opens the one set that is whole in one folder,
 //     under the lock held shared, which a switch and a recovery hold alone (FindWholeSet).
 #include "database/file_switch.h"
@@ -37,6 +43,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -53,6 +60,17 @@ namespace zt::database {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The files of a set: the five, which every set holds, then the store, which it may lack.
+constexpr auto kSetFiles = [] {
+  std::array<std::string_view, kFileLayouts.size() + 1> names{};
+  for (std::size_t i = 0; i < kFileLayouts.size(); ++i) names[i] = kFileLayouts[i].file_name;
+  names.back() = kSpellingFileName;
+  return names;
+}();
+constexpr bool Optional(std::string_view name) {
+  return name == kSpellingFileName;
+}
 
 // A journal is a few short lines; anything larger is not one of ours.
 constexpr std::size_t kLargestJournal = 4096;
@@ -95,10 +113,10 @@ std::uint64_t IdOf(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_ino : 0;
 }
 
-// One of the five names exactly, as the built folder holds them.
+// One of the set's names exactly, as the built folder holds them.
 bool NewName(std::string_view name) {
-  for (const auto& layout : kFileLayouts) {
-    if (name == layout.file_name) return true;
+  for (const std::string_view n : kSetFiles) {
+    if (name == n) return true;
   }
   return false;
 }
@@ -117,8 +135,8 @@ bool ReadId(std::string_view text, std::string& name, std::uint64_t& id) {
 }
 
 bool DatabaseName(std::string_view name) {
-  for (const auto& layout : kFileLayouts) {
-    if (platform::SameNameBlind(name, layout.file_name)) return true;
+  for (const std::string_view n : kSetFiles) {
+    if (platform::SameNameBlind(name, n)) return true;
   }
   return false;
 }
@@ -176,7 +194,7 @@ JournalState ReadJournal(const std::string& dir, Journal& j, std::string& error)
       j.built = name;
     } else if (word == "backup" && j.backup.empty() && ImportFolderName(name, kBackupPrefix)) {
       j.backup = name;
-    } else if (word == "old" && DatabaseName(name) && j.old.size() < kFileLayouts.size() * 2) {
+    } else if (word == "old" && DatabaseName(name) && j.old.size() < kSetFiles.size() * 2) {
       for (const std::string& o : j.old) {
         if (o == name) return damaged("it names an old file twice");
       }
@@ -199,7 +217,8 @@ JournalState ReadJournal(const std::string& dir, Journal& j, std::string& error)
 struct Places {
   std::vector<std::string> new_built, new_in;  // new files still built aside / moved in
   std::vector<std::string> old_here, old_aside;
-  bool new_whole = true;  // every new file in one of its two places
+  std::size_t new_count = 0;  // the files of the new set: five, or six with its store
+  bool new_whole = true;      // every new file in one of its two places
   bool old_whole = true;
 };
 
@@ -212,10 +231,14 @@ Places Locate(const std::string& dir, const Journal& j) {
     }
     return false;
   };
-  for (const auto& layout : kFileLayouts) {
-    const std::string name(layout.file_name);
+  for (const std::string_view set_name : kSetFiles) {
+    const std::string name(set_name);
     const auto id = j.ids.find(name);
     const bool known = id != j.ids.end();
+    // The store is of the new set only when the journal knows it: a journal names every new
+    // file it found, and one written before the store existed names no store.
+    if (Optional(name) && !known) continue;
+    ++p.new_count;
     const bool still_built =
         known ? IdOf(Join(built, name)) == id->second : IsFile(Join(built, name));
     const bool moved_in =
@@ -437,10 +460,9 @@ WholeSet FindWholeSet(const std::string& dir) {
       break;
   }
   const Places p = Locate(dir, j);
-  const std::size_t five = kFileLayouts.size();
   // The new set first: its journal says it was whole, and a recovery would finish it.
-  if (p.new_whole && p.new_in.size() == five) return found;
-  if (p.new_whole && p.new_built.size() == five) {
+  if (p.new_whole && p.new_in.size() == p.new_count) return found;
+  if (p.new_whole && p.new_built.size() == p.new_count) {
     found.kind = WholeSet::Kind::kAside;
     found.folder = j.built;
     return found;
@@ -562,8 +584,8 @@ SwitchResult SwitchFiles(const std::string& built_path, const std::string& dir,
   }
   const std::string backup = pattern, built = Join(dir, j.built);
   j.backup = fs::path(backup).filename().string();
-  for (const auto& layout : kFileLayouts) {
-    const std::string name(layout.file_name);
+  for (const std::string_view set_name : kSetFiles) {
+    const std::string name(set_name);
     if (const std::uint64_t id = IdOf(Join(built, name)); id != 0) j.ids[name] = id;
   }
   const std::string journal = Join(dir, kSwitchJournal);
@@ -582,8 +604,10 @@ SwitchResult SwitchFiles(const std::string& built_path, const std::string& dir,
   };
   bool ok = true;
   for (const std::string& o : old) ok = ok && move(Join(dir, o), Join(backup, o));
-  for (const auto& layout : kFileLayouts) {
-    const std::string name(layout.file_name);
+  for (const std::string_view set_name : kSetFiles) {
+    const std::string name(set_name);
+    // A store the built folder lacks is not of the new set (the journal does not name it).
+    if (Optional(name) && j.ids.count(name) == 0) continue;
     ok = ok && move(Join(built, name), Join(dir, name));
   }
   if (ok && !ops.Sync(dir)) {

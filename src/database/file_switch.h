@@ -1,4 +1,5 @@
-// The switch of the five database files: a finished set built in a folder beside them is moved
+// The switch of the five database files (and the store of original spellings beside them,
+// where a set has one): a finished set built in a folder beside them is moved
 // into the data folder, the old set kept aside until it succeeds. A journal written before the
 // first rename and removed after the last lets a switch that was killed half-way be finished
 // or undone by the next program that writes (zt-import, zt-setup), while a program that only
@@ -130,8 +131,9 @@ enum class SwitchResult {
   kLeft,    // a step failed and could not be undone: the journal stays, naming both sets
 };
 
-// Moves the five files of built into dir, the old files (names in dir) aside first. The
-// caller holds the data folder's lock alone. error says why for kUndone and kLeft.
+// Moves the five files of built into dir, and its store of original spellings when it holds
+// one, the old files (names in dir, the old store among them) aside first. The caller holds
+// the data folder's lock alone. error says why for kUndone and kLeft.
 [[nodiscard]] SwitchResult SwitchFiles(const std::string& built, const std::string& dir,
                                        const std::vector<std::string>& old, std::string& error);
 [[nodiscard]] SwitchResult SwitchFiles(const std::string& built, const std::string& dir,

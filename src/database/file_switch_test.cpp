@@ -1,6 +1,7 @@
-// The switch of the five files: every host call of a switch failed or killed in turn, with and
-// without its built and backup folders afterwards, and what a reader and a recovery make of
-// it; recoveries that fail part way; the sweep; and journals that are not ours.
+// The switch of the five files, with and without the store of original spellings on either
+// side: every host call of a switch failed or killed in turn, with and without its built and
+// backup folders afterwards, and what a reader and a recovery make of it; recoveries that fail
+// part way; the sweep; and journals that are not ours.
 #include "database/file_switch.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,13 @@ namespace fs = std::filesystem;
 std::vector<std::string> FiveNames() {
   std::vector<std::string> names;
   for (const auto& layout : kFileLayouts) names.emplace_back(layout.file_name);
+  return names;
+}
+
+// The five and the store of original spellings.
+std::vector<std::string> SixNames() {
+  std::vector<std::string> names = FiveNames();
+  names.emplace_back(kSpellingFileName);
   return names;
 }
 
@@ -99,13 +107,16 @@ class FileSwitch : public ::testing::Test {
   fs::path Built() const { return Dir() / ".zt-import-Bu1lt0"; }
   fs::path Journal() const { return Dir() / kSwitchJournal; }
 
-  // The data folder with the old set (names as given) and a built new set beside it.
-  void Lay(const std::vector<std::string>& old) {
+  // The data folder with the old set (names as given) and a built new set beside it, with
+  // its store of original spellings or without one (as an import before the store built it).
+  void Lay(const std::vector<std::string>& old, bool new_store = false) {
     fs::remove_all(Dir());
     fs::create_directories(Built());
+    new_store_ = new_store;
     for (const std::string& o : old) std::ofstream(Dir() / o) << "old " << o;
-    for (const std::string& n : FiveNames()) std::ofstream(Built() / n) << "new " << n;
+    for (const std::string& n : NewNames()) std::ofstream(Built() / n) << "new " << n;
   }
+  std::vector<std::string> NewNames() const { return new_store_ ? SixNames() : FiveNames(); }
   // The database files of a folder, with their texts.
   static std::map<std::string, std::string> Files(const fs::path& dir) {
     std::map<std::string, std::string> out;
@@ -120,9 +131,9 @@ class FileSwitch : public ::testing::Test {
     for (const std::string& o : old) out[o] = "old " + o;
     return out;
   }
-  static std::map<std::string, std::string> NewSet() {
+  std::map<std::string, std::string> NewSet() const {
     std::map<std::string, std::string> out;
-    for (const std::string& n : FiveNames()) out[n] = "new " + n;
+    for (const std::string& n : NewNames()) out[n] = "new " + n;
     return out;
   }
   std::vector<std::string> ImportFolders() const {
@@ -133,92 +144,101 @@ class FileSwitch : public ::testing::Test {
     }
     return out;
   }
+
+ private:
+  bool new_store_ = false;
 };
 
+// Old sets: whole with a store and without, a part of one in other letter case, a store left
+// alone, none.
 const std::vector<std::vector<std::string>> kOldSets = {
-    FiveNames(), {"ztperson.dt5", "ZTMARR.DT5"}, {}};
+    SixNames(), FiveNames(), {"ztperson.dt5", "ZTMARR.DT5", "ztnames.dt5"}, {"ZTNAMES.DT5"}, {}};
 
 TEST_F(FileSwitch, EveryStepFailedOrKilledEndsWithOneWholeSet) {
   for (const auto& old : kOldSets) {
-    Lay(old);
-    StepOps count;
-    std::string error;
-    ASSERT_EQ(SwitchFiles(Built().string(), Dir().string(), old, count, error), SwitchResult::kDone)
-        << error;
-    ASSERT_EQ(Files(Dir()), NewSet());
-    for (int step = 0; step < count.calls; ++step) {
-      for (const StepOps::At at : {StepOps::At::kFail, StepOps::At::kKill}) {
-        for (int lose = 0; lose < 4; ++lose) {
-          SCOPED_TRACE(std::to_string(old.size()) + " old files, step " + std::to_string(step) +
-                       (at == StepOps::At::kKill ? " killed" : " failed") + ", lost " +
-                       (lose & 1 ? "built " : "") + (lose & 2 ? "backup" : ""));
-          Lay(old);
-          StepOps ops(step, at);
-          bool killed = false;
-          SwitchResult result = SwitchResult::kDone;
-          try {
-            result = SwitchFiles(Built().string(), Dir().string(), old, ops, error);
-          } catch (const Killed&) {
-            killed = true;
-          }
-          if (!killed && result == SwitchResult::kUndone) {
-            EXPECT_FALSE(fs::exists(Journal()));
-            EXPECT_EQ(Files(Dir()), OldSet(old));
-          }
-          if (!killed && result == SwitchResult::kLeft) {
-            EXPECT_TRUE(fs::exists(Journal()));
-          }
-          if (!killed && result == SwitchResult::kDone) {
-            EXPECT_EQ(Files(Dir()), NewSet());
-          }
-          // A sweep or a person removes the switch's folders before anyone recovers it.
-          for (const std::string& name : ImportFolders()) {
-            const bool is_backup = name.rfind(".zt-import-old-", 0) == 0;
-            if ((lose & 1 && !is_backup) || (lose & 2 && is_backup)) fs::remove_all(Dir() / name);
-          }
+    for (const bool new_store : {true, false}) {
+      SCOPED_TRACE(std::string("new set ") + (new_store ? "with" : "without") + " its store");
+      Lay(old, new_store);
+      StepOps count;
+      std::string error;
+      ASSERT_EQ(SwitchFiles(Built().string(), Dir().string(), old, count, error),
+                SwitchResult::kDone)
+          << error;
+      ASSERT_EQ(Files(Dir()), NewSet());
+      for (int step = 0; step < count.calls; ++step) {
+        for (const StepOps::At at : {StepOps::At::kFail, StepOps::At::kKill}) {
+          for (int lose = 0; lose < 4; ++lose) {
+            SCOPED_TRACE(std::to_string(old.size()) + " old files, step " + std::to_string(step) +
+                         (at == StepOps::At::kKill ? " killed" : " failed") + ", lost " +
+                         (lose & 1 ? "built " : "") + (lose & 2 ? "backup" : ""));
+            Lay(old, new_store);
+            StepOps ops(step, at);
+            bool killed = false;
+            SwitchResult result = SwitchResult::kDone;
+            try {
+              result = SwitchFiles(Built().string(), Dir().string(), old, ops, error);
+            } catch (const Killed&) {
+              killed = true;
+            }
+            if (!killed && result == SwitchResult::kUndone) {
+              EXPECT_FALSE(fs::exists(Journal()));
+              EXPECT_EQ(Files(Dir()), OldSet(old));
+            }
+            if (!killed && result == SwitchResult::kLeft) {
+              EXPECT_TRUE(fs::exists(Journal()));
+            }
+            if (!killed && result == SwitchResult::kDone) {
+              EXPECT_EQ(Files(Dir()), NewSet());
+            }
+            // A sweep or a person removes the switch's folders before anyone recovers it.
+            for (const std::string& name : ImportFolders()) {
+              const bool is_backup = name.rfind(".zt-import-old-", 0) == 0;
+              if ((lose & 1 && !is_backup) || (lose & 2 && is_backup)) fs::remove_all(Dir() / name);
+            }
 
-          // A reader opens one whole set, or none.
-          const WholeSet set = FindWholeSet(Dir().string());
-          if (set.kind == WholeSet::Kind::kInPlace) {
-            const auto files = Files(Dir());
-            EXPECT_TRUE(files == OldSet(old) || files == NewSet());
-          } else if (set.kind == WholeSet::Kind::kAside) {
-            const auto files = Files(Dir() / set.folder);
-            EXPECT_TRUE(files == OldSet(old) || files == NewSet());
-          } else {
-            EXPECT_EQ(set.kind, WholeSet::Kind::kScattered) << set.error;
-          }
-
-          const auto before = Tree(Dir());
-          const SwitchCheck check = RecoverLeftSwitch(Dir().string(), error);
-          const auto files = Files(Dir());
-          switch (check) {
-            case SwitchCheck::kFinished:
-              EXPECT_EQ(files, NewSet());
-              EXPECT_TRUE(ImportFolders().empty());
-              break;
-            case SwitchCheck::kUndone:
-              EXPECT_EQ(files, OldSet(old));
-              EXPECT_TRUE(ImportFolders().empty());
-              break;
-            case SwitchCheck::kNone:
+            // A reader opens one whole set, or none.
+            const WholeSet set = FindWholeSet(Dir().string());
+            if (set.kind == WholeSet::Kind::kInPlace) {
+              const auto files = Files(Dir());
               EXPECT_TRUE(files == OldSet(old) || files == NewSet());
-              break;
-            case SwitchCheck::kStuck:
-              // Only when both folders were taken away: nothing is touched then.
-              EXPECT_EQ(lose, 3);
-              EXPECT_EQ(Tree(Dir()), before);
-              EXPECT_NE(error.find("nothing was touched"), std::string::npos) << error;
-              break;
-            default:
-              ADD_FAILURE() << "recovery: " << error;
-          }
-          if (check != SwitchCheck::kStuck) {
-            EXPECT_FALSE(fs::exists(Journal()));
-          }
-          // With its folders there, a switch always ends with one of its two sets.
-          if (lose == 0) {
-            EXPECT_NE(check, SwitchCheck::kStuck);
+            } else if (set.kind == WholeSet::Kind::kAside) {
+              const auto files = Files(Dir() / set.folder);
+              EXPECT_TRUE(files == OldSet(old) || files == NewSet());
+            } else {
+              EXPECT_EQ(set.kind, WholeSet::Kind::kScattered) << set.error;
+            }
+
+            const auto before = Tree(Dir());
+            const SwitchCheck check = RecoverLeftSwitch(Dir().string(), error);
+            const auto files = Files(Dir());
+            switch (check) {
+              case SwitchCheck::kFinished:
+                EXPECT_EQ(files, NewSet());
+                EXPECT_TRUE(ImportFolders().empty());
+                break;
+              case SwitchCheck::kUndone:
+                EXPECT_EQ(files, OldSet(old));
+                EXPECT_TRUE(ImportFolders().empty());
+                break;
+              case SwitchCheck::kNone:
+                EXPECT_TRUE(files == OldSet(old) || files == NewSet());
+                break;
+              case SwitchCheck::kStuck:
+                // Only when both folders were taken away: nothing is touched then.
+                EXPECT_EQ(lose, 3);
+                EXPECT_EQ(Tree(Dir()), before);
+                EXPECT_NE(error.find("nothing was touched"), std::string::npos) << error;
+                break;
+              default:
+                ADD_FAILURE() << "recovery: " << error;
+            }
+            if (check != SwitchCheck::kStuck) {
+              EXPECT_FALSE(fs::exists(Journal()));
+            }
+            // With its folders there, a switch always ends with one of its two sets.
+            if (lose == 0) {
+              EXPECT_NE(check, SwitchCheck::kStuck);
+            }
           }
         }
       }
@@ -226,44 +246,81 @@ TEST_F(FileSwitch, EveryStepFailedOrKilledEndsWithOneWholeSet) {
   }
 }
 
+// A reader that finds a set whole aside finds its store there with it, or none when the set
+// had none: never the other set's.
+TEST_F(FileSwitch, AReaderFindsEachSetWithItsOwnStore) {
+  for (const bool old_store : {true, false}) {
+    for (const bool new_store : {true, false}) {
+      const std::vector<std::string> old = old_store ? SixNames() : FiveNames();
+      Lay(old, new_store);
+      StepOps count;
+      std::string error;
+      ASSERT_EQ(SwitchFiles(Built().string(), Dir().string(), old, count, error),
+                SwitchResult::kDone);
+      for (int step = 1; step < count.calls; ++step) {
+        SCOPED_TRACE(std::string("old ") + (old_store ? "with" : "without") + ", new " +
+                     (new_store ? "with" : "without") + " a store, killed at " +
+                     std::to_string(step));
+        Lay(old, new_store);
+        StepOps kill(step, StepOps::At::kKill);
+        try {
+          (void)SwitchFiles(Built().string(), Dir().string(), old, kill, error);
+        } catch (const Killed&) {
+        }
+        const WholeSet set = FindWholeSet(Dir().string());
+        ASSERT_NE(set.kind, WholeSet::Kind::kScattered) << set.error;
+        const auto files = Files(set.kind == WholeSet::Kind::kAside ? Dir() / set.folder : Dir());
+        EXPECT_TRUE(files == OldSet(old) || files == NewSet()) << files.size();
+        EXPECT_EQ(files.count(std::string(kSpellingFileName)),
+                  (files == NewSet() ? new_store : old_store) ? 1u : 0u);
+      }
+    }
+  }
+}
+
 TEST_F(FileSwitch, ARecoveryStoppedAtAnyStepKeepsTheJournalAndTheNextOneFinishes) {
-  const std::vector<std::string> old = FiveNames();
-  for (int switch_step = 1; switch_step < 12; switch_step += 2) {
-    for (int lose_built = 0; lose_built < 2; ++lose_built) {  // forward, and back
-      for (const StepOps::At at : {StepOps::At::kFail, StepOps::At::kKill}) {
-        for (int step = 0;; ++step) {
-          SCOPED_TRACE("switch killed at " + std::to_string(switch_step) + ", recovery step " +
-                       std::to_string(step) + (lose_built ? ", built folder gone" : ""));
-          Lay(old);
-          std::string error;
-          StepOps kill(switch_step, StepOps::At::kKill);
-          EXPECT_THROW((void)SwitchFiles(Built().string(), Dir().string(), old, kill, error),
-                       Killed);
-          if (lose_built) fs::remove_all(Built());
-          // Once every new file is in, the built folder no longer matters.
-          const bool back = lose_built && switch_step <= 10;
-          StepOps ops(step, at);
-          SwitchCheck check = SwitchCheck::kNone;
-          bool killed = false;
-          try {
-            check = RecoverLeftSwitch(Dir().string(), ops, error);
-          } catch (const Killed&) {
-            killed = true;
+  for (const bool store : {false, true}) {
+    const std::vector<std::string> old = store ? SixNames() : FiveNames();
+    // The journal, then each old file aside and each new one in.
+    const int renames = static_cast<int>(2 * old.size());
+    for (int switch_step = 1; switch_step < renames + 2; switch_step += 2) {
+      for (int lose_built = 0; lose_built < 2; ++lose_built) {  // forward, and back
+        for (const StepOps::At at : {StepOps::At::kFail, StepOps::At::kKill}) {
+          for (int step = 0;; ++step) {
+            SCOPED_TRACE("switch killed at " + std::to_string(switch_step) + ", recovery step " +
+                         std::to_string(step) + (lose_built ? ", built folder gone" : "") +
+                         (store ? ", both sets with a store" : ""));
+            Lay(old, store);
+            std::string error;
+            StepOps kill(switch_step, StepOps::At::kKill);
+            EXPECT_THROW((void)SwitchFiles(Built().string(), Dir().string(), old, kill, error),
+                         Killed);
+            if (lose_built) fs::remove_all(Built());
+            // Once every new file is in, the built folder no longer matters.
+            const bool back = lose_built && switch_step <= renames;
+            StepOps ops(step, at);
+            SwitchCheck check = SwitchCheck::kNone;
+            bool killed = false;
+            try {
+              check = RecoverLeftSwitch(Dir().string(), ops, error);
+            } catch (const Killed&) {
+              killed = true;
+            }
+            if (!killed && check != SwitchCheck::kFailed) {
+              EXPECT_EQ(check, back ? SwitchCheck::kUndone : SwitchCheck::kFinished);
+              break;  // the step is past the last call a recovery makes
+            }
+            // The journal goes last; until then the next recovery takes over.
+            if (!killed) {
+              EXPECT_NE(error.find("the journal stays"), std::string::npos) << error;
+            }
+            if (fs::exists(Journal())) {
+              check = RecoverLeftSwitch(Dir().string(), error);
+              EXPECT_EQ(check, back ? SwitchCheck::kUndone : SwitchCheck::kFinished) << error;
+            }
+            EXPECT_EQ(Files(Dir()), back ? OldSet(old) : NewSet());
+            EXPECT_FALSE(fs::exists(Journal()));
           }
-          if (!killed && check != SwitchCheck::kFailed) {
-            EXPECT_EQ(check, back ? SwitchCheck::kUndone : SwitchCheck::kFinished);
-            break;  // the step is past the last call a recovery makes
-          }
-          // The journal goes last; until then the next recovery takes over.
-          if (!killed) {
-            EXPECT_NE(error.find("the journal stays"), std::string::npos) << error;
-          }
-          if (fs::exists(Journal())) {
-            check = RecoverLeftSwitch(Dir().string(), error);
-            EXPECT_EQ(check, back ? SwitchCheck::kUndone : SwitchCheck::kFinished) << error;
-          }
-          EXPECT_EQ(Files(Dir()), back ? OldSet(old) : NewSet());
-          EXPECT_FALSE(fs::exists(Journal()));
         }
       }
     }

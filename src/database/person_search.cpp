@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "database/database.h"
+#include "database/name_fold.h"
 #include "database/record_call.h"
 #include "platform/platform.h"
 #include "platform/record_manager/status.h"
@@ -54,13 +55,14 @@ void PersonSearch::TakeMatch() {
 
 void PersonSearch::ExactName(const std::string& text) {
   SEARCHKEY = std::string(10, ' ');
-  db_.PersonFile.key = text;
-  if (!Read(op::kGetEqual, kNamePath)) {
-    Reference(text);
+  for (const std::string& name : AccentedCaseVariants(text)) {
+    db_.PersonFile.key = name;
+    if (!Read(op::kGetEqual, kNamePath)) continue;
+    TakeMatch();
+    GoOn(Branch::kExactName, std::string(db_.PersonRecord.Get(Person::name)));
     return;
   }
-  TakeMatch();
-  GoOn(Branch::kExactName, std::string(db_.PersonRecord.Get(Person::name)));
+  Reference(text);
 }
 
 void PersonSearch::Reference(const std::string& text) {
@@ -107,38 +109,44 @@ void PersonSearch::NameKey(const std::string& text) {
   SEARCHKEY = BuildNameKey(db_.PersonRecord.Get(Person::name), rule_);
   if (text.compare(0, 2, "? ") == 0) SEARCHKEY.replace(5, 5, kOpenPart);
   FOUNDCODE = 0;
+  // A key keeps an accented letter in the case it was typed in, and the stored keys keep it
+  // as the name was written ("MüLLE" for Müller): a key that finds nobody is tried again with
+  // those letters in their other case. The first that finds someone is the key searched on.
+  const std::string typed = SEARCHKEY;
+  for (const std::string& key : AccentedCaseVariants(typed)) {
+    SEARCHKEY = key;
+    if (FirstOnKey()) {
+      TakeMatch();
+      GoOn(KeyBranch(), {});
+      return;
+    }
+  }
+  SEARCHKEY = typed;
+}
 
-  const Branch branch = KeyBranch();
+bool PersonSearch::FirstOnKey() {
   const std::string given = SEARCHKEY.substr(5, 5);
   const std::string surname = SEARCHKEY.substr(0, 5);
-  switch (branch) {
+  switch (KeyBranch()) {
     case Branch::kEveryone:
       db_.PersonFile.key = std::string(10, ' ');
-      if (!Read(op::kGetGreaterOrEqual, kNameKeyPath)) return;
-      break;
+      return Read(op::kGetGreaterOrEqual, kNameKeyPath);
     case Branch::kGivenName: {
       db_.PersonFile.key = given + std::string(35, ' ');
-      if (!Read(op::kGetGreaterOrEqual, kNamePath)) return;
+      if (!Read(op::kGetGreaterOrEqual, kNamePath)) return false;
       // As much of the given part as was typed, at least its first character.
       std::size_t n = TrimRight(SEARCHKEY).size();
       n = n >= 6 ? n - 5 : 1;
-      if (SEARCHKEY.compare(5, n, Upper(db_.PersonRecord.Get(Person::name).substr(0, n))) != 0) {
-        return;
-      }
-      break;
+      return SEARCHKEY.compare(5, n, Upper(db_.PersonRecord.Get(Person::name).substr(0, n))) == 0;
     }
     case Branch::kSurname:
       db_.PersonFile.key = surname + std::string(5, ' ');
-      if (!Read(op::kGetGreaterOrEqual, kNameKeyPath)) return;
-      if (db_.PersonRecord.Get(Person::nameKey).substr(0, 5) != surname) return;
-      break;
+      if (!Read(op::kGetGreaterOrEqual, kNameKeyPath)) return false;
+      return db_.PersonRecord.Get(Person::nameKey).substr(0, 5) == surname;
     default:
       db_.PersonFile.key = SEARCHKEY;
-      if (!Read(op::kGetEqual, kNameKeyPath)) return;
-      break;
+      return Read(op::kGetEqual, kNameKeyPath);
   }
-  TakeMatch();
-  GoOn(branch, {});
 }
 
 void PersonSearch::GoOn(Branch branch, const std::string& compare) {

@@ -1,6 +1,8 @@
 // The person search: finds a person from a typed name field, by exact name, by reference
 // after "/" or "\", or by name key with "?" for an open part, one match per call. Between
-// calls it keeps its place in the person file by record position and key path.
+// calls it keeps its place in the person file by record position and key path. A name or key
+// with accented letters that finds nobody as typed is tried with them in their other case
+// (the stored keys keep the case the name was written in).
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,8 @@ class PersonSearch {
   void ExactName(const std::string& text);
   void Reference(const std::string& text);
   void NameKey(const std::string& text);
+  // The first match of SEARCHKEY along its branch's key, read into the person record.
+  [[nodiscard]] bool FirstOnKey();
   void Continue();
   // From the Get Next of a branch: reads on along the branch's key, tests, saves the place.
   void GoOn(Branch branch, const std::string& compare);

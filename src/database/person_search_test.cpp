@@ -118,6 +118,44 @@ TEST(FindPerson, EachBranchFindsItsMatchesInKeyOrder) {
   }
 }
 
+// An accented letter is stored in the case it was written in; typed in the other case, the
+// search tries that case too, and goes on along the key it found.
+TEST(FindPerson, AnAccentedLetterTypedInTheOtherCaseFindsItsName) {
+  const std::vector<PersonFields> persons = {
+      {.code = 1, .name = "Hans M\x81ller"},    // ü
+      {.code = 2, .name = "\x90mile Dupont"},   // É
+      {.code = 3, .name = "Eva \x99STERGREN"},  // Ö
+      {.code = 4, .name = "Otto M\x81ller"},
+  };
+  const struct {
+    const char* typed;
+    int exact_first;
+    Codes want;
+    const char* key;  // SEARCHKEY after the search
+  } cases[] = {
+      {"? M\x9ALLER", 0, {1, 4}, "M\x81LLE?    "},
+      {"? m\x81ller", 0, {1, 4}, "M\x81LLE?    "},
+      {"\x82mile ?", 0, {2}, "?    \x90MILE"},
+      {"? \x94stergren", 0, {3}, "\x99STER?    "},
+      {"otto m\x9Aller", 0, {4}, "M\x81LLEOTTO "},
+      {"\x82MILE DUPONT", 1, {2}, "          "},  // the exact name, in the other case
+      {"? m\x9Bller", 0, {}, "M\x9BLLE?    "},    // ¢ is no letter: nothing to vary
+  };
+  for (const auto& c : cases) {
+    SearchFile f;
+    RecordWriter writer(*f.m.records, "");
+    ASSERT_EQ(writer.Open(), 0);
+    for (const PersonFields& p : persons)
+      ASSERT_EQ(writer.AddPerson({.code = p.code + 20, .name = p.name}), 0);
+    ASSERT_EQ(writer.Close(), 0);
+    f.search.ExactNameFirst = c.exact_first;
+    Codes want;
+    for (const std::int32_t code : c.want) want.push_back(code + 20);
+    EXPECT_EQ(f.Walk(c.typed), want) << c.typed;
+    EXPECT_EQ(f.search.SEARCHKEY, c.key) << c.typed;
+  }
+}
+
 TEST(FindPerson, KeepsItsKeyAndWorkText) {
   SearchFile f;
   std::string text = "? smith";

@@ -26,20 +26,19 @@ void Put16(std::string& out, int v) {
 }
 
 const FileDef& Def(std::size_t file_index) {
-  static const FileDef kDefs[5] = {
+  static const FileDef kDefs[6] = {
       {992, 4, 9, {{1, 4, 0x100}, {5, 10, 0x123}, {15, 40, 0x123}, {95, 15, 0x12B, 0x20}}, true},
       {242, 1, 8, {{1, 4, 0x100}}, false},
       {47, 2, 8, {{1, 4, 0x100}, {5, 40, 0x122}}, true},
       {241, 2, 8, {{1, 4, 0x100}, {5, 40, 0x123}}, true},
       {265, 2, 8, {{1, 4, 0x100}, {5, 10, 0x103}}, false},
+      // The store of original spellings: kind and code, then the rest of variable length.
+      {9, 1, 9, {{1, 5, 0x100}}, false},
   };
   return kDefs[file_index];
 }
 
-}  // namespace
-
-std::string FileSpecification(std::size_t file_index) {
-  const FileDef& d = Def(file_index);
+std::string Specification(const FileDef& d) {
   std::string out;
   Put16(out, d.record_length);
   Put16(out, kPageSize);
@@ -66,6 +65,16 @@ std::string FileSpecification(std::size_t file_index) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string FileSpecification(std::size_t file_index) {
+  return Specification(Def(file_index));
+}
+
+std::string SpellingFileSpecification() {
+  return Specification(Def(kFileLayouts.size()));
 }
 
 }  // namespace zt::database

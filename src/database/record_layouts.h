@@ -123,4 +123,12 @@ inline constexpr std::array<FileLayout, 5> kFileLayouts{{
 // source, mail): 345, 32, 313, 313 and 48 bytes.
 std::string FileSpecification(std::size_t file_index);
 
+// ZTNAMES.DT5, beside the five and written only by the import: the store of original
+// spellings (original_spelling.h). A folder imported before it existed, or written by another
+// program, has none, and its five files read as they always did.
+inline constexpr std::string_view kSpellingFileName = "ZTNAMES.DT5";
+
+// Its file specification: records of variable length, key 0 (unique) their first five bytes.
+std::string SpellingFileSpecification();
+
 }  // namespace zt::database

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "database/name_key.h"
+#include "database/original_spelling.h"
 #include "database/record_layouts.h"
 
 namespace zt::platform {
@@ -71,11 +72,27 @@ class RecordWriter {
   // place when whole: a crash before Close leaves files the record manager refuses. Files
   // that already exist are opened as usual.
   void SetBulkLoad(bool bulk) { bulk_load_ = bulk; }
+  // Before Open: the store of original spellings (kSpellingFileName) is made beside the five
+  // files, loaded the same way, and filled by AddSpelling. Given an engine of its own (over
+  // the same folder), the store is written on a thread of its own, beside the rest.
+  void SetSpellings(bool keep, platform::RecordEngine* own_engine = nullptr) {
+    spellings_ = keep;
+    spelling_engine_ = own_engine;
+  }
   [[nodiscard]] int AddPerson(const PersonFields& fields);
   [[nodiscard]] int AddMarriage(const MarriageFields& fields);
   [[nodiscard]] int AddLocation(const LocationFields& fields);
   [[nodiscard]] int AddSource(const SourceFields& fields);
   [[nodiscard]] int AddMail(const MailFields& fields);
+  // The original of a name or place whose record holds `stored`; an original longer than
+  // kLongestOriginal is not kept (0 all the same). Status 3 without SetSpellings. In a bulk
+  // load, those added while the person file is open are held in memory and written by
+  // WriteHeldSpellings (or Close), once the person file is closed aside: they then go in
+  // beside its finishing instead of between the persons. With an engine of their own they are
+  // held a few megabytes at a time and handed to the store's own thread (as by
+  // WriteHeldSpellings), which writes them while the rest is written.
+  [[nodiscard]] int AddSpelling(SpellingKind kind, std::int32_t code, std::string_view stored,
+                                std::string_view original);
   // Makes everything added so far durable; the writer also does so every batch_size records.
   [[nodiscard]] int Commit();
   // Once the last person is added: closes the person file aside (with its part of the
@@ -83,14 +100,24 @@ class RecordWriter {
   // finishing (for a bulk load, its index builds and sync) runs on a thread of its own while
   // the other files are written. A person added after it gets status 3; Close waits for it.
   [[nodiscard]] int ClosePersonsAside();
-  // Commits and closes the five files.
+  // Writes the spellings held back (or hands them to the store's thread); the first failure
+  // met so far, else 0.
+  [[nodiscard]] int WriteHeldSpellings();
+  // Commits and closes the five files and the store.
   [[nodiscard]] int Close();
 
   void SetBatchSize(int records) { batch_size_ = records > 0 ? records : 1; }
 
  private:
   struct Files;
-  [[nodiscard]] int Insert(std::size_t file_index, std::span<char> record);
+  struct File;
+  [[nodiscard]] int OpenFile(platform::RecordEngine& engine, File& f, const std::string& name,
+                             const std::string& spec, std::size_t record_length);
+  [[nodiscard]] int Insert(File& f, std::span<char> record);
+  [[nodiscard]] int WaitForSpellings();
+  platform::RecordEngine& SpellingEngine() {
+    return spelling_engine_ ? *spelling_engine_ : engine_;
+  }
 
   platform::RecordEngine& engine_;
   std::string data_path_;
@@ -100,6 +127,8 @@ class RecordWriter {
   int pending_ = 0;
   bool in_batch_ = false;
   bool bulk_load_ = false;
+  bool spellings_ = false;
+  platform::RecordEngine* spelling_engine_ = nullptr;
 };
 
 }  // namespace zt::database

@@ -171,6 +171,102 @@ TEST(RecordWriterBulkLoad, ThePersonFileClosedAsideIsTheSameFile) {
   EXPECT_EQ(Walk(engine, h, 2, 40).size(), 200u);
 }
 
+// The store of original spellings: held back while the person file is open in a bulk load and
+// written once it is closed aside, or written at once otherwise, or written on a thread of its
+// own through an engine of its own; all give the same store. An original past what one call
+// carries is not kept, and without SetSpellings there is no store.
+TEST(RecordWriterSpellings, HeldOrNotTheStoreGivesEveryOriginalBack) {
+  const std::string longest(kLongestOriginal, 'x');
+  const auto build = [&](platform::testing::TempFolderDos& dos, bool bulk, bool own,
+                         bool twice = false) {
+    platform::RecordEngine engine(dos), own_engine(dos);
+    RecordWriter out(engine, "");
+    out.SetBulkLoad(bulk);
+    out.SetSpellings(true, own ? &own_engine : nullptr);
+    out.SetBatchSize(2);
+    ASSERT_EQ(out.Open(), 0);
+    for (int i = 1; i <= 20; ++i) {
+      ASSERT_EQ(out.AddPerson({.code = i, .name = "Walesa " + std::to_string(i)}), 0);
+      ASSERT_EQ(out.AddSpelling(SpellingKind::kName, i, "Walesa " + std::to_string(i),
+                                "Wałęsa " + std::to_string(i)),
+                0);
+    }
+    ASSERT_EQ(out.AddSpelling(SpellingKind::kName, 21, "Long", longest), 0);
+    ASSERT_EQ(out.AddSpelling(SpellingKind::kName, 22, "Longer", longest + "y"), 0);
+    ASSERT_EQ(out.ClosePersonsAside(), 0);
+    ASSERT_EQ(out.WriteHeldSpellings(), 0);
+    ASSERT_EQ(out.AddLocation({1, "Lodz"}), 0);
+    ASSERT_EQ(out.AddSpelling(SpellingKind::kPlace, 1, "Lodz", "Łódź"), 0);
+    // A duplicate is refused when it is written: at once, or by the store's own thread, which
+    // Close reports.
+    if (twice) {
+      EXPECT_EQ(out.AddSpelling(SpellingKind::kPlace, 1, "Lodz", "Łódź"),
+                own ? st::kSuccess : st::kDuplicateKey);
+    }
+    EXPECT_EQ(out.Close(), twice && own ? st::kDuplicateKey : st::kSuccess);
+  };
+  platform::testing::TempFolderDos held_dos, plain_dos, own_dos, twice_dos, own_twice_dos;
+  build(held_dos, true, false);
+  build(plain_dos, false, false);
+  build(own_dos, true, true);
+  build(twice_dos, false, false, true);
+  build(own_twice_dos, true, true, true);
+  for (platform::testing::TempFolderDos* dos : {&held_dos, &plain_dos, &own_dos, &twice_dos}) {
+    platform::RecordEngine engine(*dos);
+    OriginalSpelling store(engine);
+    ASSERT_TRUE(store.Open(std::string(kSpellingFileName)));
+    for (int i = 1; i <= 20; ++i) {
+      EXPECT_EQ(store.PersonName(i, "Walesa " + std::to_string(i) + "   "),
+                "Wałęsa " + std::to_string(i));
+      EXPECT_EQ(store.PlaceName(i, "Walesa " + std::to_string(i)), std::nullopt);
+    }
+    EXPECT_EQ(store.PersonName(21, "Long"), longest);
+    EXPECT_EQ(store.PersonName(22, "Longer"), std::nullopt);
+    EXPECT_EQ(store.PlaceName(1, "Lodz"), "Łódź");
+    EXPECT_EQ(store.PlaceName(1, "LODZ"), std::nullopt);
+    EXPECT_EQ(store.PlaceNameText(1, "LODZ"), "LODZ");
+  }
+  platform::testing::TempFolderDos none_dos;
+  platform::RecordEngine engine(none_dos);
+  RecordWriter out(engine, "");
+  ASSERT_EQ(out.Open(), 0);
+  EXPECT_EQ(out.AddSpelling(SpellingKind::kName, 1, "Walesa", "Wałęsa"), st::kFileNotOpen);
+  EXPECT_EQ(out.Close(), 0);
+  EXPECT_FALSE(std::filesystem::exists(none_dos.Path(std::string(kSpellingFileName))));
+  OriginalSpelling store(engine);
+  EXPECT_FALSE(store.Open(std::string(kSpellingFileName)));
+  EXPECT_EQ(store.PersonNameText(1, "Walesa"), "Walesa");
+}
+
+// Through an engine of its own the store takes the spellings a few megabytes at a time while
+// the persons are still written: more than one handing of them comes out whole, in order.
+TEST(RecordWriterSpellings, AStoreOfItsOwnTakesThemInPiecesAndKeepsEveryOne) {
+  platform::testing::TempFolderDos dos;
+  const std::string long_name(3000, 'n');
+  {
+    platform::RecordEngine engine(dos), own_engine(dos);
+    RecordWriter out(engine, "");
+    out.SetBulkLoad(true);
+    out.SetSpellings(true, &own_engine);
+    ASSERT_EQ(out.Open(), 0);
+    for (int i = 1; i <= 3000; ++i) {  // 9 MB of originals
+      ASSERT_EQ(out.AddPerson({.code = i, .name = "N" + std::to_string(i)}), 0);
+      ASSERT_EQ(out.AddSpelling(SpellingKind::kName, i, "N" + std::to_string(i),
+                                long_name + std::to_string(i)),
+                0);
+    }
+    ASSERT_EQ(out.ClosePersonsAside(), 0);
+    ASSERT_EQ(out.WriteHeldSpellings(), 0);
+    EXPECT_EQ(out.Close(), 0);
+  }
+  platform::RecordEngine engine(dos);
+  OriginalSpelling store(engine);
+  ASSERT_TRUE(store.Open(std::string(kSpellingFileName)));
+  for (int i = 1; i <= 3000; ++i) {
+    ASSERT_EQ(store.PersonName(i, "N" + std::to_string(i)), long_name + std::to_string(i)) << i;
+  }
+}
+
 TEST(RecordWriterBulkLoad, AnUnfinishedLoadIsNotADatabaseFile) {
   platform::testing::TempFolderDos dos;
   const pid_t child = ::fork();

@@ -247,6 +247,45 @@ void Cp437Converter::Emit(std::string& out) {
   }
 }
 
+bool PlainAscii(std::string_view raw) {
+  return std::all_of(raw.begin(), raw.end(), [](char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b < 0x7F;
+  });
+}
+
+std::string TextAsImported(std::string_view utf8) {
+  return Cp437Converter(Charset::kUtf8).Convert(utf8);
+}
+
+std::string Cp437Converter::Utf8(std::string_view raw) {
+  if (PlainAscii(raw)) return std::string(raw);
+  std::string out;
+  out.reserve(raw.size());
+  if (charset_ == Charset::kCp437) {
+    for (char c : raw) {
+      auto b = static_cast<unsigned char>(c);
+      if (b == '\t' || b == '\n' || b == '\r')
+        out += ' ';
+      else if (b >= 0x20 && b != 0x7F)
+        AppendUtf8(out, Cp437ToUnicode(b));
+    }
+    return out;
+  }
+  const std::int64_t replaced = replaced_, invalid = invalid_;
+  Decode(raw);
+  Compose();
+  replaced_ = replaced;
+  invalid_ = invalid;
+  for (char32_t cp : points_) {
+    if (cp == '\t' || cp == '\n' || cp == '\r')
+      out += ' ';
+    else if (!(cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)))
+      AppendUtf8(out, cp);
+  }
+  return out;
+}
+
 std::string Cp437Converter::Convert(std::string_view raw) {
   last_lacked_ = false;
   last_script_ = {};
@@ -262,11 +301,7 @@ std::string Cp437Converter::Convert(std::string_view raw) {
     }
     return out;
   }
-  bool ascii = std::all_of(raw.begin(), raw.end(), [](char c) {
-    auto b = static_cast<unsigned char>(c);
-    return b >= 0x20 && b < 0x7F;
-  });
-  if (ascii) return std::string(raw);  // the common case, kept cheap
+  if (PlainAscii(raw)) return std::string(raw);  // the common case, kept cheap
   Decode(raw);
   Compose();
   bool foreign = false;  // a character of another script that CP437 cannot show

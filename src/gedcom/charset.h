@@ -54,6 +54,10 @@ class Cp437Converter {
   // One text of the file (UTF-16 files arrive here as UTF-8). Line breaks (CONT) and tabs
   // become blanks; other control characters are dropped.
   std::string Convert(std::string_view raw);
+  // The same text as the file wrote it, in UTF-8: decoded in the file's set with the marks
+  // composed, line breaks and tabs as blanks, other control characters dropped. Counts nothing
+  // (Convert counts the text once).
+  std::string Utf8(std::string_view raw);
 
   Charset charset() const { return charset_; }
   std::int64_t replaced() const { return replaced_; }  // characters given a closest letter
@@ -79,6 +83,14 @@ class Cp437Converter {
   std::string_view last_script_;
   std::unique_ptr<Romaniser> romaniser_;  // made for the first text that needs it
 };
+
+// True for a text of printable ASCII only, which every set reads as itself.
+bool PlainAscii(std::string_view raw);
+
+// A text typed in UTF-8 (a name to look for) in CP437 as the import writes it: transliterated
+// and given its closest letters as a UTF-8 file's text would be, so that it matches what was
+// stored. Bytes that are not UTF-8 are read as the import reads them, one CP1252 byte each.
+std::string TextAsImported(std::string_view utf8);
 
 // Whether code page 437 shows the character, as itself or as its closest letters.
 bool Cp437Shows(char32_t cp);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -35,7 +36,18 @@ std::vector<fs::path> ExistingDatabase(const fs::path& dir) {
       found.push_back(dir / name);
     }
   }
+  // The store goes aside with them, or alone: it was made for records that are not coming back.
+  for (const std::string& name :
+       platform::EntriesBlind(dir.string(), database::kSpellingFileName)) {
+    found.push_back(dir / name);
+  }
   return found;
+}
+
+bool HoldsDatabase(const std::vector<fs::path>& files) {
+  return std::any_of(files.begin(), files.end(), [](const fs::path& p) {
+    return !platform::SameNameBlind(p.filename().string(), database::kSpellingFileName);
+  });
 }
 
 database::SwitchResult MoveIntoPlace(const fs::path& built, const fs::path& dir,

@@ -34,8 +34,11 @@ class TempFolder {
 std::filesystem::path MakeTempFolder(const std::filesystem::path& parent,
                                      const std::string& prefix);
 
-// The database files already in the folder (names matched without regard to case).
+// The database files already in the folder (names matched without regard to case), the store
+// of original spellings among them.
 std::vector<std::filesystem::path> ExistingDatabase(const std::filesystem::path& dir);
+// Whether those files are a database: any of the five (a store alone is only left over).
+bool HoldsDatabase(const std::vector<std::filesystem::path>& files);
 
 // Moves the finished files into the data folder through the journaled switch (the caller holds
 // the data folder's lock). The old ones go to a folder of their own first, so that a failure

@@ -70,11 +70,15 @@ TEST_F(ImportFolders, TheNextImportFinishesASwitchLeftHalfWayBeforeItsOwn) {
   fs::create_directories(built.parent_path());
   ASSERT_EQ(Run(kOne).status, ImportStatus::kOk);
   fs::create_directories(built);
-  for (const auto& layout : database::kFileLayouts)
-    fs::copy_file(tp_.dir() / "two" / layout.file_name, built / layout.file_name);
+  // The five files and the store of original spellings, each set with its own.
+  std::vector<std::string> names;
+  for (const auto& layout : database::kFileLayouts) names.emplace_back(layout.file_name);
+  names.emplace_back(database::kSpellingFileName);
+  for (const std::string& name : names) fs::copy_file(tp_.dir() / "two" / name, built / name);
   // The switch to the two-person set killed after three renames: three old files moved aside.
   std::vector<std::string> old;
-  for (const auto& layout : database::kFileLayouts) old.emplace_back(layout.file_name);
+  for (const fs::path& p : ExistingDatabase(Dir())) old.push_back(p.filename().string());
+  ASSERT_EQ(old, names);
   struct Killed {};
   struct KilledAtFourthRename : database::FolderOps {
     int renames = 0;
@@ -99,12 +103,11 @@ TEST_F(ImportFolders, TheNextImportFinishesASwitchLeftHalfWayBeforeItsOwn) {
     files += e.is_regular_file();
     folders += e.is_directory();
   }
-  EXPECT_EQ(files, 5u);
+  EXPECT_EQ(files, 6u);
   EXPECT_EQ(folders, 0u);
-  for (const auto& layout : database::kFileLayouts) {  // the switch was finished, not undone
-    EXPECT_TRUE(tp_.ReadFile(fs::path("DB") / layout.file_name) ==
-                tp_.ReadFile(fs::path("two") / layout.file_name))
-        << layout.file_name;
+  for (const std::string& name : names) {  // the switch was finished, not undone
+    EXPECT_TRUE(tp_.ReadFile(fs::path("DB") / name) == tp_.ReadFile(fs::path("two") / name))
+        << name;
   }
 }
 

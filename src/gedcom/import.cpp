@@ -148,8 +148,12 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
                    const fs::path& built, ImportResult& result) {
   platform::FolderDos dos(built);
   platform::RecordEngine engine(dos);
+  // The store of original spellings has an engine of its own, so that its records go in on a
+  // thread of their own while the writing of the five files goes on.
+  platform::RecordEngine spelling_engine(dos);
   database::RecordWriter out(engine, "", rule);
   out.SetBulkLoad(true);  // the files are built aside and moved into place only when whole
+  out.SetSpellings(true, &spelling_engine);
   if (int s = out.Open(); s != 0) {
     return WriteFailed("the new database files could not be made", s, built.parent_path());
   }
@@ -209,7 +213,7 @@ Outcome SetUpFolder(const ImportRequest& request, const fs::path& dir, std::vect
   }
   (void)database::RemoveLeftImportFolders(dir.string());
   old = ExistingDatabase(dir);
-  if (!old.empty() && !request.replace) {
+  if (HoldsDatabase(old) && !request.replace) {
     return Failure{ImportStatus::kDatabaseExists,
                    dir.string() + " already holds a database; ask for it to be replaced"};
   }
@@ -262,7 +266,7 @@ Outcome Import(const ImportRequest& request, const fs::path& dir, TempFolder& bu
                                       database::LockMode::kExclusive);
   if (!lock.held()) return FolderBusy(dir);
   const std::vector<fs::path> old = ExistingDatabase(dir);
-  if (!old.empty() && !request.replace) {
+  if (HoldsDatabase(old) && !request.replace) {
     return Failure{ImportStatus::kDatabaseExists,
                    dir.string() + " already holds a database; ask for it to be replaced"};
   }
@@ -303,7 +307,7 @@ ImportResult ImportGedcom(const ImportRequest& request) {
   std::vector<fs::path> old;
   std::unique_ptr<TempFolder> built;
   if (Outcome o = SetUpFolder(request, dir, old, built)) {
-    made.keep = !old.empty();
+    made.keep = HoldsDatabase(old);
     return fail(o->status, o->message);
   }
   try {
@@ -359,6 +363,10 @@ void PrintImportReport(const ImportResult& result, std::ostream& out, bool with_
   PrintTextCounts("other texts", c.others, out);
   if (c.characters_replaced > 0) {
     out << c.characters_replaced << " characters CP437 lacks replaced by their closest letters\n";
+  }
+  if (c.names_kept > 0 || c.places_kept > 0) {
+    out << "kept as the file writes them: " << c.names_kept << " names, " << c.places_kept
+        << " places\n";
   }
   if (c.unknown_signs > 0) out << c.unknown_signs << " signs with no letter written as ?\n";
   if (c.invalid_bytes > 0) out << c.invalid_bytes << " bytes not valid in the character set\n";

@@ -1,5 +1,6 @@
 // The GEDCOM import: one call that reads a GEDCOM file and writes the five database files of a
-// data folder, built in a temporary folder beside them and moved into place only when whole.
+// data folder, with the store of original spellings beside them, built in a temporary folder
+// beside them and moved into place only when whole.
 #pragma once
 
 #include <cstddef>
@@ -74,6 +75,10 @@ struct ImportCounts {
   TextCounts names;                      // person names
   TextCounts place_texts;                // locations
   TextCounts others;                     // sources, addresses and the rest
+  // Names and places kept as the file wrote them beside the records (original_spelling.h),
+  // their stored text being another: transliterated, closest letters, shortened or marked.
+  std::int64_t names_kept = 0;
+  std::int64_t places_kept = 0;
   std::int64_t lines = 0;
 };
 

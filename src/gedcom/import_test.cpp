@@ -12,6 +12,8 @@
 
 #include "database/database.h"
 #include "fileutil/word_table.h"
+#include "platform/cp437.h"
+#include "platform/record_manager/status.h"
 #include "platform/testing/test_platform.h"
 #include "platform/text.h"
 
@@ -337,6 +339,123 @@ TEST_F(Import, DoubledAtSignsAreStoredAsOne) {
   }
 }
 
+// Each name and place whose stored CP437 text is not what the file wrote is kept as written
+// beside the records: whole, in UTF-8, in its written order without surname marks; a text
+// CP437 holds as written is not kept. The store gives an original only for the text it was
+// kept for, and a folder without the store reads as before.
+TEST_F(Import, TheSpellingAsWrittenIsKeptBesideTheRecords) {
+  const std::string long_place = "Sankt Johann im Pongau, Salzburg, Österreich-Ungarn";
+  const ImportResult r = Run(
+      "0 HEAD\n1 CHAR UTF-8\n"
+      "0 @I1@ INDI\n1 NAME Lech /Wałęsa/\n1 BIRT\n2 PLAC Łódź\n"
+      "0 @I2@ INDI\n1 NAME Анна /Орлова/\n1 BIRT\n2 PLAC Москва\n"
+      "0 @I3@ INDI\n1 NAME Γιώργος /Παπαδόπουλος/\n1 BIRT\n2 PLAC 北京\n3 ROMN Beijing\n"
+      "0 @I4@ INDI\n1 NAME /山本/ 太郎\n1 BIRT\n2 PLAC " +
+      long_place +
+      "\n"
+      "0 @I5@ INDI\n1 NAME Maria Anna Theresia Josepha Walburga /von Hohenzollern-Sigmaringen/\n"
+      "0 @I6@ INDI\n1 NAME José /Müller/\n1 BIRT\n2 PLAC München\n"
+      "0 @I7@ INDI\n1 NAME John /Smith/\n1 BIRT\n2 PLAC Springfield\n"
+      "0 @I8@ INDI\n1 NAME דוד /כהן/\n1 DEAT\n2 PLAC Łódź\n"
+      "0 @I9@ INDI\n1 NAME\n2 GIVN Пётр\n2 SURN Орлов\n"
+      "0 @I10@ INDI\n1 NAME /王/ 小明\n2 ROMN /Wang/ Xiaoming\n"
+      "0 @I11@ INDI\n1 NAME Александр Владимирович /Мельниковский-Преображенский/\n"
+      "0 @I12@ INDI\n1 NAME Ann /Smith@@home/\n"
+      "0 TRLR\n");
+  ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+  const struct {
+    std::int32_t code;
+    const char* written;  // "" when not kept
+  } names[] = {
+      {1, "Lech Wałęsa"},
+      {2, "Анна Орлова"},
+      {3, "Γιώργος Παπαδόπουλος"},
+      {4, "山本 太郎"},  // stored "[Shan Ben] Tai Lang": marked, written surname first
+      {5, "Maria Anna Theresia Josepha Walburga von Hohenzollern-Sigmaringen"},
+      {6, ""},
+      {7, ""},
+      {8, "דוד כהן"},
+      {9, "Пётр Орлов"},
+      {10, "王 小明"},
+      {11, "Александр Владимирович Мельниковский-Преображенский"},
+      {12, ""},  // "@@" is one at sign, as stored
+  };
+  database::Database& db = Db();
+  ASSERT_TRUE(db.Spelling.IsOpen());
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.code);
+    const std::string stored = Read(n.code).name;
+    const std::optional<std::string> kept = db.Spelling.PersonName(n.code, stored);
+    if (*n.written) {
+      EXPECT_EQ(kept, std::optional<std::string>(n.written)) << QuoteCp437(stored, 100);
+      EXPECT_EQ(db.Spelling.PersonNameText(n.code, stored), n.written);
+      // A record whose name changed since gets no original.
+      EXPECT_EQ(db.Spelling.PersonName(n.code, stored + "x"), std::nullopt);
+    } else {
+      EXPECT_EQ(kept, std::nullopt) << *kept;
+      EXPECT_EQ(db.Spelling.PersonNameText(n.code, stored), Cp437ToUtf8(stored));
+    }
+  }
+  EXPECT_EQ(r.counts.names_kept, 9);
+
+  // The places, by the first place of each person; a place met again is kept once.
+  const auto place = [&](std::int32_t person) {
+    const std::int32_t code =
+        Read(person).places[0] ? Read(person).places[0] : Read(person).places[2];
+    db.LocationFile.key = EncodeCode(code);
+    db.LocationFile.length = static_cast<std::int16_t>(database::Location::kLength);
+    db.Call(platform::record_op::kGetEqual, db.LocationFile, db.LocationRecord.Span(), 0);
+    EXPECT_EQ(db.STAT, 0) << person;
+    const std::string stored = TrimRight(db.LocationRecord.Get(database::Location::placeName));
+    return std::pair{code, db.Spelling.PlaceName(code, stored)};
+  };
+  const struct {
+    std::int32_t person;
+    const char* written;
+  } places[] = {
+      {1, "Łódź"}, {2, "Москва"}, {3, "北京"}, {6, ""}, {7, ""}, {8, "Łódź"},
+  };
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.person);
+    const auto [code, kept] = place(p.person);
+    EXPECT_EQ(kept, *p.written ? std::optional<std::string>(p.written) : std::nullopt);
+  }
+  EXPECT_EQ(place(4).second, long_place);  // cut to 40 in its record
+  EXPECT_EQ(place(1).first, place(8).first);
+  EXPECT_EQ(r.counts.places_kept, 4);
+  std::ostringstream printed;
+  PrintImportReport(r, printed);
+  EXPECT_NE(printed.str().find("kept as the file writes them: 9 names, 4 places\n"),
+            std::string::npos)
+      << printed.str();
+
+  // Without the store (a folder imported before it, or written by another program) the
+  // records read as they always did, and every text is the record's own.
+  const std::string stored = Read(1).name;
+  db_->CloseDatabase();
+  db_.reset();
+  ASSERT_TRUE(fs::remove(Dir() / database::kSpellingFileName));
+  database::Database& bare = Db();
+  EXPECT_FALSE(bare.Spelling.IsOpen());
+  EXPECT_EQ(Read(1).name, stored);
+  EXPECT_EQ(bare.Spelling.PersonName(1, stored), std::nullopt);
+  EXPECT_EQ(bare.Spelling.PersonNameText(1, stored), "Lech Walesa");
+}
+
+// The original is read in the file's own character set: ANSEL writes its marks before their
+// letter, and the original has them composed as UTF-8 writes them.
+TEST_F(Import, AnAnselNameIsKeptInUtf8) {
+  const ImportResult r =
+      Run("0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME Lech /Wa\xB1\xF1"
+          "esa/\n0 @I2@ INDI\n1 NAME Jos\xE2"
+          "e /M\xE8"
+          "uller/\n0 TRLR\n");
+  ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+  EXPECT_EQ(Db().Spelling.PersonName(1, Read(1).name), "Lech Wałęsa");
+  EXPECT_EQ(Db().Spelling.PersonName(2, Read(2).name), std::nullopt);  // CP437 has é and ü
+  EXPECT_EQ(r.counts.names_kept, 1);
+}
+
 TEST_F(Import, FamiliesPlacesReferencesAndSecondDates) {
   ImportResult r =
       Run("0 HEAD\n1 CHAR UTF-8\n"
@@ -512,7 +631,7 @@ TEST_F(Import, CancelledImportChangesNothing) {
   std::size_t entries = 0;
   for (const auto& e : fs::directory_iterator(Dir()))
     entries += e.is_regular_file() || e.is_directory();
-  EXPECT_EQ(entries, 5u);
+  EXPECT_EQ(entries, 6u);  // the five files and the store of original spellings
 }
 
 // The project's demo family: clean, and person 1 has a deep ancestor chart in which one
@@ -646,7 +765,7 @@ TEST(ImportThreads, SeveralThreadsWriteWhatOneWrites) {
         s << in.rdbuf();
         files[e.path().filename().string()] = s.str();
       }
-      ASSERT_EQ(files.size(), 5u);
+      ASSERT_EQ(files.size(), 6u);  // the five and the store, byte for byte
     }
     EXPECT_NE(runs[1].first.find("repaired"), std::string::npos);
     // What reading a record reports comes before what indexing it does, as in the order the

@@ -80,6 +80,10 @@ NameParts NameFromPieces(std::string_view given, std::string_view surname,
   return p;
 }
 
+std::string WrittenName(const NameParts& parts) {
+  return Build(parts.before, JoinWords(parts.surname), parts.after);
+}
+
 std::string CutAtWord(std::string_view text, std::size_t width) {
   std::string t = TrimRight(text);
   if (t.size() <= width) return t;

@@ -12,7 +12,8 @@ namespace zt::gedcom {
 
 inline constexpr std::size_t kNameWidth = 40;
 
-// A NAME value split at its slashes ("John /Smith/ Jr."); texts are CP437.
+// A NAME value split at its slashes ("John /Smith/ Jr."); texts are CP437 (or UTF-8, for the
+// name as written).
 struct NameParts {
   std::vector<std::string> before;   // words before the surname (given names, a title)
   std::vector<std::string> surname;  // words of the surname, particles included
@@ -23,6 +24,10 @@ struct NameParts {
 NameParts SplitName(std::string_view value);
 // The parts from the pieces GIVN, SURN, NSFX, for a NAME line without a value.
 NameParts NameFromPieces(std::string_view given, std::string_view surname, std::string_view suffix);
+
+// The name in its written order, whole and without marks: what ChooseName starts from. Works
+// on UTF-8 as well (the slashes and blanks are ASCII).
+std::string WrittenName(const NameParts& parts);
 
 // Cuts a text to `width` at a blank where one lies in it, else in the middle of a word.
 std::string CutAtWord(std::string_view text, std::size_t width);

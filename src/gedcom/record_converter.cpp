@@ -16,6 +16,7 @@
 #include "gedcom/names.h"
 #include "gedcom/progress.h"
 #include "gedcom/transliterate.h"
+#include "platform/cp437.h"
 #include "platform/text.h"
 
 namespace zt::gedcom {
@@ -38,6 +39,12 @@ struct PlaceStep {
   std::string name, key;
   std::string_view form;  // a tag's literal, or empty
   std::string script;
+  std::string original;  // as the file wrote it (UTF-8), when it differs from name; else empty
+};
+// The name of the person written just before, as the file wrote it (UTF-8), where it differs
+// from the stored name.
+struct NameStep {
+  std::string original;
 };
 struct MailStep {
   database::MailFields fields;  // without its code
@@ -54,7 +61,7 @@ struct CharacterStep {
 };
 // Each count is kept as it is written, so that a failed import reports what it wrote.
 using Step = std::variant<ReportStep, PlaceStep, TextStep, CharacterStep, database::PersonFields,
-                          database::MarriageFields, database::SourceFields, MailStep>;
+                          NameStep, database::MarriageFields, database::SourceFields, MailStep>;
 
 // The input of a converter: a record and the code it gets (persons, families and sources are
 // numbered in the order of the file).
@@ -117,6 +124,15 @@ class Converter {
     return t;
   }
   std::string Convert(std::string_view raw) { return Trim(conv_.Convert(Unescape(raw))); }
+  // The text as the file wrote it, in UTF-8.
+  std::string Original(std::string_view raw) { return Trim(conv_.Utf8(Unescape(raw))); }
+  // The original of a text whose stored form is `stored` (CP437), when the two differ; else
+  // empty. A text of printable ASCII reads as itself, so it differs only when it was `cut`.
+  std::string Kept(std::string_view raw, const std::string& stored, bool cut) {
+    if (!cut && PlainAscii(raw)) return {};
+    std::string original = Original(raw);
+    return original == Cp437ToUtf8(stored) ? std::string() : original;
+  }
 
   // The converter's counts since the last step that took them, before a record is written.
   void Characters() {
@@ -213,9 +229,11 @@ class Converter {
       Repaired(r.nodes[static_cast<std::size_t>(p)].line, "place name cut to 40 characters");
     }
     std::string key = Upper(name);
+    std::string original =
+        Kept(r.nodes[static_cast<std::size_t>(p)].value, name, name.size() < text.size());
     Characters();
-    steps_->push_back(
-        PlaceStep{std::move(name), std::move(key), readable.form, std::string(readable.script)});
+    steps_->push_back(PlaceStep{std::move(name), std::move(key), readable.form,
+                                std::string(readable.script), std::move(original)});
     return ++places_;
   }
 
@@ -228,7 +246,8 @@ class Converter {
     }
     Readable value = ReadableText(r, n);
     NameParts parts;
-    if (!value.text.empty()) {
+    const bool pieces = value.text.empty();
+    if (!pieces) {
       parts = SplitName(value.text);
     } else {
       // A NAME line without its text: the name is its pieces, counted as the name.
@@ -251,11 +270,33 @@ class Converter {
     f.name = chosen.name;
     f.nameKey = chosen.key;
     if (f.name.empty()) Repaired(line, "empty name left blank");
+    OriginalName(r, n, pieces, chosen);
+  }
+
+  // The name as the NAME line (or its pieces) wrote it, in its written order, whole and
+  // without marks, kept for the step after the person's when it differs from the stored name.
+  // A name of printable ASCII that was neither shortened nor marked is the stored one.
+  void OriginalName(const Record& r, int n, bool pieces, const ChosenName& chosen) {
+    const bool changed = chosen.shortened || chosen.marked;
+    std::string written;
+    if (!pieces) {
+      const std::string_view raw = r.nodes[static_cast<std::size_t>(n)].value;
+      if (!changed && PlainAscii(raw)) return;
+      written = WrittenName(SplitName(Original(raw)));
+    } else {
+      const std::string_view given = r.ChildValue(n, "GIVN"), surname = r.ChildValue(n, "SURN"),
+                             suffix = r.ChildValue(n, "NSFX");
+      if (!changed && PlainAscii(given) && PlainAscii(surname) && PlainAscii(suffix)) return;
+      written = WrittenName(NameFromPieces(Original(given), Original(surname), Original(suffix)));
+    }
+    if (!written.empty() && written != Cp437ToUtf8(chosen.name))
+      name_original_ = std::move(written);
   }
 
   void Person(const Record& r, std::int32_t code) {
     database::PersonFields f;
     f.code = code;
+    name_original_.clear();
     PersonName(r, f);
     if (f.nameKey.empty()) f.nameKey = Key(f.name);
     std::string refn = Text(r.ChildValue(0, "REFN"));
@@ -298,6 +339,7 @@ class Converter {
     const std::string name = f.name, key = f.nameKey;
     Characters();
     steps_->push_back(std::move(f));
+    if (!name_original_.empty()) steps_->push_back(NameStep{std::move(name_original_)});
     int addr = r.Child(0, "ADDR");
     int at = 0;
     if (addr < 0 && residence >= 0) {
@@ -392,6 +434,7 @@ class Converter {
   CharacterStep told_{0, 0, 0};         // the converter's counts the steps took so far
   std::vector<Step>* steps_ = nullptr;  // of the record being converted
   std::int32_t places_ = 0;             // of the record being converted
+  std::string name_original_;           // of the person being converted, when kept
 };
 
 // Writes the steps of the converted records, in the order of the file: numbers the places,
@@ -431,6 +474,11 @@ class Store {
     codes_.push_back(code);
     CountReadable(result_.counts.place_texts, s.form, s.script);
     Check(out_.AddLocation({code, s.name}), "location");
+    if (!s.original.empty()) {
+      Check(out_.AddSpelling(database::SpellingKind::kPlace, code, s.name, s.original),
+            "original spelling");
+      ++result_.counts.places_kept;
+    }
   }
   void Apply(TextStep& s) {
     CountReadable(s.name ? result_.counts.names : result_.counts.others, s.form, s.script);
@@ -445,8 +493,18 @@ class Store {
     if (result_.counts.people == people_) throw InputChanged{};  // more than the first pass saw
     ++result_.counts.people;
     Check(out_.AddPerson(f), "person");
+    person_ = f.code;
+    person_name_ = f.name;
     // The person file's index builds and sync go on beside the writing of the rest.
-    if (result_.counts.people == people_) Check(out_.ClosePersonsAside(), "person");
+    if (result_.counts.people == people_) {
+      Check(out_.ClosePersonsAside(), "person");
+      Check(out_.WriteHeldSpellings(), "original spelling");
+    }
+  }
+  void Apply(NameStep& s) {
+    Check(out_.AddSpelling(database::SpellingKind::kName, person_, person_name_, s.original),
+          "original spelling");
+    ++result_.counts.names_kept;
   }
   void Apply(database::MarriageFields& f) {
     for (std::int32_t& p : f.placeCodes) p = Code(p);
@@ -467,6 +525,8 @@ class Store {
   const std::int64_t people_;
   std::unordered_map<std::string, std::int32_t> places_;
   std::vector<std::int32_t> codes_;  // of the record being written, by its place numbers
+  std::int32_t person_ = 0;          // the person written last, whose name a NameStep keeps
+  std::string person_name_;
 };
 
 // A record and what converting it asks of the writing side.

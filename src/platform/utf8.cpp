@@ -36,6 +36,15 @@ Utf8Step DecodeUtf8(std::string_view bytes) {
   return {Utf8Step::Kind::kChar, cp, len};
 }
 
+bool IsUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const Utf8Step step = DecodeUtf8(bytes);
+    if (step.kind != Utf8Step::Kind::kChar) return false;
+    bytes.remove_prefix(step.length);
+  }
+  return true;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

@@ -26,6 +26,9 @@ struct Utf8Step {
 // pasted Windows text) take only the first byte and decode again after it.
 Utf8Step DecodeUtf8(std::string_view bytes);
 
+// True when the bytes are UTF-8 from start to end.
+bool IsUtf8(std::string_view bytes);
+
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t cp);
 

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <charconv>
 
+#include "gedcom/charset.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
+#include "platform/utf8.h"
 
 namespace zt::render {
 namespace {
@@ -161,7 +163,8 @@ std::string ChartUsage() {
       "Usage: zt-chart [options] PERSON -o OUT\n"
       "Draws the timeline chart of PERSON's ancestors from a working folder, as zt-timeline\n"
       "does, into OUT. PERSON is a code (12), a reference (/ROOT) or a name with ? parts\n"
-      "(\"? mueller\"), as at the chart's person prompt.\n\nOptions:\n";
+      "(\"? mueller\"), as at the chart's person prompt, in any letter case, with or without\n"
+      "accents, in any script.\n\nOptions:\n";
   for (const OptionSpec& spec : kTable) {
     std::string left = "  " + std::string(spec.name);
     if (!spec.alias.empty()) left += ", " + std::string(spec.alias);
@@ -184,9 +187,10 @@ std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& ou
     const bool option = arg.size() > 1 && arg[0] == '-';
     if (!option) {
       if (have_person) return "one PERSON only (a name with blanks goes in quotes)";
-      const std::optional<std::string> person = Utf8ToCp437(arg);
-      if (!person) return "PERSON is not UTF-8, or has a character the database cannot hold";
-      out.session.person = *person;
+      if (!IsUtf8(arg)) return "PERSON is not UTF-8";
+      // A letter the database's code page lacks is written as the import writes it, so that
+      // the name finds what the import stored ("wałęsa" as "walesa", "Орлов" as "Orlov").
+      out.session.person = Utf8ToCp437(arg).value_or(gedcom::TextAsImported(arg));
       have_person = true;
       continue;
     }

@@ -36,14 +36,24 @@ TEST(ChartOptions, FlagsAreTheDialogueAnswersGivenInAdvance) {
   EXPECT_EQ(d.session.person, "/ROOT");
 }
 
-TEST(ChartOptions, ANameIsTakenToTheDatabaseCodePage) {
-  ChartArgs a;
-  ASSERT_EQ(Parse({"? müller", "-o", "-"}, a), "");
-  EXPECT_EQ(a.session.person, "? m\x81ller");
+// CP437's own letters stay; any other is written as the import writes it, transliterated or
+// given its closest letters. Only bytes that are not UTF-8 are refused.
+TEST(ChartOptions, ANameIsTakenToTheDatabaseCodePageAsTheImportTakesIt) {
+  const struct {
+    const char* given;
+    const char* person;
+  } cases[] = {
+      {"? müller", "? m\x81ller"}, {"? MÜLLER", "? M\x9ALLER"}, {"? wałęsa", "? walesa"},
+      {"? Орлов", "? Orlov"},      {"Γιώργος ?", "Giorgos ?"},  {"? 山本", "? Shan Ben"},
+      {"/I0001", "/I0001"},
+  };
+  for (const auto& c : cases) {
+    ChartArgs a;
+    ASSERT_EQ(Parse({c.given, "-o", "-"}, a), "") << c.given;
+    EXPECT_EQ(a.session.person, c.person) << c.given;
+  }
   ChartArgs b;
-  EXPECT_NE(Parse({"\xff\xfe", "-o", "-"}, b), "");
-  ChartArgs c;
-  EXPECT_NE(Parse({"日本", "-o", "-"}, c), "");
+  EXPECT_EQ(Parse({"\xff\xfe", "-o", "-"}, b), "PERSON is not UTF-8");
 }
 
 TEST(ChartOptions, RefusalsSayWhatIsWrong) {

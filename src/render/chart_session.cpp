@@ -13,8 +13,8 @@
 #include "chart/work_file.h"
 #include "database/database.h"
 #include "database/file_switch.h"
+#include "database/forgiving_search.h"
 #include "database/name_key.h"
-#include "database/person_search.h"
 #include "fileutil/file_utilities.h"
 #include "platform/cp437.h"
 #include "platform/posix_dos.h"
@@ -25,6 +25,7 @@
 #include "platform/system_clock.h"
 #include "platform/text.h"
 #include "render/chart_checks.h"
+#include "render/person_answer.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/options.h"
 #include "toolkit/word_loader.h"
@@ -92,29 +93,16 @@ std::string DatesOf(const database::Person& person) {
   return text;
 }
 
-// Every person the answer finds by name or reference, in the order the chooser shows them.
-std::vector<std::int32_t> FindByName(BatchMachine& m, database::Database& db,
-                                     const Options& options, const WordTable& words,
-                                     const std::string& answer) {
-  database::PersonSearch search(
+// Every person the answer finds by name or reference, in the order the chooser shows them,
+// then those it finds with letter case and accents forgiven.
+database::FoundPeople FindByName(BatchMachine& m, database::Database& db, const Options& options,
+                                 const WordTable& words, const std::string& answer) {
+  database::ForgivingSearch search(
       m.platform, db,
       database::NameKeyRule::FromWords(words, options.SurnameOpen, options.SurnameClose));
   search.ExactNameFirst = options.ExactNameFirst;
   search.ReferenceRightAligned = options.ReferenceRightAligned;
-  std::vector<std::int32_t> found;
-  std::set<std::int32_t> seen;
-  std::string text = answer;
-  search.SEARCHMODE = 1;
-  search.FindPerson(text, edit_result::kEnter);
-  while (search.FOUND != 0) {
-    // A search that comes round to a person again has shown everyone.
-    if (!seen.insert(search.FOUNDCODE).second) break;
-    found.push_back(search.FOUNDCODE);
-    if (search.FOUND != 2) break;
-    search.SEARCHMODE = 2;
-    search.FindPerson(text, edit_result::kEnter);
-  }
-  return found;
+  return search.Find(answer);
 }
 
 std::int32_t ChoosePerson(BatchMachine& m, database::Database& db, const Options& options,
@@ -125,9 +113,12 @@ std::int32_t ChoosePerson(BatchMachine& m, database::Database& db, const Options
   if (answer.size() > 40)
     Fail("the person answer is longer than the 40 characters of its field", 2);
   std::int32_t code = chart::PersonCodeAnswer(answer, highest);
-  if (code == 0 && chart::IsNameAnswer(answer, highest)) {
-    const std::vector<std::int32_t> found = FindByName(m, db, options, words, answer);
-    if (found.empty()) Fail("nobody found for \"" + Cp437ToUtf8(answer) + "\"");
+  // An answer with a letter in it is a name or a reference however short ("I2", "Li").
+  const bool lettered = answer.find_first_not_of("0123456789 +-.") != std::string::npos;
+  if (code == 0 && (chart::IsNameAnswer(answer, highest) || lettered)) {
+    const database::FoundPeople people = FindByName(m, db, options, words, answer);
+    const std::vector<std::int32_t>& found = people.codes;
+    if (found.empty()) Fail(NobodyFound(people));
     if (found.size() > 1 && !request.first) {
       std::string list = "several people match \"" + Cp437ToUtf8(answer) +
                          "\" (give a code, or --first for the first):";

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The files the programs keep in the working folder and the data folder besides the working
-// files and the five database files.
+// files, the five database files and the store of original spellings.
 constexpr std::string_view kFolderNames[] = {
     "ZTAUDIT.TXT", kImportReportFile, chart::kWorkFileName, "LPT1.PRN", "LPT2.PRN", kAltKeysFile,
 };
@@ -40,7 +40,7 @@ bool IsFolderName(std::string_view name) {
   for (const database::FileLayout& layout : database::kFileLayouts) {
     if (platform::SameNameBlind(name, layout.file_name)) return true;
   }
-  return false;
+  return platform::SameNameBlind(name, database::kSpellingFileName);
 }
 
 bool SameFolder(const struct stat& a, const std::string& folder) {
