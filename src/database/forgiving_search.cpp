@@ -18,9 +18,6 @@ namespace op = platform::record_op;
 
 namespace {
 
-constexpr int kNameKeyPath = 1;
-constexpr int kNamePath = 2;
-constexpr int kReferencePath = 3;
 constexpr std::size_t kNameKeyLength = 10;
 constexpr std::size_t kNameLength = 40;
 constexpr std::size_t kReferenceLength = 15;

@@ -16,9 +16,6 @@ namespace op = platform::record_op;
 
 namespace {
 
-constexpr int kNameKeyPath = 1;
-constexpr int kNamePath = 2;
-constexpr int kReferencePath = 3;
 constexpr std::string_view kOpenPart = "?    ";
 
 }  // namespace

@@ -16,6 +16,11 @@ struct Platform;
 
 namespace zt::database {
 
+// The key numbers of the person file the searches walk: name key, name, reference.
+inline constexpr int kNameKeyPath = 1;
+inline constexpr int kNamePath = 2;
+inline constexpr int kReferencePath = 3;
+
 class Database;
 
 class PersonSearch {
