@@ -1,7 +1,8 @@
 // Fuzz target for the whole import: any bytes as a GEDCOM file, imported into a fresh folder,
 // then the five files read back through the record manager as the chart program reads them.
 // An import either refuses the file with a reason or gives a database whose every person reads
-// back, whose links name records that exist, and whose texts are printable CP437. Built with
+// back, whose links name records that exist, whose texts are printable CP437, and in which no
+// person is their own ancestor, so that every walk up the parents ends. Built with
 // -DZT_FUZZ_REPLAY it replays seeds and given files.
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,42 @@ bool CodeIn(std::int32_t code, std::int64_t count) {
   return code >= 0 && code <= count;
 }
 
+// True when following parents from some person comes back to them: a depth-first search over
+// person -> parents' marriage -> husband and wife, with the persons on the current path marked.
+bool SomeoneIsTheirOwnAncestor(const std::vector<std::int32_t>& parents_of,
+                               const std::vector<std::pair<std::int32_t, std::int32_t>>& spouses) {
+  enum : unsigned char { kNew, kOnPath, kDone };
+  std::vector<unsigned char> state(parents_of.size(), kNew);
+  auto parents = [&](std::int32_t person) {
+    const std::int32_t m = parents_of[static_cast<std::size_t>(person)];
+    return m > 0 ? spouses[static_cast<std::size_t>(m)] : std::pair<std::int32_t, std::int32_t>{};
+  };
+  for (std::size_t start = 1; start < parents_of.size(); ++start) {
+    if (state[start] != kNew) continue;
+    // Each frame: a person and how many of their two parents were looked at.
+    std::vector<std::pair<std::int32_t, int>> path = {{static_cast<std::int32_t>(start), 0}};
+    state[start] = kOnPath;
+    while (!path.empty()) {
+      auto& [person, looked] = path.back();
+      if (looked == 2) {
+        state[static_cast<std::size_t>(person)] = kDone;
+        path.pop_back();
+        continue;
+      }
+      const auto [husband, wife] = parents(person);
+      const std::int32_t parent = looked++ == 0 ? husband : wife;
+      if (parent <= 0) continue;
+      unsigned char& s = state[static_cast<std::size_t>(parent)];
+      if (s == kOnPath) return true;
+      if (s == kNew) {
+        s = kOnPath;
+        path.push_back({parent, 0});
+      }
+    }
+  }
+  return false;
+}
+
 // Reads every person and marriage of the imported folder back and checks them.
 void ReadBack(platform::TestPlatform& machine, const gedcom::ImportCounts& counts) {
   WordTable words{std::vector<std::string>(70, "")};
@@ -55,6 +92,9 @@ void ReadBack(platform::TestPlatform& machine, const gedcom::ImportCounts& count
   }
   db.ReadLastPerson();
   Check(db.XCODE == counts.people, "the last person is not the count");
+  std::vector<std::int32_t> parents_of(static_cast<std::size_t>(counts.people) + 1, 0);
+  std::vector<std::pair<std::int32_t, std::int32_t>> spouses(
+      static_cast<std::size_t>(counts.families) + 1);
   for (std::int32_t code = 1; code <= counts.people; ++code) {
     db.XCODE = code;
     db.ReadPerson();
@@ -66,6 +106,7 @@ void ReadBack(platform::TestPlatform& machine, const gedcom::ImportCounts& count
           "a control byte in a person's text");
     Check(CodeIn(p.Code(Person::parentsMarriage), counts.families),
           "parents' marriage beyond the families");
+    parents_of[static_cast<std::size_t>(code)] = p.Code(Person::parentsMarriage);
     for (std::size_t i = 0; i < Person::placeCodes.count; ++i) {
       Check(CodeIn(p.Code(Person::placeCodes, i), counts.places), "a place beyond the places");
     }
@@ -78,8 +119,11 @@ void ReadBack(platform::TestPlatform& machine, const gedcom::ImportCounts& count
     Check(CodeIn(m.Code(Marriage::husbandCode), counts.people) &&
               CodeIn(m.Code(Marriage::wifeCode), counts.people),
           "a spouse beyond the people");
+    spouses[static_cast<std::size_t>(code)] = {m.Code(Marriage::husbandCode),
+                                               m.Code(Marriage::wifeCode)};
   }
   db.CloseDatabase();
+  Check(!SomeoneIsTheirOwnAncestor(parents_of, spouses), "a person is their own ancestor");
 }
 
 void Run(std::string_view bytes) {
@@ -123,6 +167,11 @@ int main(int argc, char** argv) {
       // Its own ancestor, a pointer to nothing, a family that names a family.
       "0 HEAD\n0 @I1@ INDI\n1 FAMC @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I1@\n1 WIFE @X9@\n"
       "0 @F2@ FAM\n1 HUSB @F1@\n0 TRLR\n",
+      // A loop over three generations and two families, and a child who is their own parent.
+      "0 @I1@ INDI\n1 FAMC @F1@\n0 @I2@ INDI\n1 FAMC @F2@\n0 @I3@ INDI\n1 FAMC @F3@\n"
+      "0 @F1@ FAM\n1 HUSB @I2@\n1 CHIL @I1@\n0 @F2@ FAM\n1 WIFE @I3@\n1 CHIL @I2@\n"
+      "0 @F3@ FAM\n1 HUSB @I1@\n1 WIFE @I4@\n1 CHIL @I3@\n0 @I4@ INDI\n1 FAMC @F4@\n"
+      "0 @F4@ FAM\n1 HUSB @I4@\n1 CHIL @I4@\n0 TRLR\n",
       "0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME Jos\xE2"
       "e /M\xE8uller/\n1 DEAT\n2 DATE BET 1900 AND 1910\n0 @S1@ SOUR\n1 TITL Parish book\n"
       "0 TRLR\n",

@@ -10,7 +10,8 @@ seconds="${2:-40}"
 runs="$build/fuzz-runs"
 # The import target builds a database folder per input: in memory its syncs cost nothing.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-targets=(key_decoder_fuzz gedcom_reader_fuzz escp_interpreter_fuzz text_files_fuzz import_fuzz)
+targets=(key_decoder_fuzz gedcom_reader_fuzz escp_interpreter_fuzz text_files_fuzz import_fuzz
+  dos_path_fuzz options_file_fuzz alt_keys_fuzz letter_file_fuzz)
 for t in "${targets[@]}"; do
   [ -x "$build/fuzz/$t" ] || { echo "fuzz: $build/fuzz/$t is not built (configure with -DZT_FUZZ=ON)" >&2; exit 1; }
 done
