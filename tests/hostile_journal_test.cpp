@@ -512,9 +512,9 @@ INSTANTIATE_TEST_SUITE_P(
     Journals, HostileJournalTest,
     ::testing::Combine(::testing::Range<std::size_t>(0, HostileJournals().size()),
                        ::testing::Values(Layout::kDataInWork, Layout::kDataIsHome)),
-    [](const ::testing::TestParamInfo<HostileJournalTest::ParamType>& info) {
-      return std::string(HostileJournals()[std::get<0>(info.param)].id) + "_" +
-             LayoutName(std::get<1>(info.param));
+    [](const ::testing::TestParamInfo<HostileJournalTest::ParamType>& param_info) {
+      return std::string(HostileJournals()[std::get<0>(param_info.param)].id) + "_" +
+             LayoutName(std::get<1>(param_info.param));
     });
 
 // ---------------------------------------------------------------------------------------------
@@ -661,9 +661,9 @@ INSTANTIATE_TEST_SUITE_P(KilledSwitches, LeftSwitchTest,
                          ::testing::Combine(::testing::Values(0, 2, 5, 7),
                                             ::testing::Values(Layout::kDataInWork,
                                                               Layout::kDataIsHome)),
-                         [](const ::testing::TestParamInfo<LeftSwitchTest::ParamType>& info) {
-                           return "AfterRenames" + std::to_string(std::get<0>(info.param)) + "_" +
-                                  LayoutName(std::get<1>(info.param));
+                         [](const ::testing::TestParamInfo<LeftSwitchTest::ParamType>& param_info) {
+                           return "AfterRenames" + std::to_string(std::get<0>(param_info.param)) +
+                                  "_" + LayoutName(std::get<1>(param_info.param));
                          });
 
 }  // namespace

@@ -273,8 +273,8 @@ TEST_P(ReadOnlyFolder, ZtChartChartsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Readers, ReadOnlyFolder,
                          ::testing::Values(Reader::kAnotherUser, Reader::kReadOnlyMount),
-                         [](const ::testing::TestParamInfo<Reader>& info) {
-                           return std::string(ReaderName(info.param));
+                         [](const ::testing::TestParamInfo<Reader>& param_info) {
+                           return std::string(ReaderName(param_info.param));
                          });
 
 }  // namespace

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Characters above 127 are typed like any other; unknown keys are ignored.
         Case{"HighCharacters", "  ", "{#130}{#148}{Enter}", "\x82\x94", 0, 12},
         Case{"UnknownKeysIgnored", "a", "{F2}{#2}{Alt+Q}{Enter}", "a", 0, 10}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
 
 TEST(FieldEditor, ShowsFieldWhileEditingAndInRestingColoursAfter) {
   Fixture f;
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"UpFiveRowsMidFieldLeaves", "{Right}", {{100, 76, 0}, {100, 60, 0}}, 1, 2},
         MouseCase{"LeftButtonGoesForward", "{Right}", {{100, 100, 1}}, 2, 2},
         MouseCase{"RightButtonGoesBack", "{Right}", {{100, 100, 2}}, 1, 2}),
-    [](const testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MouseCase>& c) { return std::string(c.param.name); });
 
 TEST(FieldEditor, WaitsForAHeldButtonToBeLetGo) {
   Fixture f(true);

@@ -40,8 +40,8 @@ int GlyphOf(unsigned char c) {
   }
 }
 
-LetterFile::LetterFile(platform::Platform& platform, std::string DataPath)
-    : platform_(platform), DataPath(std::move(DataPath)) {}
+LetterFile::LetterFile(platform::Platform& platform, std::string data_path)
+    : platform_(platform), DataPath(std::move(data_path)) {}
 
 bool LetterFile::Load() {
   platform::Screen& screen = platform_.screen;

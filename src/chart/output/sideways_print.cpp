@@ -66,8 +66,8 @@ bool ExactlyTwo(std::string_view s) {
 }  // namespace
 
 struct SidewaysPrint::Job {
-  Job(const ChartOutputContext& context, platform::Platform& platform, std::string DataPath)
-      : context(context), letters(platform, std::move(DataPath)) {}
+  Job(const ChartOutputContext& chart, platform::Platform& platform, std::string data_path)
+      : context(chart), letters(platform, std::move(data_path)) {}
 
   const ChartOutputContext& context;
   LetterFile letters;
@@ -106,8 +106,8 @@ struct SidewaysPrint::Job {
 };
 
 SidewaysPrint::SidewaysPrint(platform::Platform& platform, const Options& options,
-                             FieldEditor& editor, std::string DataPath)
-    : platform_(platform), options_(options), editor_(editor), DataPath(std::move(DataPath)) {}
+                             FieldEditor& editor, std::string data_path)
+    : platform_(platform), options_(options), editor_(editor), DataPath(std::move(data_path)) {}
 
 void SidewaysPrint::Print(const ChartOutputContext& context, int rowsPerPass) {
   platform::Screen& screen = platform_.screen;
