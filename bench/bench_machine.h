@@ -43,9 +43,9 @@ struct BenchMachine {
   }
   // Deletes the five database files of the folder, so that a half-built one is built again.
   static void RemoveDatabase(const std::filesystem::path& dir) {
-    for (const char* f :
-         {"ZTPERSON.DT5", "ZTMARR.DT5", "ZTLOCATE.DT5", "ZTSOURCE.DT5", "ZTMAIL.DT5"})
-      std::filesystem::remove(dir / f);
+    for (const database::FileLayout& f : database::kFileLayouts) {
+      std::filesystem::remove(dir / f.file_name);
+    }
   }
 
   // True when the folder holds a person file whose highest code is count: built and whole.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "deep_pedigree.h"
+#include "fileutil/working_files.h"
 #include "render/cairo_chart.h"
 #include "render/chart_session.h"
 #include "render/picture.h"
@@ -75,8 +76,8 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "building a database of %d persons...\n", bench::kPersons);
   bench::ChartDatabase data;
   platform::TestPlatform& machine = data.Machine();
-  machine.WriteFile("LANGUAGE.ZTG", setup::LanguageFileBytes());
-  machine.WriteFile("ZTOPTION.DT5", setup::DefaultOptionsImage());
+  machine.WriteFile(std::string(kLanguageFile), setup::LanguageFileBytes());
+  machine.WriteFile(std::string(kOptionsFile), setup::DefaultOptionsImage());
   const std::string dir = machine.dir().string();
   for (const auto& [name, format] :
        {std::pair<const char*, std::string (*)(const render::DrawnChart&)>{"svg", Svg},

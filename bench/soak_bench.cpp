@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "database/record_writer.h"
+#include "fileutil/working_files.h"
 #include "platform/testing/test_platform.h"
 #include "shell/program.h"
 #include "support/fixtures.h"
@@ -40,8 +41,9 @@ void Check(int status) {
 // A pedigree as a binary heap: person i's parents are 2i and 2i+1, so the low codes have
 // sixteen generations above them, the walk's bound cutting the widest.
 void BuildDatabase(platform::TestPlatform& m) {
-  m.WriteFile("LANGUAGE.ZTG", testing_support::LanguageFile(160, testing_support::ShellWords()));
-  m.WriteFile("ZTOPTION.DT5", testing_support::StandardOptions().bytes());
+  m.WriteFile(std::string(kLanguageFile),
+              testing_support::LanguageFile(160, testing_support::ShellWords()));
+  m.WriteFile(std::string(kOptionsFile), testing_support::StandardOptions().bytes());
   database::RecordWriter writer(*m.records, "");
   writer.SetBulkLoad(true);
   Check(writer.Open());

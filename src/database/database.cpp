@@ -109,7 +109,7 @@ void Database::OpenDatabase() {
 
 void Database::NotLoaded() {
   platform::Screen& screen = platform_.screen;
-  screen.PrintAt(25, 1, std::string(78, ' '));
+  screen.PrintAt(25, 1, platform::kBlankLine);
   screen.Beep();
   screen.LineEnd();
   screen.Print(words_.Word(37));

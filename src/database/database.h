@@ -11,6 +11,7 @@
 #include "database/original_spelling.h"
 #include "database/record_layouts.h"
 #include "platform/dos.h"
+#include "platform/record_manager/status.h"
 
 namespace zt {
 class WordTable;
@@ -24,9 +25,10 @@ namespace zt::database {
 // What the module keeps of one open file for the whole run.
 struct DatabaseFile {
   explicit DatabaseFile(std::int16_t record_length) : length(record_length) {}
-  std::string position = std::string(128, ' ');  // the record manager's block, blank at start
-  std::string key;                               // the key buffer
-  std::int16_t length;                           // data length, rewritten by every read
+  std::string position =
+      std::string(platform::kPositionBlockSize, ' ');  // the record manager's block, blank at start
+  std::string key;                                     // the key buffer
+  std::int16_t length;                                 // data length, rewritten by every read
 };
 
 class Database {

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/record_manager/status.h"
+
 namespace zt::platform {
 class RecordEngine;
 }
@@ -63,7 +65,7 @@ class OriginalSpelling {
   std::optional<std::string> Find(SpellingKind kind, std::int32_t code, std::string_view stored);
 
   platform::RecordEngine& engine_;
-  std::string position_ = std::string(128, ' ');
+  std::string position_ = std::string(platform::kPositionBlockSize, ' ');
   std::string key_;
   std::string buffer_;
   bool open_ = false;

@@ -111,6 +111,9 @@ struct FileLayout {
   std::size_t record_length;
 };
 
+// The five files' places in kFileLayouts, and in every table of the five that follows it.
+enum FileIndex : std::size_t { kPersonFile, kMarriageFile, kLocationFile, kSourceFile, kMailFile };
+
 inline constexpr std::array<FileLayout, 5> kFileLayouts{{
     {"ZTPERSON.DT5", 1, Person::kLength},
     {"ZTMARR.DT5", 3, Marriage::kLength},

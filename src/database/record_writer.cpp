@@ -15,7 +15,7 @@ namespace op = platform::record_op;
 namespace st = platform::record_status;
 
 struct RecordWriter::File {
-  std::string position = std::string(128, ' ');
+  std::string position = std::string(platform::kPositionBlockSize, ' ');
   std::string key;
   bool open = false;
 };
@@ -103,12 +103,13 @@ int RecordWriter::Commit() {
   std::int16_t stat = 0;
   std::string none;
   std::int16_t length = 0;
-  RecordCall(engine_, op::kEndTransaction, stat, files_->files[0].position, {}, length, none, 0);
+  RecordCall(engine_, op::kEndTransaction, stat, files_->files[kPersonFile].position, {}, length,
+             none, 0);
   return stat;
 }
 
 int RecordWriter::ClosePersonsAside() {
-  File& f = files_->files[0];
+  File& f = files_->files[kPersonFile];
   if (!f.open) return st::kFileNotOpen;
   f.open = false;
   return engine_.CloseAside(f.position);  // commits the file's part of the batch
@@ -147,7 +148,7 @@ int RecordWriter::AddPerson(const PersonFields& v) {
   r.Set(Person::secondDate, v.secondDate);
   r.Set(Person::deathDate, v.deathDate);
   r.SetCode(Person::parentsMarriage, v.parentsMarriage);
-  return Insert(files_->files[0], r.Span());
+  return Insert(files_->files[kPersonFile], r.Span());
 }
 
 int RecordWriter::AddMarriage(const MarriageFields& v) {
@@ -159,7 +160,7 @@ int RecordWriter::AddMarriage(const MarriageFields& v) {
   for (std::size_t i = 0; i < v.placeCodes.size(); ++i) {
     r.SetCode(Marriage::placeCodes, v.placeCodes[i], i);
   }
-  return Insert(files_->files[1], r.Span());
+  return Insert(files_->files[kMarriageFile], r.Span());
 }
 
 int RecordWriter::AddLocation(const LocationFields& v) {
@@ -167,7 +168,7 @@ int RecordWriter::AddLocation(const LocationFields& v) {
   r.Fill(' ');
   r.SetCode(Location::code, v.code);
   r.Set(Location::placeName, v.placeName);
-  return Insert(files_->files[2], r.Span());
+  return Insert(files_->files[kLocationFile], r.Span());
 }
 
 int RecordWriter::AddSource(const SourceFields& v) {
@@ -175,7 +176,7 @@ int RecordWriter::AddSource(const SourceFields& v) {
   r.Fill(' ');
   r.SetCode(Source::code, v.code);
   r.Set(Source::sourceText, v.sourceText);
-  return Insert(files_->files[3], r.Span());
+  return Insert(files_->files[kSourceFile], r.Span());
 }
 
 int RecordWriter::AddMail(const MailFields& v) {
@@ -185,14 +186,14 @@ int RecordWriter::AddMail(const MailFields& v) {
   r.Set(Mail::mailKey, v.mailKey);
   for (std::size_t i = 0; i < v.addressLines.size(); ++i)
     r.Set(Mail::AddressLine(i), v.addressLines[i]);
-  return Insert(files_->files[4], r.Span());
+  return Insert(files_->files[kMailFile], r.Span());
 }
 
 int RecordWriter::AddSpelling(SpellingKind kind, std::int32_t code, std::string_view stored,
                               std::string_view original) {
   if (!files_->spellings.open) return st::kFileNotOpen;
   if (original.size() > kLongestOriginal) return st::kSuccess;
-  if (spelling_engine_ != nullptr || (bulk_load_ && files_->files[0].open)) {
+  if (spelling_engine_ != nullptr || (bulk_load_ && files_->files[kPersonFile].open)) {
     files_->held += SpellingRecord(kind, code, stored, original);
     files_->held_ends.push_back(files_->held.size());
     // The store's own thread takes them a few megabytes at a time, so that few are held.

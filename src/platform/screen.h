@@ -22,6 +22,11 @@ struct Cell {
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 inline constexpr std::size_t kScreenImageBytes = kScreenRows * kScreenCols * 2;  // 4000
+// The blanks that clear a line of prompts and messages: columns 1 to 78, so that a line
+// cleared at the bottom row never scrolls the screen.
+inline constexpr std::string_view kBlankLine =
+    "                                                                              ";
+static_assert(kBlankLine.size() == 78);
 
 // The 4000-byte image of video memory: character then attribute for each cell, row by row.
 using ScreenImage = std::array<unsigned char, kScreenImageBytes>;

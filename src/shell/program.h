@@ -48,7 +48,7 @@ class Program {
   std::string OutputFileName;         // 21 characters; the last file name entered
   std::int32_t NextPersonNumber = 1;  // highest person code + 1
   ColourSlots ColourTable{};          // the painter's colour slots
-  const std::string BlankLine = std::string(78, ' ');
+  const std::string BlankLine = std::string(platform::kBlankLine);
 
  private:
   void CheckOptionsFile();

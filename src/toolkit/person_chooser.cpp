@@ -44,8 +44,7 @@ std::int32_t PersonChooser::ChoosePersonByName(const std::string& SearchText) {
   // the positions it keeps between steps stay those of the file it read.
   const database::ReadTransaction reads(platform_.records);
   platform::Screen& screen = platform_.screen;
-  const std::string blanks(78, ' ');
-  for (int row = kMatchRow; row <= kPromptRow; ++row) screen.PrintAt(row, 1, blanks);
+  for (int row = kMatchRow; row <= kPromptRow; ++row) screen.PrintAt(row, 1, platform::kBlankLine);
 
   search_.ExactNameFirst = options_.ExactNameFirst;
   search_.ReferenceRightAligned = options_.ReferenceRightAligned;
@@ -121,12 +120,11 @@ void PersonChooser::ShowMatch() {
 
 void PersonChooser::Leave() {
   platform::Screen& screen = platform_.screen;
-  const std::string blanks(78, ' ');
   screen.Locate(kMatchRow, 1);
-  screen.Print(blanks);
+  screen.Print(platform::kBlankLine);
   screen.LineEnd();
   screen.LineEnd();
-  screen.Print(blanks);
+  screen.Print(platform::kBlankLine);
 }
 
 }  // namespace zt

@@ -11,7 +11,6 @@
 namespace zt {
 namespace {
 
-const std::string kBlankLine(78, ' ');
 constexpr const char* kInvalidFile = "Invalid LANGUAGE.ZTG  file - use ZTWORDS.EXE ";
 
 [[noreturn]] void End(std::string message) {
@@ -27,7 +26,7 @@ LoadedWords LoadWordTable(platform::Platform& p) {
   if (files.FindFile(kLanguageFile) != 0) {
     screen.PrintAt(18, 13, "Insert diskette with LANGUAGE.ZTG file and press Enter ");
     platform::LineInput(screen, p.keyboard, "");
-    screen.PrintAt(18, 1, kBlankLine);
+    screen.PrintAt(18, 1, platform::kBlankLine);
     if (files.FindFile(kLanguageFile) != 0) {
       const std::string message = "Can not find LANGUAGE.ZTG  file";
       screen.PrintAt(19, 1, message);

@@ -4,6 +4,7 @@
 #include "database/file_switch.h"
 #include "database/record_layouts.h"
 #include "database/record_writer.h"
+#include "fileutil/working_files.h"
 #include "platform/text.h"
 
 namespace zt::testing_support {
@@ -78,8 +79,8 @@ void WriteEmptyDatabase(platform::TestPlatform& machine, const std::string& data
 }
 
 void WriteWorkingFolder(platform::TestPlatform& machine, const OptionsImage& options) {
-  machine.WriteFile("LANGUAGE.ZTG", LanguageFile(160, ShellWords()));
-  machine.WriteFile("ZTOPTION.DT5", options.bytes());
+  machine.WriteFile(std::string(kLanguageFile), LanguageFile(160, ShellWords()));
+  machine.WriteFile(std::string(kOptionsFile), options.bytes());
   WriteEmptyDatabase(machine);
 }
 

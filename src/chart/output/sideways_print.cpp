@@ -117,7 +117,7 @@ void SidewaysPrint::Print(const ChartOutputContext& context, int rowsPerPass) {
   // A. Preparation.
   if (!job.letters.Load()) return;
   screen.Locate(screen.Row(), 1);
-  screen.Print(std::string(78, ' '));
+  screen.Print(platform::kBlankLine);
   screen.Locate(5, 1);
   Chart& chart = context.chart;
   chart.R = std::clamp(chart.R, 0, kChartRowCount);

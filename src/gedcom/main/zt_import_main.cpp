@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "fileutil/working_files.h"
 #include "gedcom/import.h"
 #include "gedcom/interrupts.h"
 #include "gedcom/name_rule.h"
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
   request.data_dir = paths.size() > 1 ? paths[1] : ".";
   request.write_report_file = true;
   request.report_cap = zt::gedcom::kProgramReportCap;
-  if (language.empty() && std::filesystem::exists("LANGUAGE.ZTG")) language = "LANGUAGE.ZTG";
+  if (language.empty() && std::filesystem::exists(zt::kLanguageFile)) language = zt::kLanguageFile;
   if (!language.empty()) {
     std::ifstream in(language, std::ios::binary);
     if (!in) {
