@@ -36,12 +36,6 @@
 //     under the lock held shared, which a switch and a recovery hold alone (FindWholeSet).
 #include "database/file_switch.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -97,20 +91,18 @@ std::string Join(const std::string& dir, std::string_view name) {
   return dir + "/" + std::string(name);
 }
 
-mode_t TypeOf(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
-}
+using platform::EntryKind;
+using platform::KindOf;
+
 bool IsFile(const std::string& path) {
-  return TypeOf(path) == S_IFREG;
+  return KindOf(path) == EntryKind::kFile;
 }
 bool IsRealFolder(const std::string& path) {
-  return TypeOf(path) == S_IFDIR;
+  return KindOf(path) == EntryKind::kFolder;
 }
 // The inode number of a file (0 for anything else).
 std::uint64_t IdOf(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_ino : 0;
+  return platform::FileIdOf(path);
 }
 
 // One of the set's names exactly, as the built folder holds them.
@@ -151,27 +143,21 @@ JournalState ReadJournal(const std::string& dir, Journal& j, std::string& error)
     error = "the switch journal " + path + " is damaged (" + why + ")";
     return JournalState::kDamaged;
   };
-  platform::UniqueFd fd(
-      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid()) {
-    if (errno == ENOENT) return JournalState::kNone;
-    if (errno == ELOOP) return damaged("it is a link");
-    return damaged(std::strerror(errno));
+  std::string text, why;
+  switch (platform::ReadSmallFile(path, kLargestJournal, text, why)) {
+    case platform::SmallRead::kRead:
+      break;
+    case platform::SmallRead::kMissing:
+      return JournalState::kNone;
+    case platform::SmallRead::kLink:
+      return damaged("it is a link");
+    case platform::SmallRead::kNotFile:
+      return damaged("it is not a file");
+    case platform::SmallRead::kTooLarge:
+      return damaged("it is too large");
+    case platform::SmallRead::kFailed:
+      return damaged(why);
   }
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return damaged(std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return damaged("it is not a file");
-  if (static_cast<std::size_t>(info.st_size) > kLargestJournal) return damaged("it is too large");
-  std::string text(kLargestJournal + 1, '\0');
-  std::size_t got = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return damaged(std::strerror(errno));
-    if (n == 0 || (got += static_cast<std::size_t>(n)) == text.size()) break;
-  }
-  if (got > kLargestJournal) return damaged("it is too large");
-  text.resize(got);
   if (text.empty() || text.back() != '\n') return damaged("it is not whole");
 
   j = Journal{};
@@ -207,8 +193,10 @@ JournalState ReadJournal(const std::string& dir, Journal& j, std::string& error)
   }
   if (j.built.empty() || j.backup.empty()) return damaged("a folder is missing from it");
   for (const std::string& folder : {j.built, j.backup}) {
-    const mode_t type = TypeOf(Join(dir, folder));
-    if (type != 0 && type != S_IFDIR) return damaged(folder + " is not a folder");
+    const EntryKind kind = KindOf(Join(dir, folder));
+    if (kind != EntryKind::kNone && kind != EntryKind::kFolder) {
+      return damaged(folder + " is not a folder");
+    }
   }
   return JournalState::kRead;
 }
@@ -339,17 +327,6 @@ SwitchCheck Back(const std::string& dir, const Journal& j, const Places& p, Fold
   return SwitchCheck::kUndone;
 }
 
-// flock on fd, waiting up to wait_ms; true when taken.
-bool LockWithin(int fd, int how, int wait_ms) {
-  constexpr int kStepMs = 20;
-  for (int waited = 0;; waited += kStepMs) {
-    if (::flock(fd, how | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (waited >= wait_ms) return false;
-    ::poll(nullptr, 0, kStepMs);
-  }
-}
-
 // The journal's copies that a kill during its writing left: only ever clutter.
 void RemoveJournalCopies(const std::string& dir, FolderOps& ops) {
   const std::string prefix = std::string(kSwitchJournal) + ".tmp";
@@ -357,7 +334,7 @@ void RemoveJournalCopies(const std::string& dir, FolderOps& ops) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const std::string name = e.path().filename().string();
-    if (name.rfind(prefix, 0) == 0 && TypeOf(e.path().string()) == S_IFREG) left.push_back(name);
+    if (name.rfind(prefix, 0) == 0 && IsFile(e.path().string())) left.push_back(name);
   }
   for (const std::string& name : left) (void)ops.Remove(Join(dir, name));
 }
@@ -372,13 +349,6 @@ bool ImportFolderName(std::string_view name, std::string_view prefix) {
   return true;
 }
 
-FolderLock::FolderLock(const std::string& folder, int wait_ms, LockMode mode) {
-  platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid() && LockWithin(fd.get(), mode == LockMode::kShared ? LOCK_SH : LOCK_EX, wait_ms)) {
-    fd_ = std::move(fd);
-  }
-}
-
 DataFolderLock::DataFolderLock(const std::string& folder, int wait_ms, LockMode mode) {
   if (mode == LockMode::kExclusive) {
     folder_ = FolderLock(folder, 0, mode);
@@ -386,18 +356,9 @@ DataFolderLock::DataFolderLock(const std::string& folder, int wait_ms, LockMode 
   }
   // Only a regular file of that name serves; a reader that finds none goes straight on.
   const std::string path = Join(folder, kPendingLock);
-  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  platform::UniqueFd pending(
-      ::open(path.c_str(), mode == LockMode::kExclusive ? flags | O_CREAT : flags, 0644));
-  struct stat info {};
-  if (pending.valid() && (::fstat(pending.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
-    pending = platform::UniqueFd();
-  }
+  platform::UniqueFd pending = platform::OpenLockFile(path, mode == LockMode::kExclusive);
   const auto start = std::chrono::steady_clock::now();
-  if (pending.valid() &&
-      !LockWithin(pending.get(), mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH, wait_ms)) {
-    return;
-  }
+  if (pending.valid() && !platform::LockWithin(pending, mode, wait_ms)) return;
   const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
   folder_ = FolderLock(folder, std::max(0, wait_ms - static_cast<int>(spent.count())), mode);
@@ -409,21 +370,21 @@ DataFolderLock::DataFolderLock(const std::string& folder, int wait_ms, LockMode 
 }
 
 DataFolderLock::~DataFolderLock() {
-  if (!pending_path_.empty()) (void)::unlink(pending_path_.c_str());  // the folder still held
+  if (!pending_path_.empty()) (void)platform::RemoveEntry(pending_path_);  // the folder still held
 }
 
 bool FolderOps::Rename(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return platform::RenameEntry(from, to);
 }
 
 bool FolderOps::Remove(const std::string& path) {
-  return ::remove(path.c_str()) == 0;
+  return platform::RemoveEntry(path);
 }
 
 bool FolderOps::RemoveTree(const std::string& path) {
-  const mode_t type = TypeOf(path);
-  if (type == 0) return true;
-  if (type != S_IFDIR) {
+  const EntryKind kind = KindOf(path);
+  if (kind == EntryKind::kNone) return true;
+  if (kind != EntryKind::kFolder) {
     errno = ENOTDIR;
     return false;
   }
@@ -434,7 +395,7 @@ bool FolderOps::RemoveTree(const std::string& path) {
 }
 
 bool FolderOps::MakeFolder(const std::string& path) {
-  return ::mkdir(path.c_str(), 0700) == 0;
+  return platform::MakeOwnFolder(path);
 }
 
 bool FolderOps::Sync(const std::string& folder) {
@@ -522,9 +483,9 @@ bool SetDamagedJournalAside(const std::string& dir, std::string& moved_to, std::
   const std::string journal = Join(dir, kSwitchJournal);
   for (int n = 1; n < 1000; ++n) {
     const std::string to = journal + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
-    if (TypeOf(to) != 0) continue;
+    if (KindOf(to) != EntryKind::kNone) continue;
     // rename moves the entry itself: a link is moved as a link, a pipe is never opened.
-    if (::rename(journal.c_str(), to.c_str()) != 0) {
+    if (!platform::RenameEntry(journal, to)) {
       error = OsError("cannot move " + journal + " aside");
       return false;
     }
@@ -542,7 +503,8 @@ int RemoveLeftImportFolders(const std::string& dir) {
 }
 
 int RemoveLeftImportFolders(const std::string& dir, FolderOps& ops) {
-  if (TypeOf(Join(dir, kSwitchJournal)) != 0) return 0;  // the journal may name any of them
+  if (KindOf(Join(dir, kSwitchJournal)) != EntryKind::kNone)
+    return 0;  // the journal may name any of them
   std::error_code ec;
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
@@ -577,12 +539,13 @@ SwitchResult SwitchFiles(const std::string& built_path, const std::string& dir,
     error = built_path + " is not an import folder of " + dir;
     return SwitchResult::kUndone;
   }
-  std::string pattern = Join(dir, std::string(kBackupPrefix) + "XXXXXX");
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  const std::string backup =
+      platform::MakeUniqueFolder(Join(dir, std::string(kBackupPrefix) + "XXXXXX"));
+  if (backup.empty()) {
     error = OsError("cannot make a folder in " + dir);
     return SwitchResult::kUndone;
   }
-  const std::string backup = pattern, built = Join(dir, j.built);
+  const std::string built = Join(dir, j.built);
   j.backup = fs::path(backup).filename().string();
   for (const std::string_view set_name : kSetFiles) {
     const std::string name(set_name);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_lock.h"
 #include "platform/host_files.h"
 
 namespace zt::database {
@@ -26,20 +27,10 @@ inline constexpr std::string_view kBackupPrefix = ".zt-import-old-";
 // True for a name an import gives its own folders: a prefix above and six letters or digits.
 bool ImportFolderName(std::string_view name, std::string_view prefix);
 
-enum class LockMode { kShared, kExclusive };
-
-// A lock on a folder (flock on the folder itself), released when the object goes: shared by
+// The folder locks of the platform, as every program of the family shares them: shared by
 // programs that open the files to read them, exclusive for a switch, a recovery or a sweep.
-class FolderLock {
- public:
-  FolderLock() = default;
-  // Waits up to wait_ms for the lock (0: one try only). held() tells whether it was taken.
-  FolderLock(const std::string& folder, int wait_ms, LockMode mode = LockMode::kExclusive);
-  bool held() const { return fd_.valid(); }
-
- private:
-  platform::UniqueFd fd_;
-};
+using platform::FolderLock;
+using platform::LockMode;
 
 // The data folder's lock, which every program takes around its use of the five files: shared
 // by readers, alone for a switch, a recovery and a sweep. A writer that has to wait makes the

@@ -1,8 +1,6 @@
 // The import's folders and the switch of the five files.
 #include "gedcom/folder_swap.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,9 +22,9 @@ TempFolder::~TempFolder() {
 }
 
 fs::path MakeTempFolder(const fs::path& parent, const std::string& prefix) {
-  std::string pattern = (parent / (prefix + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
+  const std::string made = platform::MakeUniqueFolder((parent / (prefix + "XXXXXX")).string());
+  if (made.empty()) return {};
+  return made;
 }
 
 std::vector<fs::path> ExistingDatabase(const fs::path& dir) {

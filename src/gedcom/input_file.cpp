@@ -1,11 +1,6 @@
 // The import's input: the copy of a stream, the chunked and checked reads.
 #include "gedcom/input_file.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -21,10 +16,6 @@ constexpr int kPollMs = 200;  // how often a wait for data looks at the cancel t
 
 bool AskedToStop(const std::function<bool()>& cancelled) {
   return cancelled && cancelled();
-}
-
-std::int64_t MtimeNs(const struct stat& st) {
-  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
 // Odd multipliers: each step of a lane is one-to-one in its state.
@@ -72,39 +63,35 @@ std::uint64_t RunningChecksum::Value() const {
 }
 
 InputSource::InputSource(const std::string& path, const std::function<bool()>& cancelled)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
-      cancelled_(cancelled) {
+    : fd_(platform::OpenToRead(path)), cancelled_(cancelled) {
   if (!fd_.valid()) {
     open_errno_ = errno;
     return;
   }
-  struct stat st {};
-  if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    open_errno_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  platform::FileFacts facts;
+  if (!platform::FactsOf(fd_, facts) || facts.kind != platform::EntryKind::kFile) {
+    open_errno_ = facts.kind == platform::EntryKind::kFolder ? EISDIR : EINVAL;
     fd_ = platform::UniqueFd();
     return;
   }
-  (void)::fcntl(fd_.get(), F_SETFL, ::fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
-  identity_.size = st.st_size;
-  identity_.mtime_ns = MtimeNs(st);
-  identity_.device = st.st_dev;
-  identity_.inode = st.st_ino;
+  platform::SetBlocking(fd_);
+  identity_.size = facts.size;
+  identity_.mtime_ns = facts.mtime_ns;
+  identity_.device = facts.device;
+  identity_.inode = facts.inode;
 }
 
 std::size_t InputSource::Read(char* buf, std::size_t n) {
   if (!fd_.valid() || error_) return 0;
   if (AskedToStop(cancelled_)) throw gedcom::Cancelled{};
-  for (;;) {
-    const ssize_t r = ::read(fd_.get(), buf, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      error_ = true;
-      return 0;
-    }
-    checksum_.Add(buf, static_cast<std::size_t>(r));
-    identity_.bytes += r;
-    return static_cast<std::size_t>(r);
+  const long r = platform::ReadSome(fd_, buf, n);
+  if (r < 0) {
+    error_ = true;
+    return 0;
   }
+  checksum_.Add(buf, static_cast<std::size_t>(r));
+  identity_.bytes += r;
+  return static_cast<std::size_t>(r);
 }
 
 void InputSource::Drain() {
@@ -116,9 +103,9 @@ void InputSource::Drain() {
 InputIdentity InputSource::Identity() const {
   InputIdentity now = identity_;
   now.checksum = checksum_.Value();
-  struct stat st {};
-  if (!fd_.valid() || ::fstat(fd_.get(), &st) != 0 || st.st_size != identity_.size ||
-      MtimeNs(st) != identity_.mtime_ns) {
+  platform::FileFacts facts;
+  if (!fd_.valid() || !platform::FactsOf(fd_, facts) || facts.size != identity_.size ||
+      facts.mtime_ns != identity_.mtime_ns) {
     now.size = -1;  // changed under us (or gone): equal to no first reading
   }
   return now;
@@ -129,27 +116,27 @@ SpooledInput SpoolIfNeeded(const std::string& input, const std::string& folder,
   SpooledInput out;
   // Opened without blocking: a named pipe with no writer yet would hold a blocking open,
   // deaf to Ctrl+C.
-  platform::UniqueFd in(::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  platform::UniqueFd in = platform::OpenToRead(input);
   if (!in.valid()) {
     out.error = "cannot open " + input + ": " + std::strerror(errno);
     return out;
   }
-  struct stat st {};
-  if (::fstat(in.get(), &st) != 0) {
+  platform::FileFacts facts;
+  if (!platform::FactsOf(in, facts)) {
     out.error = "cannot read " + input + ": " + std::strerror(errno);
     return out;
   }
-  if (S_ISREG(st.st_mode)) {
+  if (facts.kind == platform::EntryKind::kFile) {
     out.path = input;
     return out;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (facts.kind == platform::EntryKind::kFolder) {
     out.error = input + " is a folder, not a GEDCOM file";
     return out;
   }
   // A pipe, a named pipe or a device can be read once only: both passes read a copy.
   const std::string copy = folder + "/input.ged";
-  platform::UniqueFd to(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  platform::UniqueFd to = platform::CreateOwnFile(copy);
   if (!to.valid()) {
     out.error = "cannot make a copy of the input in " + folder + ": " + std::strerror(errno);
     out.disk_full = errno == ENOSPC || errno == EDQUOT;
@@ -158,15 +145,14 @@ SpooledInput SpoolIfNeeded(const std::string& input, const std::string& folder,
   std::vector<char> buf(kChunk);
   for (;;) {
     if (AskedToStop(cancelled)) throw gedcom::Cancelled{};
-    pollfd p{in.get(), POLLIN, 0};
-    const int ready = ::poll(&p, 1, kPollMs);
-    if (ready < 0 && errno != EINTR) {
+    const int ready = platform::WaitToRead(in, kPollMs);
+    if (ready < 0) {
       out.error = "cannot read " + input + ": " + std::strerror(errno);
       return out;
     }
-    if (ready <= 0) continue;
-    const ssize_t r = ::read(in.get(), buf.data(), buf.size());
-    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (ready == 0) continue;
+    const long r = platform::ReadSome(in, buf.data(), buf.size());
+    if (r < 0 && errno == EAGAIN) continue;
     if (r < 0) {
       out.error = "cannot read " + input + ": " + std::strerror(errno);
       return out;

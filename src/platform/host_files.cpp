@@ -2,6 +2,7 @@
 #include "platform/host_files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,6 +246,104 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& e
     return false;
   }
   return true;
+}
+
+EntryKind KindOf(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return EntryKind::kNone;
+  if (S_ISREG(info.st_mode)) return EntryKind::kFile;
+  return S_ISDIR(info.st_mode) ? EntryKind::kFolder : EntryKind::kOther;
+}
+
+std::uint64_t FileIdOf(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_ino : 0;
+}
+
+SmallRead ReadSmallFile(const std::string& path, std::size_t most, std::string& text,
+                        std::string& error) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const auto failed = [&] {
+    error = std::strerror(errno);
+    return SmallRead::kFailed;
+  };
+  if (!fd.valid()) {
+    if (errno == ENOENT) return SmallRead::kMissing;
+    if (errno == ELOOP) return SmallRead::kLink;
+    return failed();
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return failed();
+  if (!S_ISREG(info.st_mode)) return SmallRead::kNotFile;
+  if (static_cast<std::size_t>(info.st_size) > most) return SmallRead::kTooLarge;
+  // One byte more than allowed is asked for, so that a file grown meanwhile is seen too large.
+  text.assign(most + 1, '\0');
+  std::size_t got = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed();
+    if (n == 0 || (got += static_cast<std::size_t>(n)) == text.size()) break;
+  }
+  if (got > most) return SmallRead::kTooLarge;
+  text.resize(got);
+  return SmallRead::kRead;
+}
+
+bool RenameEntry(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RemoveEntry(const std::string& path) {
+  return ::remove(path.c_str()) == 0;
+}
+
+bool MakeOwnFolder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0700) == 0;
+}
+
+std::string MakeUniqueFolder(std::string pattern) {
+  return ::mkdtemp(pattern.data()) == nullptr ? std::string() : pattern;
+}
+
+bool FactsOf(const UniqueFd& fd, FileFacts& out) {
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return false;
+  out.kind = S_ISREG(st.st_mode)   ? EntryKind::kFile
+             : S_ISDIR(st.st_mode) ? EntryKind::kFolder
+                                   : EntryKind::kOther;
+  out.size = st.st_size;
+  out.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  out.device = st.st_dev;
+  out.inode = st.st_ino;
+  return true;
+}
+
+UniqueFd OpenToRead(const std::string& path) {
+  return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+}
+
+void SetBlocking(const UniqueFd& fd) {
+  (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+}
+
+UniqueFd CreateOwnFile(const std::string& path) {
+  return UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+}
+
+long ReadSome(const UniqueFd& fd, char* buf, std::size_t n) {
+  for (;;) {
+    const ssize_t r = ::read(fd.get(), buf, n);
+    if (r < 0 && errno == EINTR) continue;
+    return static_cast<long>(r);
+  }
+}
+
+int WaitToRead(const UniqueFd& fd, int ms) {
+  pollfd p{fd.get(), POLLIN, 0};
+  const int ready = ::poll(&p, 1, ms);
+  if (ready < 0) return errno == EINTR ? 0 : -1;
+  return ready > 0 ? 1 : 0;
 }
 
 }  // namespace zt::platform

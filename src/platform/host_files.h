@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,5 +90,47 @@ bool FolderReadOnly(const std::string& folder);
 
 // Makes the renames and creations done in folder durable. False (errno set) when it fails.
 [[nodiscard]] bool SyncFolder(const std::string& folder);
+
+// What a path names; a symbolic link is kOther, never followed.
+enum class EntryKind { kNone, kFile, kFolder, kOther };
+EntryKind KindOf(const std::string& path);
+// The file id (inode number) of a regular file; 0 for anything else.
+std::uint64_t FileIdOf(const std::string& path);
+
+// Why ReadSmallFile gave no text.
+enum class SmallRead { kRead, kMissing, kLink, kNotFile, kTooLarge, kFailed };
+// Reads a file of at most `most` bytes whole, without following a link or waiting on a pipe:
+// kRead with its bytes in text, else why not (for kFailed, the host's words in error).
+SmallRead ReadSmallFile(const std::string& path, std::size_t most, std::string& text,
+                        std::string& error);
+
+// What the host tells of an open file.
+struct FileFacts {
+  EntryKind kind = EntryKind::kNone;
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;  // the last change of its bytes, in nanoseconds
+  std::uint64_t device = 0, inode = 0;
+};
+[[nodiscard]] bool FactsOf(const UniqueFd& fd, FileFacts& out);  // false: errno set
+// Opens a file to read without waiting for a named pipe's writer and never as the controlling
+// terminal; reads do not wait either until SetBlocking.
+UniqueFd OpenToRead(const std::string& path);
+void SetBlocking(const UniqueFd& fd);
+// Makes and opens a file that must not be there yet, for its owner only.
+UniqueFd CreateOwnFile(const std::string& path);
+// Reads up to n bytes, again after a signal: how many, 0 at the end, -1 with errno set.
+long ReadSome(const UniqueFd& fd, char* buf, std::size_t n);
+// Waits up to ms for fd to have something to read (or its end): 1 when it has, 0 when the
+// time ran out or a signal came, -1 with errno set.
+int WaitToRead(const UniqueFd& fd, int ms);
+
+// Renames or removes one entry (errno set on failure); Rename replaces a file at `to`.
+[[nodiscard]] bool RenameEntry(const std::string& from, const std::string& to);
+[[nodiscard]] bool RemoveEntry(const std::string& path);
+// Makes a folder only its owner may enter; false (errno set) when it fails or is there.
+[[nodiscard]] bool MakeOwnFolder(const std::string& path);
+// Makes a folder of a name no other has, from a pattern that ends in "XXXXXX", only its owner
+// may enter; its path, or "" (errno set).
+std::string MakeUniqueFolder(std::string pattern);
 
 }  // namespace zt::platform

@@ -16,10 +16,10 @@
 #include "database/file_switch.h"
 #include "events_txt.inc"
 #include "gedcom/import.h"
-#include "gedcom/interrupts.h"
 #include "gedcom/progress.h"
 #include "language_txt.inc"
 #include "platform/cp437.h"
+#include "platform/held_interrupts.h"
 #include "platform/host_files.h"
 #include "platform/text.h"
 #include "platform/version.h"
@@ -315,8 +315,8 @@ int ImportIntoFolder(const Command& command, const fs::path& dir, std::ostream& 
   }
   gedcom::ImportResult result;
   {
-    const gedcom::HeldInterrupts held;
-    request.cancelled = gedcom::HeldInterrupts::Arrived;
+    const platform::HeldInterrupts held;
+    request.cancelled = platform::HeldInterrupts::Arrived;
     result = gedcom::ImportGedcom(request);
   }
   progress.Clear();

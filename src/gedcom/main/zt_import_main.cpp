@@ -10,9 +10,9 @@
 
 #include "fileutil/working_files.h"
 #include "gedcom/import.h"
-#include "gedcom/interrupts.h"
 #include "gedcom/name_rule.h"
 #include "gedcom/progress.h"
+#include "platform/held_interrupts.h"
 #include "platform/version.h"
 
 namespace {
@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
     request.rule = zt::gedcom::NameKeyRuleFromLanguage(bytes.str());
   }
 
-  const zt::gedcom::HeldInterrupts held;
-  request.cancelled = zt::gedcom::HeldInterrupts::Arrived;
+  const zt::platform::HeldInterrupts held;
+  request.cancelled = zt::platform::HeldInterrupts::Arrived;
 
   // The progress line only where someone watches it.
   zt::gedcom::ProgressLine progress(std::cerr);

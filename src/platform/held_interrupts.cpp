@@ -1,6 +1,8 @@
-#include "gedcom/interrupts.h"
+#include "platform/held_interrupts.h"
 
-namespace zt::gedcom {
+#include <signal.h>
+
+namespace zt::platform {
 namespace {
 
 sigset_t HeldSet() {
@@ -14,13 +16,18 @@ sigset_t HeldSet() {
 
 }  // namespace
 
-HeldInterrupts::HeldInterrupts() {
+struct HeldInterrupts::Saved {
+  sigset_t mask;
+  struct sigaction xfsz;
+};
+
+HeldInterrupts::HeldInterrupts() : saved_(std::make_unique<Saved>()) {
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, &old_xfsz_);
+  sigaction(SIGXFSZ, &ignore, &saved_->xfsz);
   const sigset_t held = HeldSet();
-  sigprocmask(SIG_BLOCK, &held, &old_mask_);
+  sigprocmask(SIG_BLOCK, &held, &saved_->mask);
 }
 
 HeldInterrupts::~HeldInterrupts() {
@@ -28,8 +35,8 @@ HeldInterrupts::~HeldInterrupts() {
   const timespec now = {0, 0};
   while (sigtimedwait(&held, nullptr, &now) > 0) {
   }
-  sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
-  sigaction(SIGXFSZ, &old_xfsz_, nullptr);
+  sigprocmask(SIG_SETMASK, &saved_->mask, nullptr);
+  sigaction(SIGXFSZ, &saved_->xfsz, nullptr);
 }
 
 bool HeldInterrupts::Arrived() {
@@ -39,4 +46,4 @@ bool HeldInterrupts::Arrived() {
          sigismember(&pending, SIGHUP) == 1;
 }
 
-}  // namespace zt::gedcom
+}  // namespace zt::platform
