@@ -12,30 +12,12 @@
 #include "database/database.h"
 #include "database/file_switch.h"
 #include "fileutil/word_table.h"
+#include "platform/batch_platform.h"
 #include "platform/folder_dos.h"
 #include "platform/platform.h"
 #include "platform/record_manager/engine.h"
 
 namespace zt::bench {
-
-class NullKeyboard final : public platform::Keyboard {
- public:
-  std::optional<platform::Key> Poll() override { return platform::Key::Char(13); }
-  void Idle(int) override {}
-};
-class NullClock final : public platform::Clock {
- public:
-  std::string Date() override { return "01-01-2026"; }
-  void Wait(int) override {}
-};
-class NullPrinters final : public platform::Printers {
- public:
-  std::unique_ptr<platform::PrinterJob> Open(int) override { return nullptr; }
-};
-class NullChain final : public platform::Chain {
- public:
-  std::string HandBack() override { return {}; }
-};
 
 struct BenchMachine {
   explicit BenchMachine(const std::filesystem::path& dir) : dos(dir), engine(dos) {
@@ -60,13 +42,10 @@ struct BenchMachine {
 
   platform::FolderDos dos;
   platform::RecordEngine engine;
-  platform::Screen screen;
-  NullKeyboard keyboard;
-  platform::NoMouse mouse;
-  NullClock clock;
-  NullPrinters printers;
-  NullChain chain;
-  platform::Platform platform{screen, keyboard, mouse, clock, dos, printers, chain, engine};
+  // A question is answered with Enter, as a person in a hurry would.
+  platform::BatchServices services{[] { return std::optional(platform::Key::Char(13)); }};
+  platform::NoPrinters printers;
+  platform::Platform platform = services.With(dos, printers, engine);
   WordTable words{std::vector<std::string>(70, "w")};
 };
 

@@ -9,6 +9,7 @@
 
 #include "database/record_writer.h"
 #include "fileutil/word_table.h"
+#include "platform/batch_platform.h"
 #include "platform/platform.h"
 #include "platform/record_manager/engine.h"
 #include "platform/testing/temp_folder_dos.h"
@@ -51,23 +52,9 @@ class RecordClock final : public platform::Clock {
   const platform::Screen& screen_;
 };
 
-class NoMouse final : public platform::Mouse {
- public:
-  bool Reset() override { return false; }
-  platform::MouseState GetPosition() override { return {}; }
-  void SetPosition(int, int) override {}
-  int ButtonPressStatus(int) override { return 0; }
-};
-
-class NoPrinters final : public platform::Printers {
- public:
-  std::unique_ptr<platform::PrinterJob> Open(int) override { return nullptr; }
-};
-
-class NoChain final : public platform::Chain {
- public:
-  std::string HandBack() override { return {}; }
-};
+using platform::NoChain;
+using platform::NoMouse;
+using platform::NoPrinters;
 
 WordTable Words() {
   std::vector<std::string> w(70);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/batch_platform.h"
 #include "platform/posix_dos.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
@@ -36,11 +37,6 @@ class PrivateFolder {
   static constexpr std::size_t kCopyLimit = 16u << 20;
 
  private:
-  class NoPrinters final : public Printers {
-   public:
-    std::unique_ptr<PrinterJob> Open(int) override { return nullptr; }
-  };
-
   explicit PrivateFolder(std::string path);
 
   std::string path_;

@@ -16,13 +16,13 @@
 #include "database/forgiving_search.h"
 #include "database/name_key.h"
 #include "fileutil/file_utilities.h"
+#include "platform/batch_platform.h"
 #include "platform/cp437.h"
 #include "platform/posix_dos.h"
 #include "platform/private_folder.h"
 #include "platform/record_manager/engine.h"
 #include "platform/record_manager/status.h"
 #include "platform/spool_printers.h"
-#include "platform/system_clock.h"
 #include "platform/text.h"
 #include "render/chart_checks.h"
 #include "render/person_answer.h"
@@ -40,20 +40,6 @@ namespace fs = std::filesystem;
   throw ChartFailure(message, status);
 }
 
-// Nobody is at the keyboard: a question the batch answers do not cover must not wait for ever.
-class NoKeyboard final : public platform::Keyboard {
- public:
-  std::optional<platform::Key> Poll() override {
-    Fail("the chart asked a question that zt-chart cannot answer");
-  }
-  void Idle(int) override {}
-};
-
-class NoChain final : public platform::Chain {
- public:
-  std::string HandBack() override { return {}; }
-};
-
 // What the program printed on its screen before it ended: its own message.
 std::string ScreenText(const platform::Screen& screen) {
   std::string text;
@@ -66,21 +52,21 @@ std::string ScreenText(const platform::Screen& screen) {
   return Cp437ToUtf8(text);
 }
 
-// The machine of one batch run over the working folder.
+// The machine of one batch run over the working folder. Nobody is at the keyboard: a question
+// the batch answers do not cover must not wait for ever.
 struct BatchMachine {
   explicit BatchMachine(const std::string& dir)
-      : printers(platform::SpoolPrinters::ForThisMachine(dir)),
-        dos(platform::PosixDos::Config{dir, platform::HostDriveMap()}, screen, printers),
+      : services([]() -> std::optional<platform::Key> {
+          Fail("the chart asked a question that zt-chart cannot answer");
+        }),
+        printers(platform::SpoolPrinters::ForThisMachine(dir)),
+        dos(platform::PosixDos::Config{dir, platform::HostDriveMap()}, services.screen, printers),
         records(dos),
-        platform{screen, keyboard, mouse, clock, dos, printers, chain, records} {}
-  platform::Screen screen;
-  NoKeyboard keyboard;
-  platform::NoMouse mouse;
-  platform::BatchClock clock;
+        platform(services.With(dos, printers, records)) {}
+  platform::BatchServices services;
   platform::SpoolPrinters printers;
   platform::PosixDos dos;
   platform::RecordEngine records;
-  NoChain chain;
   platform::Platform platform;
 };
 
@@ -193,7 +179,7 @@ void OpenWorkingFolder(BatchMachine& m, const SessionRequest& request, OpenedFol
     if (!ReadOptionsFile(m.dos, f.loaded.words, f.options)) {
       Fail("ZTOPTION.DT5 in " + request.dir + " is not an options file (wrong size or unreadable)");
     }
-    m.screen.Clear();
+    m.platform.screen.Clear();
     f.db = std::make_unique<database::Database>(m.platform, f.loaded.words);
     f.db->DataPath = CompleteDataPath(f.options.DataPathSetting);
     f.db->ReadOnly = true;
@@ -203,7 +189,7 @@ void OpenWorkingFolder(BatchMachine& m, const SessionRequest& request, OpenedFol
     f.db->ReadLastPerson();
   } catch (const platform::ProgramEnd& end) {
     Fail("cannot open the working folder " + request.dir + ": " +
-             (end.message.empty() ? ScreenText(m.screen) : Cp437ToUtf8(end.message)),
+             (end.message.empty() ? ScreenText(m.platform.screen) : Cp437ToUtf8(end.message)),
          end.status == 0 ? 1 : end.status);
   }
 }
@@ -241,7 +227,7 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
   drawn.chart.rows = chart::ChartRows(rows);
   chart::ChartBuild build{family,
                           work,
-                          m.screen,
+                          m.platform.screen,
                           drawn.settings,
                           f.options,
                           chart::WalkBound::kChartFull,
@@ -251,7 +237,7 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
                           },
                           &sources,
                           &left_out};
-  m.screen.Clear();
+  m.platform.screen.Clear();
   const chart::BuildOutcome outcome = chart::BuildChart(build, drawn.chart);
   work.CloseAndDelete();
   switch (outcome.kind) {
@@ -350,7 +336,7 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
 
   DrawnChart drawn;
   drawn.dataDir = m.dos.HostPath(db.DataPath.empty() ? "." : db.DataPath);
-  drawn.date = request.today.empty() ? m.clock.Date() : request.today;
+  drawn.date = request.today.empty() ? m.platform.clock.Date() : request.today;
   drawn.settings.currentYear = WholeNumber(std::string_view(drawn.date).substr(6, 4));
   chart::ApplyAnswers(request.answers, drawn.settings);
   drawn.settings.rootPerson = ChoosePerson(m, db, f.options, f.loaded.words, request, db.XCODE);
