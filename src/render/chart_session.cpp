@@ -126,7 +126,7 @@ std::int32_t ChoosePerson(BatchMachine& m, database::Database& db, const Options
         db.XCODE = match;
         db.ReadPerson();
         list += "\n  " + std::to_string(match) + "  " +
-                Cp437ToUtf8(TrimRight(db.PersonRecord.Get(database::Person::name)));
+                db.Spelling.PersonNameText(match, db.PersonRecord.Get(database::Person::name));
         const std::string dates = DatesOf(db.PersonRecord);
         if (!dates.empty()) list += "  (" + Cp437ToUtf8(dates) + ")";
       }
