@@ -78,11 +78,10 @@ def Squeezed(text):
 
 def only_dejavu(tmp):
     """The environment of a machine whose only fonts are DejaVu's, for fontconfig."""
-    dejavu = subprocess.run(["fc-match", "-f", "%{file}", "DejaVu Sans"], capture_output=True,
-                            text=True, check=True).stdout
+    folder = next(top for top, _, files in os.walk("/usr/share/fonts") if "DejaVuSans.ttf" in files)
     config = os.path.join(tmp, "fonts.conf")
     with open(config, "w", encoding="utf-8") as f:
-        f.write(f"<?xml version=\"1.0\"?>\n<fontconfig><dir>{os.path.dirname(dejavu)}</dir>"
+        f.write(f"<?xml version=\"1.0\"?>\n<fontconfig><dir>{folder}</dir>"
                 f"<cachedir>{os.path.join(tmp, 'fc-cache')}</cachedir></fontconfig>\n")
     return dict(os.environ, FONTCONFIG_FILE=config)
 
