@@ -92,9 +92,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
-# zt-chart's pictures are drawn in DejaVu Sans; the programs print through lp or lpr, and
-# append to a port file without either.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
+# zt-chart's pictures are drawn in DejaVu Sans, and the names the import writes in Latin
+# letters are drawn as the family wrote them in the Noto fonts: fonts-noto-core for Arabic,
+# Armenian, Devanagari, Georgian, Hebrew, Thai and the other scripts of India, fonts-noto-cjk
+# for Han, kana and hangul (its regular and bold faces only; fonts-noto-extra and -cjk-extra
+# are several times the size for weights a chart never uses). The programs print through lp
+# or lpr, and append to a port file without either.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-noto-core, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client | lpr")
 # The long description; CPack puts the summary line before it and formats it for Debian.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\

@@ -19,6 +19,9 @@ packages=(
   # the pictures: the font pango and the browser draw with, the PDF readers, the browser itself
   # (its dependencies are its runtime libraries)
   fonts-dejavu-core poppler-utils chromium
+  # the names as written in the scripts the import transliterates (the package recommends
+  # them): fonts-noto-core (12 MB to fetch) and fonts-noto-cjk (57 MB; Han, kana, hangul)
+  fonts-noto-core fonts-noto-cjk
   # the database files opened as a reader would (the install test, the README)
   sqlite3
   # the fresh-root check

@@ -338,6 +338,9 @@ class ProgramsTest : public ::testing::Test {
     }
     run = Start({ZtImport(), DemoFamily(), h.data.string()}, h.root);
     EXPECT_EQ(run.status, 0) << Told(run);
+    // The sets the switches here are left between are of the five files alone (see
+    // LeaveSwitch): no store of spellings, whose names a chart would show.
+    fs::remove(h.data / database::kSpellingFileName);
     run = Chart(h, "before.txt", h.chart);
     EXPECT_EQ(run.status, 0) << Told(run);
     EXPECT_NE(h.chart.find("Emma"), std::string::npos) << h.chart;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,7 +248,13 @@ TEST(ZtChartSearch, AFolderWithoutTheStoreChartsAsWithIt) {
   ASSERT_TRUE(fs::remove(dir / database::kSpellingFileName));
   const ChartRun without = Chart(dir, "? wałęsa", "--first");
   EXPECT_EQ(without.status, 0) << without.err;
-  EXPECT_EQ(without.out, with.out);
+  // The same person and rows; only the names are their records' own.
+  EXPECT_EQ(Found(without), Found(with));
+  EXPECT_NE(with.out.find("Wałęsa"), std::string::npos) << with.out;
+  EXPECT_EQ(without.out.find("ł"), std::string::npos) << without.out;
+  EXPECT_NE(without.out.find("Walesa"), std::string::npos) << without.out;
+  EXPECT_EQ(std::count(without.out.begin(), without.out.end(), '\n'),
+            std::count(with.out.begin(), with.out.end(), '\n'));
   const render::DrawnChart bare = render::DrawBatchChart(request);
   EXPECT_EQ(bare.chart.rows.RowCount(), drawn.chart.rows.RowCount());
   for (int r = 1; r <= drawn.chart.rows.RowCount(); ++r) {

@@ -616,6 +616,8 @@ TEST(ZtChartProgram, ASwitchLeftHalfWayIsChartedWhereItIsWholeAndNeverMoved) {
   platform::TestPlatform m;
   WriteFolder(m, 0);
   ImportDemoFamily(m);
+  // The sets the switch is left between are of the five files alone: no store of spellings.
+  fs::remove(m.dir() / database::kSpellingFileName);
   const std::string whole = RunChart(m.dir(), "1 -o - --format csv").out;
   // An import killed after moving two of the five files aside (the new set whole in its
   // folder), and one killed after moving all five aside whose new set was then damaged (the

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/utf8.h"
 #include "render/drawn_chart.h"
 
 namespace zt::render {
@@ -33,7 +34,13 @@ using FontDescription = std::unique_ptr<PangoFontDescription,
 class TextLayout {
  public:
   explicit TextLayout(cairo_t* cr) : layout_(pango_cairo_create_layout(cr)) {
-    pango_cairo_context_set_resolution(pango_layout_get_context(layout_.get()), 72);
+    PangoContext* context = pango_layout_get_context(layout_.get());
+    pango_cairo_context_set_resolution(context, 72);
+    // The chart reads left to right: a name in a right-to-left script is ordered and shaped
+    // as its script writes it, inside a line whose number and brackets stay where the chart
+    // puts them, and its width is measured the same way.
+    pango_context_set_base_dir(context, PANGO_DIRECTION_LTR);
+    pango_layout_set_auto_dir(layout_.get(), FALSE);
     pango_layout_context_changed(layout_.get());
   }
   PangoLayout* Set(std::string_view utf8, double size, bool bold, bool italic) {
@@ -122,6 +129,46 @@ class CairoCanvas final : public Canvas {
   TextLayout text_;
 };
 
+constexpr double kNameSize = 8;  // the size a text is tried in for its glyphs
+
+// The scripts the import writes in Latin letters, named as its report names them, and the
+// Debian package of the Noto fonts that show them (the ideographs, kana and hangul come in a
+// package of their own, several times the size of the others together).
+MissingScript ScriptFonts(GUnicodeScript script) {
+  struct Named {
+    GUnicodeScript script;
+    const char* name;
+    bool cjk;
+  };
+  static constexpr Named kNamed[] = {
+      {G_UNICODE_SCRIPT_ARABIC, "Arabic", false},
+      {G_UNICODE_SCRIPT_ARMENIAN, "Armenian", false},
+      {G_UNICODE_SCRIPT_BENGALI, "Bengali", false},
+      {G_UNICODE_SCRIPT_CYRILLIC, "Cyrillic", false},
+      {G_UNICODE_SCRIPT_DEVANAGARI, "Devanagari", false},
+      {G_UNICODE_SCRIPT_GEORGIAN, "Georgian", false},
+      {G_UNICODE_SCRIPT_GREEK, "Greek", false},
+      {G_UNICODE_SCRIPT_GUJARATI, "Gujarati", false},
+      {G_UNICODE_SCRIPT_GURMUKHI, "Gurmukhi", false},
+      {G_UNICODE_SCRIPT_HEBREW, "Hebrew", false},
+      {G_UNICODE_SCRIPT_KANNADA, "Kannada", false},
+      {G_UNICODE_SCRIPT_LATIN, "Latin", false},
+      {G_UNICODE_SCRIPT_MALAYALAM, "Malayalam", false},
+      {G_UNICODE_SCRIPT_TAMIL, "Tamil", false},
+      {G_UNICODE_SCRIPT_TELUGU, "Telugu", false},
+      {G_UNICODE_SCRIPT_THAI, "Thai", false},
+      {G_UNICODE_SCRIPT_BOPOMOFO, "Bopomofo", true},
+      {G_UNICODE_SCRIPT_HAN, "Han", true},
+      {G_UNICODE_SCRIPT_HANGUL, "Hangul", true},
+      {G_UNICODE_SCRIPT_HIRAGANA, "Hiragana", true},
+      {G_UNICODE_SCRIPT_KATAKANA, "Katakana", true},
+  };
+  for (const Named& n : kNamed) {
+    if (n.script == script) return {n.name, n.cjk ? "fonts-noto-cjk" : "fonts-noto-core"};
+  }
+  return {"some letters", "fonts-noto-core"};
+}
+
 cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
@@ -150,6 +197,21 @@ double TextMeasure::Width(std::string_view utf8, double size, bool bold) const {
   PangoRectangle logical;
   pango_layout_get_extents(impl_->text.Set(utf8, size, bold, false), nullptr, &logical);
   return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+int TextMeasure::UnknownGlyphs(std::string_view utf8) const {
+  return pango_layout_get_unknown_glyphs_count(impl_->text.Set(utf8, kNameSize, false, false));
+}
+
+MissingScript TextMeasure::MissingScriptOf(std::string_view utf8) const {
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Step step = DecodeUtf8(utf8.substr(at));
+    const std::string_view one = utf8.substr(at, step.length);
+    at += step.length;
+    if (step.kind != Utf8Step::Kind::kChar || UnknownGlyphs(one) == 0) continue;
+    return ScriptFonts(g_unichar_get_script(static_cast<gunichar>(step.cp)));
+  }
+  return ScriptFonts(G_UNICODE_SCRIPT_UNKNOWN);
 }
 
 std::string PdfChart(const Picture& picture, const PdfLayout& layout) {

@@ -3,6 +3,7 @@
 // (SVG, HTML) draw the same calls, so the picture is laid out once.
 #pragma once
 
+#include <compare>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,7 +45,15 @@ class Canvas {
 
 inline constexpr const char* kFontFamily = "DejaVu Sans";
 
-// Measures texts in the chart's font (DejaVu Sans through pango), in points.
+// A script no font of this machine shows, and the Debian package of the fonts that do.
+struct MissingScript {
+  std::string script;   // "Devanagari", "Han", ...
+  std::string package;  // "fonts-noto-core", "fonts-noto-cjk"
+  auto operator<=>(const MissingScript&) const = default;
+};
+
+// Measures texts in the chart's font (DejaVu Sans through pango, with the fonts fontconfig
+// falls back to for the letters it lacks), in points.
 class TextMeasure {
  public:
   TextMeasure();
@@ -52,6 +61,11 @@ class TextMeasure {
   TextMeasure(const TextMeasure&) = delete;
   TextMeasure& operator=(const TextMeasure&) = delete;
   double Width(std::string_view utf8, double size, bool bold = false) const;
+  // The characters of the text that no font here has a glyph for (pango draws each as a box).
+  int UnknownGlyphs(std::string_view utf8) const;
+  bool Shows(std::string_view utf8) const { return UnknownGlyphs(utf8) == 0; }
+  // The script of the first character of the text that no font here shows.
+  MissingScript MissingScriptOf(std::string_view utf8) const;
 
  private:
   struct Impl;

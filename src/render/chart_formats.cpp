@@ -14,11 +14,13 @@
 namespace zt::render {
 
 std::string RenderChart(const DrawnChart& drawn, const ChartArgs& args, const std::string& format,
-                        const std::vector<ChartWarning>& warnings) {
+                        const std::vector<ChartWarning>& warnings, std::string* font_note) {
   if (format == "txt") return TextChart(drawn, args.width, args.cp437);
   if (format == "csv") return CsvChart(drawn);
   if (format == "json") return JsonChart(drawn);
-  const Picture picture(drawn, PictureOptions{args.numbers, args.markYear, warnings});
+  const bool drawn_here = format == "pdf" || format == "png";
+  const Picture picture(drawn, PictureOptions{args.numbers, args.markYear, warnings, drawn_here});
+  if (font_note) *font_note = picture.FontNote();
   if (format == "svg") return SvgChart(picture);
   if (format == "html") return HtmlChart(picture);
   if (format == "png") return PngChart(picture, args.dpi);

@@ -11,9 +11,12 @@
 
 namespace zt::render {
 
-// The bytes of the chart in format (one of kFormats), the warnings marked on a picture.
+// The bytes of the chart in format (one of kFormats), the warnings marked on a picture. A
+// picture drawn here that had to draw names as stored, for want of a font, says so in
+// font_note (see Picture::FontNote).
 std::string RenderChart(const DrawnChart& drawn, const ChartArgs& args, const std::string& format,
-                        const std::vector<ChartWarning>& warnings = {});
+                        const std::vector<ChartWarning>& warnings = {},
+                        std::string* font_note = nullptr);
 
 // The system's print spooler found on PATH (lp, else lpr), given a PDF as a job its filters
 // turn into the printer's language (not raw). Throws ChartFailure when there is none: a PDF

@@ -112,7 +112,7 @@ std::int32_t ChoosePerson(BatchMachine& m, database::Database& db, const Options
         db.XCODE = match;
         db.ReadPerson();
         list += "\n  " + std::to_string(match) + "  " +
-                Cp437ToUtf8(TrimRight(db.PersonRecord.Get(database::Person::name)));
+                db.Spelling.PersonNameText(match, db.PersonRecord.Get(database::Person::name));
         const std::string dates = DatesOf(db.PersonRecord);
         if (!dates.empty()) list += "  (" + Cp437ToUtf8(dates) + ")";
       }
@@ -127,13 +127,16 @@ std::int32_t ChoosePerson(BatchMachine& m, database::Database& db, const Options
   return code;
 }
 
+// A place as written (UTF-8): the store's spelling where the import kept one for the name
+// the location record holds, else that name.
 std::string PlaceName(database::Database& db, std::int32_t code) {
   if (code <= 0) return {};
   db.LocationFile.key = EncodeCode(code);
   db.LocationFile.length = static_cast<std::int16_t>(database::Location::kLength);
   db.Call(platform::record_op::kGetEqual, db.LocationFile, db.LocationRecord.Span(), 0);
   if (db.STAT != 0) return {};
-  return TrimRight(db.LocationRecord.Get(database::Location::placeName));
+  return db.Spelling.PlaceNameText(code,
+                                   TrimRight(db.LocationRecord.Get(database::Location::placeName)));
 }
 
 // Opens the events file the chart reads: the one asked for (copied into the private folder,
@@ -254,9 +257,12 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
   drawn.scale = outcome.scale;
   drawn.cut = outcome.cut;
   const auto place_name = [&](std::int32_t code) { return places.Of(code); };
+  const auto person_name = [&](std::int32_t code, std::string_view label) {
+    return f.db->Spelling.PersonNameText(code, label);
+  };
   drawn.entries.clear();
   for (chart::RowSource& source : sources) {
-    drawn.entries.push_back(MakeEntry(std::move(source), place_name));
+    drawn.entries.push_back(MakeEntry(std::move(source), place_name, person_name));
   }
 }
 
@@ -350,6 +356,7 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   db.XCODE = drawn.settings.rootPerson;
   db.ReadPerson();
   drawn.personName = TrimRight(db.PersonRecord.Get(database::Person::name));
+  drawn.personText = db.Spelling.PersonNameText(drawn.settings.rootPerson, drawn.personName);
   db.CloseDatabase();
   return drawn;
 }

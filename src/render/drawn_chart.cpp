@@ -4,6 +4,7 @@
 #include <bit>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/text.h"
 
 namespace zt::render {
@@ -12,15 +13,18 @@ std::string CutNote(const DrawnChart& drawn) {
   return chart::CutText(drawn.cut);
 }
 
-ChartEntry MakeEntry(chart::RowSource source,
-                     const std::function<std::string(std::int32_t)>& place_name) {
+ChartEntry MakeEntry(chart::RowSource source, const PlaceNameOf& place_name,
+                     const PersonNameOf& person_name) {
   ChartEntry entry;
+  const bool person = source.kind == chart::RowSource::Kind::kPerson;
+  entry.name =
+      person && person_name ? person_name(source.code, source.label) : Cp437ToUtf8(source.label);
   entry.startYear = source.christened ? source.start.year : WholeNumber(source.startText);
   entry.endYear = WholeNumber(source.endText);
   entry.living = source.end.kind == chart::RowMark::Kind::kRunsOn;
   entry.birthStored = source.christened ? "chr. " + source.christenedStored : source.birthStored;
   entry.deathStored = source.deathStored;
-  if (source.kind == chart::RowSource::Kind::kPerson) {
+  if (person) {
     entry.generation = std::bit_width(static_cast<std::uint32_t>(source.number)) - 1;
     entry.birthPlace = place_name(source.placeCodes[source.christened ? 1 : 0]);
     entry.deathPlace = place_name(source.placeCodes[2]);

@@ -33,9 +33,12 @@ struct ChartEntry {
   // "chr. " and its date; an event's year texts.
   std::string birthStored;
   std::string deathStored;
-  std::string birthPlace;  // place names (CP437; the christening's for "chr."), empty when none
-  std::string deathPlace;
-  int startYear = 0;  // the years charted (the christening's for a missing birth; 0 for none)
+  // The name or event text as the pictures and tables show it (UTF-8): as the family wrote it
+  // where the import kept that, else the label as stored. The label itself stays in source.
+  std::string name;
+  std::string birthPlace;  // place names as written (UTF-8; the christening's for "chr."), empty
+  std::string deathPlace;  // when none
+  int startYear = 0;       // the years charted (the christening's for a missing birth; 0 for none)
   int endYear = 0;
   bool living = false;          // the row rule ran it on to the current year
   bool startUncertain = false;  // abt, bef, aft, est, cal or bet, or a christening for the birth
@@ -60,6 +63,7 @@ struct DrawnChart {
   std::vector<ChartEntry> entries;           // in row order
   std::set<chart::PersonYear> leftOutYears;  // impossible years the scale was drawn without
   std::string personName;                    // the root's name (CP437)
+  std::string personText;                    // the same as written (UTF-8)
   std::string date;                          // today, mm-dd-yyyy
   std::string lineEnd;                       // from the options file
   int birthMark = 195;                       // the options' mark characters
@@ -71,9 +75,15 @@ struct DrawnChart {
 // "185 of 248 ancestors shown (generations 0-12 of 0-14)", or empty when the chart is whole.
 std::string CutNote(const DrawnChart& drawn);
 
-// The entry of a row the chart core drew, its place codes named by place_name (empty for none).
-ChartEntry MakeEntry(chart::RowSource source,
-                     const std::function<std::string(std::int32_t)>& place_name);
+// The texts of an entry as written (UTF-8): a place by its code (empty for none), a person's
+// name by code and the CP437 label the record holds.
+using PlaceNameOf = std::function<std::string(std::int32_t code)>;
+using PersonNameOf = std::function<std::string(std::int32_t code, std::string_view label)>;
+
+// The entry of a row the chart core drew, its place codes named by place_name, its person by
+// person_name (none: the label as stored).
+ChartEntry MakeEntry(chart::RowSource source, const PlaceNameOf& place_name,
+                     const PersonNameOf& person_name = nullptr);
 
 // True for a stored date whose year is an estimate: abt, bef, aft, est, cal or bet first.
 bool UncertainDate(std::string_view stored);

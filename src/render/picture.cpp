@@ -41,14 +41,14 @@ std::string YearsText(const ChartEntry& e) {
 }
 
 std::string Hover(const ChartEntry& e) {
-  std::string text = Cp437ToUtf8(e.source.label);
+  std::string text = e.name;
   if (e.source.kind == chart::RowSource::Kind::kPerson) {
     text += " (code " + std::to_string(e.source.code) + ", number " +
             std::to_string(e.source.number) + ")";
     auto line = [&](const char* what, const std::string& date, const std::string& place) {
       if (date.empty() && place.empty()) return;
       text += std::string("\n") + what + " " + Cp437ToUtf8(date);
-      if (!place.empty()) text += (date.empty() ? "" : ", ") + Cp437ToUtf8(place);
+      if (!place.empty()) text += (date.empty() ? "" : ", ") + place;
     };
     if (e.source.christened) {
       line("christened", e.source.christenedStored, e.birthPlace);
@@ -71,7 +71,9 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
   first_ = drawn.scale.firstYear;
   last_ = drawn.scale.lastYear;
   perYear_ = 6.0 / std::max(drawn.scale.yearsPerSpace, 1);
-  title_ = "Ancestors of " + Cp437ToUtf8(drawn.personName);
+  rootName_ = Shown(drawn.personText.empty() ? Cp437ToUtf8(drawn.personName) : drawn.personText,
+                    Cp437ToUtf8(drawn.personName));
+  title_ = "Ancestors of " + rootName_;
 
   std::map<int, const ChartEntry*> by_row;
   for (const ChartEntry& e : drawn.entries) by_row[e.source.row] = &e;
@@ -112,7 +114,7 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
       row.undatedAt = std::clamp(X(e.source.labelYear), 0.0, ChartWidth());
       const double label_at = start.Placed() ? At(start) : end.Placed() ? At(end) : row.undatedAt;
       row.nameRight = std::clamp(label_at - 3, 0.0, ChartWidth());
-      row.label = Cp437ToUtf8(e.source.label);
+      row.label = Shown(e.name, Cp437ToUtf8(e.source.label));
       const bool person = e.source.kind == chart::RowSource::Kind::kPerson;
       if (options_.numbers && person) {
         row.label = "[" + std::to_string(e.source.number) + "] " + row.label;
@@ -143,6 +145,28 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
     markSummary_ = "In " + std::to_string(mark) + ": " + std::to_string(alive.size()) + " of " +
                    std::to_string(persons.size()) + " ancestors alive";
   }
+}
+
+std::string Picture::Shown(const std::string& written, const std::string& stored) {
+  if (!options_.drawnHere || written == stored || measure_.Shows(written)) return written;
+  fellBack_.insert(written);
+  missingScripts_.insert(measure_.MissingScriptOf(written));
+  return stored;
+}
+
+std::string Picture::FontNote() const {
+  if (fellBack_.empty()) return {};
+  std::set<std::string> packages;
+  std::string scripts;
+  for (const MissingScript& m : missingScripts_) {
+    scripts += (scripts.empty() ? "" : ", ") + m.script;
+    packages.insert(m.package);
+  }
+  std::string install;
+  for (const std::string& p : packages) install += (install.empty() ? "" : " ") + p;
+  return "no font here shows " + scripts + ": " + std::to_string(fellBack_.size()) +
+         (fellBack_.size() == 1 ? " name is" : " names are") + " drawn as stored (install " +
+         install + ")";
 }
 
 double Picture::At(const chart::RowMark& mark) const {
@@ -355,7 +379,7 @@ void Picture::Draw(Canvas& canvas, const PageWindow& w) const {
     }
   }
   DrawScale(canvas, w, body + body_h + 8, false);
-  std::string footer = Cp437ToUtf8(drawn_.personName) + "  \u00b7  " + drawn_.date;
+  std::string footer = rootName_ + "  \u00b7  " + drawn_.date;
   if (const std::string cut = CutNote(drawn_); !cut.empty()) footer += "  \u00b7  " + cut;
   footer += "  \u00b7  page " + std::to_string(w.page) + " of " + std::to_string(w.pages);
   canvas.Text(kMargin, height - kMargin + 4, footer, kSmallSize, Align::kLeft, kScaleInk);

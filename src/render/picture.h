@@ -3,6 +3,7 @@
 // onto a canvas. Every picture format draws this one layout.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct PictureOptions {
   bool numbers = false;                // ancestor numbers beside the names
   int markYear = 0;                    // 0: no year marked
   std::vector<ChartWarning> warnings;  // marked on their rows
+  // Drawn on this machine (PDF, PNG): a name no font here shows is drawn as stored instead of
+  // as boxes, and FontNote says so. A picture another machine draws (SVG, the web page) keeps
+  // every name as written.
+  bool drawnHere = false;
 };
 
 // One drawn row of the picture.
@@ -82,10 +87,15 @@ class Picture {
   const DrawnChart& Drawn() const { return drawn_; }
   const std::string& Title() const { return title_; }
   const std::string& MarkSummary() const { return markSummary_; }
+  // The line that tells of names drawn as stored for want of a font, naming the scripts and
+  // the packages that have one; empty when every name is drawn as written.
+  std::string FontNote() const;
 
  private:
   void DrawScale(Canvas& canvas, const PageWindow& w, double baseline, bool above) const;
   void DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row, double y) const;
+  // A text as written, or its stored form where it is drawn here and no font shows it.
+  std::string Shown(const std::string& written, const std::string& stored);
 
   const DrawnChart& drawn_;
   PictureOptions options_;
@@ -95,8 +105,11 @@ class Picture {
   double left_ = 0;           // the width of the years (and, left style, names) column
   double yearsWidth_ = 0;
   std::vector<PictureRow> rows_;
-  std::string title_;        // "Ancestors of ..."
-  std::string markSummary_;  // "In 1900: 12 of 40 ancestors alive"
+  std::string title_;               // "Ancestors of ..."
+  std::string markSummary_;         // "In 1900: 12 of 40 ancestors alive"
+  std::string rootName_;            // the root's name as drawn
+  std::set<std::string> fellBack_;  // texts drawn as stored for want of a font
+  std::set<MissingScript> missingScripts_;
 };
 
 }  // namespace zt::render

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/utf8.h"
 #include "render/canvas.h"
 
 namespace zt::render {
@@ -24,6 +25,23 @@ std::string Paint(const char* what, Colour c) {
   std::string s = text;
   if (c.a < 1) s += " " + std::string(what) + "-opacity=\"" + Num(c.a) + "\"";
   return s;
+}
+
+// Whether the text holds a letter of a script written from right to left (Hebrew, Arabic,
+// Syriac, Thaana, N'Ko and their presentation forms; the historic ones above U+10800).
+bool HoldsRightToLeft(std::string_view utf8) {
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Step step = DecodeUtf8(utf8.substr(at));
+    at += step.length;
+    if (step.kind != Utf8Step::Kind::kChar) continue;
+    const char32_t c = step.cp;
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+        (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) ||
+        (c >= 0x1E800 && c <= 0x1EFFF)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 class SvgCanvas final : public Canvas {
@@ -56,6 +74,9 @@ class SvgCanvas final : public Canvas {
     if (align == Align::kCentre) out_ += " text-anchor=\"middle\"";
     if (bold) out_ += " font-weight=\"bold\"";
     if (italic) out_ += " font-style=\"italic\"";
+    // A name in a right-to-left script keeps the chart's left-to-right line around it, so that
+    // the anchor is the side the picture meant in any page it is set into.
+    if (HoldsRightToLeft(utf8)) out_ += " direction=\"ltr\" unicode-bidi=\"embed\"";
     out_ += Paint("fill", colour) + ">" + XmlEscape(utf8) + "</text>\n";
   }
   void BeginGroup(const GroupInfo& info) override {

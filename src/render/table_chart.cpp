@@ -23,8 +23,7 @@ std::string CsvField(const std::string& utf8) {
 // a tab or a CR for a formula (a name "=cmd|' /C calc'!A0" would run a program), so such a
 // text gets a leading apostrophe, which the spreadsheet shows as text. The numbers the chart
 // writes itself are never texts from the data and stay numbers.
-std::string CsvText(const std::string& cp437) {
-  std::string utf8 = Cp437ToUtf8(cp437);
+std::string CsvText(std::string utf8) {
   if (!utf8.empty() && std::string_view("=+-@\t\r").find(utf8.front()) != std::string_view::npos) {
     utf8.insert(utf8.begin(), '\'');
   }
@@ -71,9 +70,9 @@ std::string CsvChart(const DrawnChart& drawn) {
     out += person ? std::to_string(e.source.code) + "," + std::to_string(e.source.number) + "," +
                         std::to_string(e.generation) + ","
                   : std::string(",,,");
-    out += CsvText(e.source.label) + ",";
-    out += CsvText(e.birthStored) + ",";
-    out += CsvText(e.deathStored) + ",";
+    out += CsvText(e.name) + ",";
+    out += CsvText(Cp437ToUtf8(e.birthStored)) + ",";
+    out += CsvText(Cp437ToUtf8(e.deathStored)) + ",";
     out += YearOrEmpty(e.startYear) + "," + YearOrEmpty(e.endYear) + ",";
     out += e.living ? "yes" : "no";
     out += "\r\n";
@@ -87,7 +86,8 @@ std::string CsvChart(const DrawnChart& drawn) {
 
 std::string JsonChart(const DrawnChart& drawn) {
   std::string out =
-      "{\n  \"person\": " + JsonString(Cp437ToUtf8(drawn.personName)) +
+      "{\n  \"person\": " +
+      JsonString(drawn.personText.empty() ? Cp437ToUtf8(drawn.personName) : drawn.personText) +
       ",\n  \"code\": " + std::to_string(drawn.settings.rootPerson) +
       ",\n  \"date\": " + JsonString(drawn.date) +
       ",\n  \"left_out\": " + (drawn.cut.Any() ? JsonString(CutNote(drawn)) : std::string("null")) +
@@ -104,7 +104,7 @@ std::string JsonChart(const DrawnChart& drawn) {
     out += ", \"code\": " + (person ? std::to_string(e.source.code) : std::string("null"));
     out += ", \"number\": " + (person ? std::to_string(e.source.number) : std::string("null"));
     out += ", \"generation\": " + (person ? std::to_string(e.generation) : std::string("null"));
-    out += ", \"name\": " + JsonString(Cp437ToUtf8(e.source.label));
+    out += ", \"name\": " + JsonString(e.name);
     out += ", \"birth\": " + JsonString(Cp437ToUtf8(e.birthStored));
     out += ", \"death\": " + JsonString(Cp437ToUtf8(e.deathStored));
     out += ", \"start_year\": " + YearOrNull(e.startYear);

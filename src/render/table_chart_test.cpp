@@ -6,15 +6,20 @@
 
 #include <sstream>
 
+#include "platform/cp437.h"
+
 namespace zt::render {
 namespace {
 
-// The CSV line of one person row with the given stored texts (CP437) and years.
+// The CSV line of one person row with the given stored texts (CP437) and years, its name as
+// written `written` (UTF-8; empty: the stored name).
 std::string CsvLine(const std::string& name, const std::string& birth, const std::string& death,
                     int start_year = 0, int end_year = 0,
-                    chart::RowSource::Kind kind = chart::RowSource::Kind::kPerson) {
+                    chart::RowSource::Kind kind = chart::RowSource::Kind::kPerson,
+                    const std::string& written = "") {
   ChartEntry e;
   e.source = chart::RowSource{kind, 3, 7, 2, name, birth, death};
+  e.name = written.empty() ? Cp437ToUtf8(name) : written;
   e.generation = 1;
   e.birthStored = birth;
   e.deathStored = death;
@@ -58,6 +63,27 @@ TEST(CsvChart, TheChartsOwnNumbersStayNumbers) {
   // An event's text comes from the events file: neutralised too.
   EXPECT_EQ(CsvLine("=1+2", "1900", "1910", 1900, 1910, chart::RowSource::Kind::kEvent),
             "event,,,,'=1+2,1900,1910,1900,1910,no\r");
+}
+
+// The tables give each name as the family wrote it, where the import kept that: the stored
+// CP437 name is only its record's.
+TEST(Tables, NamesAsWritten) {
+  const auto kPerson = chart::RowSource::Kind::kPerson;
+  EXPECT_EQ(CsvLine("Lech Walesa", "1943", "", 1943, 0, kPerson, "Lech Wałęsa"),
+            "person,7,2,1,Lech Wałęsa,1943,,1943,,no\r");
+  // The formula guard holds for the written form too.
+  EXPECT_EQ(CsvLine("-Orlov", "", "", 0, 0, kPerson, "-Орлов"), "person,7,2,1,'-Орлов,,,,,no\r");
+  ChartEntry e;
+  e.source = chart::RowSource{kPerson, 3, 1, 1, "[Shan Ben] Tai Lang", "1900", ""};
+  e.name = "山本 太郎";
+  DrawnChart drawn;
+  drawn.personName = "[Shan Ben] Tai Lang";
+  drawn.personText = e.name;
+  drawn.entries = {e};
+  const std::string json = JsonChart(drawn);
+  EXPECT_NE(json.find("\"person\": \"山本 太郎\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"name\": \"山本 太郎\""), std::string::npos) << json;
+  EXPECT_EQ(json.find("Shan Ben"), std::string::npos) << json;
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ for lib in libc6 libstdc++6 libsqlite3-0 libncursesw6 libpng16-16 libcairo2 libp
   grep -q "\b$lib\b" <<<"$depends" || problem "Depends lacks $lib: $depends"
 done
 
-grep -q "fonts-dejavu-core" <<<"$(field Recommends)" || problem "Recommends: $(field Recommends)"
+for font in fonts-dejavu-core fonts-noto-core fonts-noto-cjk; do
+  grep -q "\b$font\b" <<<"$(field Recommends)" || problem "Recommends lacks $font: $(field Recommends)"
+done
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' | sort >"$work/files"
 for f in /usr/bin/zt-timeline /usr/bin/zt-setup /usr/bin/zt-import /usr/bin/zt-preview \

@@ -140,8 +140,16 @@ int OutputStage::PrintStrips(const ChartOutputContext& context, int leftMargin, 
 
 int WriteStrips(const Chart& chart, int leftMargin, int lineWidth, std::string_view lineEnd,
                 const std::function<int(std::string_view)>& write) {
+  return WriteStrips(
+      chart, leftMargin, lineWidth, lineEnd, write,
+      [](std::string& line, int, std::size_t, std::string_view text) { line += text; });
+}
+
+int WriteStrips(const Chart& chart, int leftMargin, int lineWidth, std::string_view lineEnd,
+                const std::function<int(std::string_view)>& write, const StripPiece& piece) {
   const std::string margin(static_cast<std::size_t>(leftMargin), ' ');
   std::string line;
+  std::string text;
   int stripStart = 0;
   int error = 0;
   auto put = [&](std::string_view bytes) {
@@ -152,9 +160,10 @@ int WriteStrips(const Chart& chart, int leftMargin, int lineWidth, std::string_v
     auto put_row = [&](int r) {
       const std::string& row = chart.rows.Row(r);
       line = margin;
-      if (static_cast<std::size_t>(stripStart) < row.size()) {
-        AppendAsText(line, std::string_view(row).substr(static_cast<std::size_t>(stripStart),
-                                                        static_cast<std::size_t>(lineWidth)));
+      if (const auto from = static_cast<std::size_t>(stripStart); from < row.size()) {
+        text.clear();
+        AppendAsText(text, std::string_view(row).substr(from, static_cast<std::size_t>(lineWidth)));
+        piece(line, r, from, text);
       }
       line += lineEnd;
       put(line);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "chart/chart_output.h"
@@ -31,6 +32,14 @@ class OutputChannel;
 [[nodiscard]] int WriteStrips(const Chart& chart, int leftMargin, int lineWidth,
                               std::string_view lineEnd,
                               const std::function<int(std::string_view)>& write);
+// The same, each row's piece of a strip given by piece: row r's columns from `from` (0 the
+// first) on, as the printer would get them (`text`, control bytes blanked), appended to line.
+using StripPiece =
+    std::function<void(std::string& line, int r, std::size_t from, std::string_view text)>;
+[[nodiscard]] int WriteStrips(const Chart& chart, int leftMargin, int lineWidth,
+                              std::string_view lineEnd,
+                              const std::function<int(std::string_view)>& write,
+                              const StripPiece& piece);
 
 // Sideways printing in bitmap letters, given the chart rows that fit across the carriage in
 // one pass (66 or 114).

@@ -103,12 +103,21 @@ int main(int argc, char** argv) {
                      wrong == 1 ? "date looks" : "dates look", wrong == 1 ? "it" : "them");
       }
     }
+    // A name no font here shows is told once, however many pictures are drawn.
+    std::string font_told;
+    auto render = [&](const std::string& format) {
+      std::string note;
+      std::string bytes = RenderChart(drawn, args, format, warnings, &note);
+      if (!note.empty() && note != font_told) std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
+      font_told = note;
+      return bytes;
+    };
     if (args.print) {
-      const std::string note = PrintPdf(*spooler, RenderChart(drawn, args, "pdf", warnings));
+      const std::string note = PrintPdf(*spooler, render("pdf"));
       std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
     }
     if (!args.output.empty()) {
-      const std::string bytes = RenderChart(drawn, args, OutputFormat(args), warnings);
+      const std::string bytes = render(OutputFormat(args));
       if (args.output == "-") {
         if (!WriteStdout(bytes)) {
           std::fprintf(stderr, "zt-chart: cannot write to standard output\n");
