@@ -104,11 +104,16 @@ int main(int argc, char** argv) {
       }
     }
     if (args.print) {
-      const std::string note = PrintPdf(*spooler, RenderChart(drawn, args, "pdf", warnings));
+      std::vector<std::string> notes;
+      const std::string pdf = RenderChart(drawn, args, "pdf", warnings, &notes);
+      for (const std::string& note : notes) std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
+      const std::string note = PrintPdf(*spooler, pdf);
       std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
     }
     if (!args.output.empty()) {
-      const std::string bytes = RenderChart(drawn, args, OutputFormat(args), warnings);
+      std::vector<std::string> notes;
+      const std::string bytes = RenderChart(drawn, args, OutputFormat(args), warnings, &notes);
+      for (const std::string& note : notes) std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
       if (args.output == "-") {
         if (!WriteStdout(bytes)) {
           std::fprintf(stderr, "zt-chart: cannot write to standard output\n");
