@@ -59,7 +59,10 @@ OnePagePaper FitOnePage(const Picture& picture, const ChartArgs& args) {
   if (larger) {
     out.note += "; --paper " + std::string(larger->name) + " gives " + Points(larger_size) + " pt";
   } else {
-    out.note += "; without --one-page the chart is printed on sheets at full size";
+    const PaperSize& largest = kPapers[std::size(kPapers) - 1];
+    out.note += "; even --paper " + std::string(largest.name) + " gives " +
+                Points(OnePageLayout(picture, largest, args).second * Picture::kNameSize) +
+                " pt: without --one-page the chart is printed on sheets at full size";
   }
   return out;
 }

@@ -506,7 +506,8 @@ void Picture::DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row
       canvas.Text(px(x) + 2, y + 4.5, std::to_string(row.age), kSmallSize - 1, Align::kLeft, kMark);
     }
   }
-  if (row.warned) {
+  // The warning sign beside the row's own drawing, on the sheets that show some of it.
+  if (row.warned && row.extentTo + 12 >= w.x0 && row.extentFrom <= w.x1) {
     const double x = std::min(std::max(px(std::max(row.barTo, w.x0)) + 9, name_end + 7), right - 2);
     canvas.Text(x, mid + 3, "\u26a0", kNameSize, Align::kCentre, kWarn, true);
   }
