@@ -193,9 +193,8 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
       } else {
         row.nameX = after;
       }
-      row.extentFrom =
-          std::min(row.undated ? row.undatedAt : std::max(row.barFrom, 0.0), row.nameX);
-      row.extentTo = std::max(line_end + (row.runsOn ? kArrow : 0), row.nameX + row.nameWidth);
+      row.markFrom = row.undated ? row.undatedAt : std::max(row.barFrom, 0.0);
+      row.markTo = line_end + (row.runsOn ? kArrow : 0);
       if (drawn.settings.nameStyle == 2) lead_ = std::max(lead_, -row.nameX);
     }
     rows_.push_back(std::move(row));
@@ -264,48 +263,68 @@ double Picture::PageWidth(const PageWindow& w) const {
   return std::max(2 * kMargin + left_ + (w.x1 - w.x0), 2 * kMargin + kLegendWidth);
 }
 
-bool Picture::HasContent(const PageWindow& w) const {
+double Picture::Content(const PageWindow& w) const {
+  double held = 0;
   for (std::size_t i = w.rowFrom; i < w.rowFrom + w.rowCount; ++i) {
     const PictureRow& row = rows_[i];
     if (!row.entry) continue;
-    // A sheet that would hold only a sliver of a row holds nothing to print.
-    const double overlap = std::min(row.extentTo, w.x1) - std::max(row.extentFrom, w.x0);
-    if (overlap > 0 && overlap >= std::min(kSliver, row.extentTo - row.extentFrom)) return true;
+    const double overlap = std::min(row.markTo, w.x1) - std::max(row.markFrom, w.x0);
+    if (overlap > 0 && overlap >= std::min(kSliver, row.markTo - row.markFrom)) held += overlap;
+    if (drawn_.settings.nameStyle == 2 && row.nameX >= w.x0 && row.nameX + row.nameWidth <= w.x1) {
+      held += row.nameWidth;
+    }
   }
-  return false;
+  return held;
 }
 
 Sheets Picture::Cut(double width, double height) const {
-  Sheets sheets;
   const double across = std::max(72.0, width - 2 * kMargin - left_);
   const double down = height - 2 * kMargin - kHeaderHeight - kFooterHeight;
   const std::size_t fit =
       std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(down / kRowHeight)));
-  // The fewest columns and rows of sheets, the chart spread evenly over them so that no
-  // column or row of sheets holds a sliver; a column repeats the last kOverlap points of the
-  // one to its left, to glue by.
+  // The fewest columns and rows of sheets, the rows spread evenly over the rows of sheets; a
+  // column repeats the last kOverlap points of the one to its left, to glue by. The room the
+  // columns have beyond the chart shifts where they are cut: the cut that leaves the fewest
+  // sheets holding anything, and of those the one whose emptiest sheet holds the most.
   const double total = lead_ + ChartWidth();
   const int columns =
       total <= across ? 1 : static_cast<int>(std::ceil((total - kOverlap) / (across - kOverlap)));
-  const double step = columns == 1 ? total : (total - kOverlap) / columns;
+  const double slack = columns == 1 ? 0 : columns * (across - kOverlap) + kOverlap - total;
   const std::size_t count = std::max<std::size_t>(rows_.size(), 1);
   const std::size_t down_sheets = (count + fit - 1) / fit;
   const std::size_t per_sheet = (count + down_sheets - 1) / down_sheets;
-  sheets.across = columns;
-  sheets.down = static_cast<int>(down_sheets);
-  for (std::size_t r = 0; r < down_sheets; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      PageWindow w;
-      w.x0 = -lead_ + step * c;
-      w.x1 = columns == 1 ? ChartWidth() : w.x0 + step + kOverlap;
-      w.rowFrom = r * per_sheet;
-      w.rowCount = std::min(per_sheet, rows_.size() - std::min(rows_.size(), w.rowFrom));
-      w.column = c;
-      w.row = static_cast<int>(r);
-      if (HasContent(w)) sheets.pages.push_back(w);
+  Sheets best;
+  double best_least = -1;
+  constexpr int kShifts = 12;
+  for (int shift = 0; shift <= (columns == 1 ? 0 : kShifts); ++shift) {
+    Sheets sheets;
+    sheets.across = columns;
+    sheets.down = static_cast<int>(down_sheets);
+    const double origin = -lead_ - slack * shift / kShifts;
+    double least = 1e300;
+    for (std::size_t r = 0; r < down_sheets; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        PageWindow w;
+        w.x0 = std::max(-lead_, origin + (across - kOverlap) * c);
+        w.x1 = std::min(ChartWidth(), origin + (across - kOverlap) * c + across);
+        if (columns == 1) w.x0 = -lead_, w.x1 = ChartWidth();
+        w.rowFrom = r * per_sheet;
+        w.rowCount = std::min(per_sheet, rows_.size() - std::min(rows_.size(), w.rowFrom));
+        w.column = c;
+        w.row = static_cast<int>(r);
+        if (const double held = Content(w); held > 0) {
+          sheets.pages.push_back(w);
+          least = std::min(least, held);
+        }
+      }
+    }
+    if (best_least < 0 || sheets.pages.size() < best.pages.size() ||
+        (sheets.pages.size() == best.pages.size() && least > best_least)) {
+      best = std::move(sheets);
+      best_least = least;
     }
   }
-  return sheets;
+  return best;
 }
 
 Sheets Picture::Paginate(double width, double height) const {
@@ -358,6 +377,13 @@ Sheets Picture::Paginate(double width, double height) const {
       } else {
         left_out += (left_out.empty() ? "" : ", ") + SheetColumn(c) + std::to_string(r + 1);
       }
+    }
+  }
+  for (PageWindow& w : best.pages) {
+    for (const PageWindow& other : best.pages) {
+      if (other.row != w.row || w.column < 0) continue;
+      w.leftPrinted = w.leftPrinted || other.column == w.column - 1;
+      w.rightPrinted = w.rightPrinted || other.column == w.column + 1;
     }
   }
   const std::string grid = std::to_string(best.across) + "\u00d7" + std::to_string(best.down);
@@ -482,20 +508,34 @@ void Picture::DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row
     canvas.Circle(x, mid, bar_h * 0.55, kScaleInk, false);
   }
   // The name: left column, or where the picture placed it beside its line. A name cut by the
-  // sheet's edge is drawn on both sheets, each showing its part; on a sheet the name is not
-  // on at all, a small reminder stands above the line at the sheet's left edge.
+  // sheet's edge is drawn on both sheets, each showing its part, when both are printed; on a
+  // sheet that holds its line but not the name, a small reminder stands above the line at the
+  // sheet's edge.
   double name_end = 0;  // where a name drawn after the line ends, for the warning sign
+  const double name_to = row.nameX + row.nameWidth;
+  auto reminder = [&](double x, Align align) {
+    canvas.Text(x, y + 3.4, row.label, kSmallSize - 1.5, align, Faded(kInk, 0.8), false, true);
+  };
   if (drawn_.settings.nameStyle == 1) {
     canvas.Text(kMargin + yearsWidth_, mid + 3, row.label, kNameSize, Align::kLeft, kInk);
-  } else if (row.nameX + row.nameWidth > w.x0 && row.nameX < w.x1) {
-    const bool cut = row.nameX < w.x0 - 0.01 || row.nameX + row.nameWidth > w.x1 + 0.01;
-    if (cut) canvas.Clip(area, y, right - area, kRowHeight);
-    canvas.Text(px(row.nameX), mid + 3, row.label, kNameSize, Align::kLeft, kInk);
-    if (cut) canvas.Unclip();
-    if (row.nameX > row.nameRight) name_end = px(row.nameX + row.nameWidth);
-  } else if (row.nameX + row.nameWidth <= w.x0 && row.barFrom >= 0 && row.barTo > w.x0) {
-    canvas.Text(area + 2, y + 3.4, row.label, kSmallSize - 1.5, Align::kLeft, Faded(kInk, 0.8),
-                false, true);
+  } else if (name_to > w.x0 && row.nameX < w.x1) {
+    const bool cut_left = row.nameX < w.x0 - 0.01;
+    const bool cut_right = name_to > w.x1 + 0.01;
+    if ((cut_left && !w.leftPrinted) || (cut_right && !w.rightPrinted)) {
+      // The rest of it would be on a sheet not printed.
+      if (cut_left) {
+        reminder(area + 2, Align::kLeft);
+      } else {
+        reminder(right - 2, Align::kRight);
+      }
+    } else {
+      if (cut_left || cut_right) canvas.Clip(area, y, right - area, kRowHeight);
+      canvas.Text(px(row.nameX), mid + 3, row.label, kNameSize, Align::kLeft, kInk);
+      if (cut_left || cut_right) canvas.Unclip();
+      if (row.nameX > row.nameRight) name_end = px(name_to);
+    }
+  } else if (name_to <= w.x0 && row.barFrom >= 0 && row.barTo > w.x0) {
+    reminder(area + 2, Align::kLeft);
   }
   if (drawn_.settings.showYears == 1) {
     canvas.Text(kMargin, mid + 2.5, row.years, kSmallSize, Align::kLeft, kScaleInk);
@@ -507,7 +547,8 @@ void Picture::DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row
     }
   }
   // The warning sign beside the row's own drawing, on the sheets that show some of it.
-  if (row.warned && row.extentTo + 12 >= w.x0 && row.extentFrom <= w.x1) {
+  if (row.warned && std::max(row.markTo, row.nameX + row.nameWidth) + 12 >= w.x0 &&
+      std::min(row.markFrom, row.nameX) <= w.x1) {
     const double x = std::min(std::max(px(std::max(row.barTo, w.x0)) + 9, name_end + 7), right - 2);
     canvas.Text(x, mid + 3, "\u26a0", kNameSize, Align::kCentre, kWarn, true);
   }

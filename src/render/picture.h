@@ -33,8 +33,8 @@ struct PictureRow {
   double nameRight = 0;    // chart x the name ends against: left of the line (the line style)
   double nameX = 0;        // chart x where the name starts, clear of its own line and marks
   double nameWidth = 0;
-  double extentFrom = 0;   // chart x of everything the row draws in the chart area ...
-  double extentTo = 0;     // ... and its end
+  double markFrom = 0;     // chart x of the row's line and marks ...
+  double markTo = 0;       // ... and their end
   std::string label;       // the name as drawn (UTF-8, with the number when asked)
   std::string years;       // the years column text
   int age = -1;            // age in the marked year, -1 when not alive then
@@ -52,6 +52,7 @@ struct PageWindow {
   int column = 0, row = 0;  // the sheet's place in the grid the chart is cut into (0 based)
   std::string footer;       // how the sheet is named in its footer ("sheet B2 of 3×2 · ...")
   bool trimMarks = false;   // one sheet of several: marks to trim and glue by
+  bool leftPrinted = false, rightPrinted = false;  // the sheets beside it are printed
 };
 
 // The chart cut into sheets of one paper: the sheets printed (a sheet the chart leaves empty is
@@ -121,7 +122,9 @@ class Picture {
  private:
   // The chart sheets of pages of w x h points of content, or none when it does not fit.
   Sheets Cut(double w, double h) const;
-  bool HasContent(const PageWindow& w) const;
+  // How much of the chart a sheet holds: 0 for none (a sliver of a line, or parts of names
+  // cut by its edges, is none).
+  double Content(const PageWindow& w) const;
   void DrawScale(Canvas& canvas, const PageWindow& w, double baseline, bool above) const;
   void DrawRow(Canvas& canvas, const PageWindow& w, const PictureRow& row, double y) const;
   void DrawLegend(Canvas& canvas, double x, double baseline) const;
