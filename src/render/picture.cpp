@@ -338,6 +338,18 @@ Sheets Picture::Paginate(double width, double height) const {
       best.scale = scale;
     }
   }
+  // A column or row of sheets at the grid's edge that holds nothing is no part of the grid.
+  if (!best.pages.empty()) {
+    int first_column = best.across, last_column = 0, first_row = best.down, last_row = 0;
+    for (const PageWindow& w : best.pages) {
+      first_column = std::min(first_column, w.column),
+      last_column = std::max(last_column, w.column);
+      first_row = std::min(first_row, w.row), last_row = std::max(last_row, w.row);
+    }
+    for (PageWindow& w : best.pages) w.column -= first_column, w.row -= first_row;
+    best.across = last_column - first_column + 1;
+    best.down = last_row - first_row + 1;
+  }
   if (best.pages.empty()) {  // nothing drawn at all: one sheet still shows the frame
     PageWindow w = Whole();
     w.x1 = std::min(w.x1, w.x0 + std::max(72.0, width / best.scale - 2 * kMargin - left_));
