@@ -627,8 +627,8 @@ void Picture::DrawSheetMarks(Canvas& canvas, const PageWindow& w, double top, do
     canvas.Line(width - 10, y, width - 2, y, kScaleInk, 0.4);
   }
   std::vector<double> glue;
-  if (w.x0 > -lead_ + 0.01) glue.push_back(left + kOverlap);
-  if (w.x1 < ChartWidth() - 0.01) glue.push_back(right - kOverlap);
+  if (w.leftPrinted) glue.push_back(left + kOverlap);
+  if (w.rightPrinted) glue.push_back(right - kOverlap);
   for (const double x : glue) {
     canvas.Line(x, 2, x, 10, kScaleInk, 0.4, true);
     canvas.Line(x, height - 8, x, height - 2, kScaleInk, 0.4, true);
