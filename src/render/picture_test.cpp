@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -431,6 +432,14 @@ TEST(Picture, SheetsAreTheFewestAndNoneIsEmpty) {
       }
     }
     EXPECT_TRUE(holds) << page.footer;
+    // Trim marks on every sheet, and a dashed glue mark at top and bottom toward each
+    // printed neighbour.
+    const auto trim = std::find_if(canvas.groups.begin(), canvas.groups.end(),
+                                   [](const Group& g) { return g.info.kind == "trim"; });
+    ASSERT_NE(trim, canvas.groups.end()) << page.footer;
+    const auto glue = std::count_if(trim->shapes.begin(), trim->shapes.end(),
+                                    [](const Shape& s) { return s.dashed; });
+    EXPECT_EQ(glue, 2 * (int{page.leftPrinted} + int{page.rightPrinted})) << page.footer;
     EXPECT_EQ(page.footer.find("sheet " + SheetColumn(page.column) + std::to_string(page.row + 1) +
                                " of " + std::to_string(sheets.across) + "\u00d7" +
                                std::to_string(sheets.down)),
