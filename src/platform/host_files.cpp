@@ -219,15 +219,17 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& e
   std::unique_ptr<RemovedOnSignal> on_signal;
   UniqueFd fd = CreateAside(target, keep, temp, on_signal);
   if (!fd.valid()) {
-    error = "cannot create " + temp + ": " + std::strerror(errno);
+    // The file aside is ours, not a name the user knows: the message names theirs.
+    error =
+        "cannot write " + path + " (a new file beside it cannot be made): " + std::strerror(errno);
     return false;
   }
   bool ok = true;
   if (keep && !KeepOwnerAndMode(fd.get(), old)) {
-    error = "cannot give " + temp + " the permissions of " + path + ": " + std::strerror(errno);
+    error = "cannot write " + path + " with its permissions kept: " + std::strerror(errno);
     ok = false;
   } else if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.Close()) {
-    error = "cannot write " + temp + ": " + std::strerror(errno);
+    error = "cannot write " + path + ": " + std::strerror(errno);
     ok = false;
   } else {
     if (options.beforeRename) options.beforeRename(temp);

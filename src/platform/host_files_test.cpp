@@ -302,8 +302,11 @@ TEST(HostFiles, AFailedReplaceSaysWhyAndLeavesTheFolderAsItWas) {
   EXPECT_EQ(Names(folder.dir()), std::vector<std::string>{"SUB"});
   // No folder to write in.
   error.clear();
-  EXPECT_FALSE(ReplaceFile(folder.Path("NONE/X.TXT").string(), "new", error));
-  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+  // The message names the file asked for, never the temporary one beside it.
+  const std::string wanted = folder.Path("NONE/X.TXT").string();
+  EXPECT_FALSE(ReplaceFile(wanted, "new", error));
+  EXPECT_EQ(error.rfind("cannot write " + wanted + " ", 0), 0u) << error;
+  EXPECT_EQ(error.find(".tmp"), std::string::npos) << error;
   EXPECT_EQ(Names(folder.dir()), std::vector<std::string>{"SUB"});
 }
 

@@ -120,6 +120,12 @@ class CairoCanvas final : public Canvas {
     cairo_move_to(cr_, left, y - baseline);
     pango_cairo_show_layout(cr_, layout);
   }
+  void Clip(double x, double y, double w, double h) override {
+    cairo_save(cr_);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_clip(cr_);
+  }
+  void Unclip() override { cairo_restore(cr_); }
   void BeginGroup(const GroupInfo&) override {}
   void EndGroup() override {}
 
@@ -214,6 +220,11 @@ MissingScript TextMeasure::MissingScriptOf(std::string_view utf8) const {
   return ScriptFonts(G_UNICODE_SCRIPT_UNKNOWN);
 }
 
+double OnePageScale(const Picture& picture, double width, double height) {
+  const PageWindow whole = picture.Whole();
+  return std::min(width / picture.PageWidth(whole), height / picture.PageHeight(whole));
+}
+
 std::string PdfChart(const Picture& picture, const PdfLayout& layout) {
   std::string bytes;
   {
@@ -226,8 +237,7 @@ std::string PdfChart(const Picture& picture, const PdfLayout& layout) {
     Context cr(cairo_create(surface.get()));
     if (layout.onePage) {
       const PageWindow whole = picture.Whole();
-      const double scale = std::min(layout.width / picture.PageWidth(whole),
-                                    layout.height / picture.PageHeight(whole));
+      const double scale = OnePageScale(picture, layout.width, layout.height);
       cairo_save(cr.get());
       cairo_scale(cr.get(), scale, scale);
       CairoCanvas canvas(cr.get());
@@ -235,9 +245,13 @@ std::string PdfChart(const Picture& picture, const PdfLayout& layout) {
       cairo_restore(cr.get());
       cairo_show_page(cr.get());
     } else {
-      for (const PageWindow& page : picture.Paginate(layout.width, layout.height)) {
+      const Sheets sheets = picture.Paginate(layout.width, layout.height);
+      for (const PageWindow& page : sheets.pages) {
+        cairo_save(cr.get());
+        cairo_scale(cr.get(), sheets.scale, sheets.scale);
         CairoCanvas canvas(cr.get());
         picture.Draw(canvas, page);
+        cairo_restore(cr.get());
         cairo_show_page(cr.get());
       }
     }

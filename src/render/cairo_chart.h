@@ -12,6 +12,8 @@ struct PdfLayout {
   bool onePage = false;                    // the whole chart scaled onto one page
 };
 
+// How much the whole picture shrinks (or grows) to fill one page of width x height points.
+double OnePageScale(const Picture& picture, double width, double height);
 // The PDF bytes: the picture split across pages of the paper (the left column and the year
 // scale on every page), or scaled onto one.
 std::string PdfChart(const Picture& picture, const PdfLayout& layout);

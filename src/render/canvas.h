@@ -39,6 +39,9 @@ class Canvas {
   // UTF-8 text with its baseline at y.
   virtual void Text(double x, double y, std::string_view utf8, double size, Align align,
                     Colour colour, bool bold = false, bool italic = false) = 0;
+  // What is drawn until Unclip shows only inside this rectangle (a name cut by a sheet's edge).
+  virtual void Clip(double x, double y, double w, double h) = 0;
+  virtual void Unclip() = 0;
   virtual void BeginGroup(const GroupInfo& info) = 0;
   virtual void EndGroup() = 0;
 };

@@ -1,6 +1,7 @@
 // The formats and the output.
 #include "render/chart_formats.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -13,14 +14,68 @@
 
 namespace zt::render {
 
+namespace {
+
+constexpr double kReadable = 6;  // points: the smallest names a page should print
+
+// The paper as it lies for the whole picture on one page, and the scale of it there.
+std::pair<PdfLayout, double> OnePageLayout(const Picture& picture, const PaperSize& paper,
+                                           const ChartArgs& args) {
+  PdfLayout upright{paper.width, paper.height, true};
+  PdfLayout sideways{paper.height, paper.width, true};
+  const double up = OnePageScale(picture, upright.width, upright.height);
+  const double side = OnePageScale(picture, sideways.width, sideways.height);
+  if (args.landscape || (!args.portrait && side > up)) return {sideways, side};
+  return {upright, up};
+}
+
+std::string Points(double size) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", size);
+  return text;
+}
+
+}  // namespace
+
+OnePagePaper FitOnePage(const Picture& picture, const ChartArgs& args) {
+  const PaperSize* paper = FindPaper(args.paper);
+  const auto [layout, scale] = OnePageLayout(picture, paper ? *paper : kPapers[0], args);
+  OnePagePaper out{layout.width, layout.height, {}};
+  const double size = scale * Picture::kNameSize;
+  if (size >= kReadable) return out;
+  out.note = "on one page of " + std::string(paper ? paper->name : kPapers[0].name) +
+             " the names are " + Points(size) + " pt, too small to read";
+  // The smallest paper that keeps them at 6 pt, by area.
+  const PaperSize* larger = nullptr;
+  double larger_size = 0;
+  for (const PaperSize& other : kPapers) {
+    const double other_size = OnePageLayout(picture, other, args).second * Picture::kNameSize;
+    if (other_size >= kReadable &&
+        (!larger || other.width * other.height < larger->width * larger->height)) {
+      larger = &other;
+      larger_size = other_size;
+    }
+  }
+  if (larger) {
+    out.note += "; --paper " + std::string(larger->name) + " gives " + Points(larger_size) + " pt";
+  } else {
+    const PaperSize& largest = kPapers[std::size(kPapers) - 1];
+    out.note += "; even --paper " + std::string(largest.name) + " gives " +
+                Points(OnePageLayout(picture, largest, args).second * Picture::kNameSize) +
+                " pt: without --one-page the chart is printed on sheets at full size";
+  }
+  return out;
+}
+
 std::string RenderChart(const DrawnChart& drawn, const ChartArgs& args, const std::string& format,
-                        const std::vector<ChartWarning>& warnings, std::string* font_note) {
+                        const std::vector<ChartWarning>& warnings,
+                        std::vector<std::string>* notes) {
   if (format == "txt") return TextChart(drawn, args.width, args.cp437);
   if (format == "csv") return CsvChart(drawn);
   if (format == "json") return JsonChart(drawn);
   const bool drawn_here = format == "pdf" || format == "png";
   const Picture picture(drawn, PictureOptions{args.numbers, args.markYear, warnings, drawn_here});
-  if (font_note) *font_note = picture.FontNote();
+  if (notes && !picture.FontNote().empty()) notes->push_back(picture.FontNote());
   if (format == "svg") return SvgChart(picture);
   if (format == "html") return HtmlChart(picture);
   if (format == "png") return PngChart(picture, args.dpi);
@@ -30,7 +85,13 @@ std::string RenderChart(const DrawnChart& drawn, const ChartArgs& args, const st
     layout.width = paper ? paper->width : layout.width;
     layout.height = paper ? paper->height : layout.height;
     if (args.landscape) std::swap(layout.width, layout.height);
-    layout.onePage = args.onePage;
+    if (args.onePage) {
+      const OnePagePaper fit = FitOnePage(picture, args);
+      layout.width = fit.width;
+      layout.height = fit.height;
+      layout.onePage = true;
+      if (notes && !fit.note.empty()) notes->push_back(fit.note);
+    }
     return PdfChart(picture, layout);
   }
   throw ChartFailure("the format " + format + " is not available", 2);

@@ -11,12 +11,21 @@
 
 namespace zt::render {
 
-// The bytes of the chart in format (one of kFormats), the warnings marked on a picture. A
-// picture drawn here that had to draw names as stored, for want of a font, says so in
-// font_note (see Picture::FontNote).
+// The bytes of the chart in format (one of kFormats), the warnings marked on a picture; what
+// the user should know of how it came out goes to notes when given: names too small to read,
+// and names a picture drawn here had to draw as stored for want of a font (Picture::FontNote).
 std::string RenderChart(const DrawnChart& drawn, const ChartArgs& args, const std::string& format,
                         const std::vector<ChartWarning>& warnings = {},
-                        std::string* font_note = nullptr);
+                        std::vector<std::string>* notes = nullptr);
+
+// --one-page's paper as it lies: turned as asked, else the way that gives the larger picture;
+// and, when names would come out under 6 pt, the note that says so and names the smallest
+// paper that keeps them readable. Sizes in points.
+struct OnePagePaper {
+  double width = 0, height = 0;
+  std::string note;
+};
+OnePagePaper FitOnePage(const Picture& picture, const ChartArgs& args);
 
 // The system's print spooler found on PATH (lp, else lpr), given a PDF as a job its filters
 // turn into the printer's language (not raw). Throws ChartFailure when there is none: a PDF

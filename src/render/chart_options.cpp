@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "gedcom/charset.h"
 #include "platform/cp437.h"
@@ -97,33 +98,60 @@ constexpr OptionSpec kTable[] = {
        a.output = std::string(v);
        return std::string();
      }},
-    {"--width", "N", "txt: strips of N characters (default: one strip as wide as the chart)",
+    {"--width",
+     "N",
+     "txt: strips of N characters (default: one strip as wide as the chart)",
      [](ChartArgs& a, std::string_view v) {
        if (!ReadNumber(v, 10, 32767, a.width)) return Range("--width", 10, 32767);
        return std::string();
-     }},
-    {"--encoding", "utf8|cp437", "txt: UTF-8 (default), or the bytes zt-timeline writes to a file",
+     },
+     {},
+     "txt"},
+    {"--encoding",
+     "utf8|cp437",
+     "txt: UTF-8 (default), or the bytes zt-timeline writes to a file",
      [](ChartArgs& a, std::string_view v) {
        if (v != "utf8" && v != "utf-8" && v != "cp437") {
          return std::string("--encoding is utf8 or cp437");
        }
        a.cp437 = v == "cp437";
        return std::string();
-     }},
-    {"--paper", "a4|letter|a3|a5|legal|tabloid", "pdf: the paper size (default a4)",
+     },
+     {},
+     "txt"},
+    {"--paper",
+     "a4|letter|a3|a5|legal|tabloid",
+     "pdf: the paper size (default a4)",
      [](ChartArgs& a, std::string_view v) {
        if (!FindPaper(v))
          return std::string("--paper is one of a4, letter, a3, a5, legal, tabloid");
        a.paper = std::string(v);
        return std::string();
-     }},
-    {"--landscape", "", "pdf: the paper turned sideways", Switch<&ChartArgs::landscape>},
-    {"--one-page", "", "pdf: the whole chart scaled onto one page", Switch<&ChartArgs::onePage>},
-    {"--dpi", "N", "png: dots per inch (default 96)",
+     },
+     {},
+     "pdf"},
+    {"--landscape", "", "pdf: the paper turned sideways", Switch<&ChartArgs::landscape>, {}, "pdf"},
+    {"--portrait",
+     "",
+     "pdf: the paper upright (the default, but for --one-page)",
+     Switch<&ChartArgs::portrait>,
+     {},
+     "pdf"},
+    {"--one-page",
+     "",
+     "pdf: the whole chart scaled onto one page, turned as gives the larger text",
+     Switch<&ChartArgs::onePage>,
+     {},
+     "pdf"},
+    {"--dpi",
+     "N",
+     "png: dots per inch (default 96)",
      [](ChartArgs& a, std::string_view v) {
        if (!ReadNumber(v, 24, 1200, a.dpi)) return Range("--dpi", 24, 1200);
        return std::string();
-     }},
+     },
+     {},
+     "png"},
     {"--numbers", "", "each person's ancestor number beside the name", Switch<&ChartArgs::numbers>},
     {"--mark-year", "YEAR", "a line at YEAR, with each person's age then and how many were alive",
      [](ChartArgs& a, std::string_view v) {
@@ -182,6 +210,7 @@ std::string ChartUsage() {
 
 std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& out) {
   bool have_person = false;
+  std::vector<const OptionSpec*> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     const bool option = arg.size() > 1 && arg[0] == '-';
@@ -214,12 +243,26 @@ std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& ou
       value = args[++i];
     }
     if (std::string error = spec->apply(out, value); !error.empty()) return error;
+    given.push_back(&*spec);
   }
   if (out.help || out.version) return {};
   if (!have_person) return "no PERSON given";
   if (out.output.empty() && !out.print) return "no output given (-o OUT, or --print)";
   if (!out.output.empty() && OutputFormat(out).empty()) {
     return "the format of " + out.output + " is not known: give --format";
+  }
+  if (out.landscape && out.portrait) return "--landscape or --portrait, not both";
+  // --print sends a PDF; a format asked for with nothing else to write is one it cannot honour.
+  if (out.output.empty() && !out.format.empty() && out.format != "pdf") {
+    return "--print sends the chart as PDF: --format " + out.format + " needs -o OUT";
+  }
+  // An option for one format with none of the outputs in it would silently do nothing.
+  const std::string format = out.output.empty() ? std::string() : OutputFormat(out);
+  for (const OptionSpec* spec : given) {
+    if (spec->format.empty() || spec->format == format) continue;
+    if (spec->format == "pdf" && out.print) continue;
+    return std::string(spec->name) + " is for " + std::string(spec->format) + " output, not " +
+           (format.empty() ? std::string("pdf") : format);
   }
   return {};
 }

@@ -19,25 +19,28 @@ struct ChartArgs {
   bool cp437 = false;        // text in the bytes zt-timeline writes to a file
   std::string paper = "a4";  // pdf paper
   bool landscape = false;
-  bool onePage = false;  // pdf: the whole chart scaled onto one page
-  int dpi = 96;          // png resolution
-  bool numbers = false;  // ancestor numbers beside the names
-  int markYear = 0;      // 0: none
-  bool check = false;    // consistency warnings
-  bool print = false;    // the pdf to the print spooler
+  bool portrait = false;  // asked for upright paper (--one-page otherwise takes the better)
+  bool onePage = false;   // pdf: the whole chart scaled onto one page
+  int dpi = 96;           // png resolution
+  bool numbers = false;   // ancestor numbers beside the names
+  int markYear = 0;       // 0: none
+  bool check = false;     // consistency warnings
+  bool print = false;     // the pdf to the print spooler
   bool help = false;
   bool version = false;
 };
 
 // One option: its name, what its argument looks like (empty for a switch), its help text,
-// how it changes the arguments (an error text when the value will not do), and a short name
-// that does the same (-h, as every program takes it), if any.
+// how it changes the arguments (an error text when the value will not do), a short name that
+// does the same (-h, as every program takes it), if any, and the one format it is for, if it
+// is for one (its help starts with it: "pdf: ...").
 struct OptionSpec {
   std::string_view name;
   std::string_view argument;
   std::string_view help;
   std::string (*apply)(ChartArgs& args, std::string_view value);
   std::string_view alias = {};
+  std::string_view format = {};
 };
 
 std::span<const OptionSpec> ChartOptionTable();

@@ -78,11 +78,35 @@ TEST(ChartOptions, RefusalsSayWhatIsWrong) {
       {{"1", "-o", "-", "--first=yes"}, "takes no value"},
       {{"1", "-o"}, "needs a value"},
       {{"1", "-o", "-", "--colour"}, "unknown option --colour"},
+      // Options a format cannot honour.
+      {{"1", "-o", "x.png", "--landscape"}, "--landscape is for pdf output, not png"},
+      {{"1", "-o", "x.svg", "--dpi", "200"}, "--dpi is for png output, not svg"},
+      {{"1", "-o", "-", "--paper", "a3"}, "--paper is for pdf output, not txt"},
+      {{"1", "-o", "x.pdf", "--width", "80"}, "--width is for txt output, not pdf"},
+      {{"1", "-o", "x.html", "--one-page"}, "--one-page is for pdf output, not html"},
+      {{"1", "-o", "x.pdf", "--landscape", "--portrait"}, "not both"},
+      {{"1", "--print", "--format", "png"}, "--print sends the chart as PDF"},
   };
   for (const Case& c : cases) {
     ChartArgs a;
     const std::string error = ParseChartArgs(c.args, a);
     EXPECT_NE(error.find(c.says), std::string::npos) << c.says << ": " << error;
+  }
+}
+
+// What a format's options are given with: its own output, or the PDF that --print sends.
+TEST(ChartOptions, AFormatsOptionsGoWithItsOutput) {
+  const std::vector<std::vector<std::string_view>> taken = {
+      {"1", "-o", "x.pdf", "--landscape", "--paper", "a3", "--one-page"},
+      {"1", "-o", "x.png", "--dpi", "200"},
+      {"1", "-o", "-", "--width", "80", "--encoding", "cp437"},
+      {"1", "--print", "--landscape"},
+      {"1", "--print", "-o", "x.png", "--landscape", "--dpi", "150"},
+      {"1", "--print", "--format", "pdf"},
+  };
+  for (const auto& args : taken) {
+    ChartArgs a;
+    EXPECT_EQ(ParseChartArgs(args, a), "") << args[2] << " " << args.back();
   }
 }
 
@@ -112,7 +136,9 @@ TEST(ChartOptions, HelpAndParserShareOneTable) {
     EXPECT_NE(help.find(shown), std::string::npos) << spec.name;
     EXPECT_NE(help.find(spec.help), std::string::npos) << spec.name;
     ChartArgs a;
-    std::vector<std::string_view> args{"1", "-o", "-", spec.name};
+    // An option for one format, with an output of that format.
+    const std::string out = spec.format.empty() ? "-" : "chart." + std::string(spec.format);
+    std::vector<std::string_view> args{"1", "-o", out, spec.name};
     // The first choice an option shows is a value it takes.
     std::string value(spec.argument.substr(0, spec.argument.find('|')));
     if (value == "N") value = "100";

@@ -33,16 +33,34 @@ ChartEntry MakeEntry(chart::RowSource source, const PlaceNameOf& place_name,
   // A christening is drawn as an estimate of the birth, a few days or years after it.
   entry.startUncertain = source.christened || UncertainDate(source.birthStored);
   entry.endUncertain = UncertainDate(entry.deathStored);
+  entry.startOpen = source.christened ? DateOpen::kAbout : OpenDate(source.birthStored);
+  entry.endOpen = OpenDate(entry.deathStored);
   entry.source = std::move(source);
   return entry;
 }
 
 bool UncertainDate(std::string_view stored) {
+  return !DateWord(stored).empty();
+}
+
+std::string DateWord(std::string_view stored) {
   const std::string word = Upper(Trim(stored).substr(0, 4));
   for (const std::string_view q : {"ABT", "BEF", "AFT", "EST", "CAL", "BET"}) {
-    if (word.rfind(q, 0) == 0 && (word.size() == 3 || word[3] == ' ')) return true;
+    if (word.rfind(q, 0) == 0 && (word.size() == 3 || word[3] == ' ')) {
+      std::string lower(q);
+      for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+      return lower;
+    }
   }
-  return false;
+  return {};
+}
+
+DateOpen OpenDate(std::string_view stored) {
+  const std::string word = DateWord(stored);
+  if (word.empty()) return DateOpen::kExact;
+  if (word == "bef") return DateOpen::kBefore;
+  if (word == "aft") return DateOpen::kAfter;
+  return DateOpen::kAbout;
 }
 
 }  // namespace zt::render

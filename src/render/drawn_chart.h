@@ -24,6 +24,10 @@ struct ChartFailure : std::runtime_error {
   int status;  // 1 failed, 2 the person answer needs a choice (several matches)
 };
 
+// How far a stored date's year is to be trusted: as written, about (abt, est, cal, bet, or a
+// christening for the birth), or at most or at least that year (bef, aft).
+enum class DateOpen { kExact, kAbout, kBefore, kAfter };
+
 // One chart row as a picture or a table needs it: what the row rule read and drew, with the
 // texts the tables and pictures show for it.
 struct ChartEntry {
@@ -43,6 +47,8 @@ struct ChartEntry {
   bool living = false;          // the row rule ran it on to the current year
   bool startUncertain = false;  // abt, bef, aft, est, cal or bet, or a christening for the birth
   bool endUncertain = false;
+  DateOpen startOpen = DateOpen::kExact;  // which way each end is open, when it is
+  DateOpen endOpen = DateOpen::kExact;
   bool undated = false;  // a person with no year at all: drawn in the "no dates" style
 };
 
@@ -87,5 +93,10 @@ ChartEntry MakeEntry(chart::RowSource source, const PlaceNameOf& place_name,
 
 // True for a stored date whose year is an estimate: abt, bef, aft, est, cal or bet first.
 bool UncertainDate(std::string_view stored);
+// Which way a stored date is open: by its first word.
+DateOpen OpenDate(std::string_view stored);
+// The word a stored date starts with when it is one of those (lower case, "" when none):
+// "abt 12 MAR 1747" gives "abt".
+std::string DateWord(std::string_view stored);
 
 }  // namespace zt::render

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,8 @@ class RecordingCanvas final : public Canvas {
             bool) override {
     Add({Shape::kText, x, y, 0, 0, colour, false, std::string(utf8)});
   }
+  void Clip(double, double, double, double) override {}
+  void Unclip() override {}
   void BeginGroup(const GroupInfo& info) override {
     groups.push_back({info, {}});
     open = true;
@@ -75,6 +79,7 @@ struct Life {
   const char* birth;  // as stored
   const char* death;
   const char* christened = "";
+  bool event = false;  // an event line, its year texts as birth and death
 };
 
 // The lives laid out by the chart layout as a chart of these rows, at 2026.
@@ -90,9 +95,10 @@ struct LaidOut {
     layout.sources = &sources;
     int row = 3;
     for (const Life& life : lives) {
-      chart::RowSource source(chart::RowSource::Kind::kPerson, row, row, row - 2, life.name,
-                              std::string(chart::YearText(life.birth)),
-                              std::string(chart::YearText(life.death)));
+      chart::RowSource source(
+          life.event ? chart::RowSource::Kind::kEvent : chart::RowSource::Kind::kPerson, row,
+          life.event ? 0 : row, life.event ? 0 : row - 2, life.name,
+          std::string(chart::YearText(life.birth)), std::string(chart::YearText(life.death)));
       source.birthStored = life.birth;
       source.deathStored = life.death;
       source.christenedStored = life.christened;
@@ -111,7 +117,7 @@ struct LaidOut {
 
 // The chart x of the canvas x of a whole picture.
 double ChartX(const Picture& picture, double x) {
-  return x - Picture::kMargin - picture.LeftWidth();
+  return x - Picture::kMargin - picture.LeftWidth() + picture.Whole().x0;
 }
 
 // Every person row against its text chart row and its record.
@@ -144,7 +150,8 @@ void CheckEveryRow(const LaidOut& chart) {
         EXPECT_EQ(bar, nullptr) << "two bars";
         bar = &s;
       }
-      if (s.type == Shape::kLine && s.w == 0) marks.push_back(ChartX(picture, s.x));
+      // A stroke, or the tip of a bef or aft angle.
+      if (s.type == Shape::kLine && !s.dashed) marks.push_back(ChartX(picture, s.x));
       if (s.type == Shape::kCircle) marks.push_back(ChartX(picture, s.x));
       if (s.type == Shape::kTriangle) arrows.push_back(ChartX(picture, s.x));
     }
@@ -175,8 +182,8 @@ void CheckEveryRow(const LaidOut& chart) {
     if (row.christened) {
       EXPECT_TRUE(e.startUncertain);
       EXPECT_EQ(e.birthStored, "chr. " + row.christenedStored);
-      EXPECT_TRUE(has_text("chr. " + std::string(chart::YearText(row.christenedStored)) + "\u2013" +
-                           row.endText));
+      EXPECT_TRUE(has_text("chr. " + std::string(chart::YearText(row.christenedStored)) +
+                           " \u2013" + (row.endText.empty() ? "" : " " + row.endText)));
       EXPECT_NE(group->info.title.find("\nchristened " + row.christenedStored), std::string::npos);
     }
     // Each mark of the text is in the picture within its column, where its year puts it.
@@ -262,6 +269,197 @@ TEST(Picture, UndatedFirstRowsStandAtTheScalesLeftEdge) {
   EXPECT_DOUBLE_EQ(undated[0], picture.X(1850));
   EXPECT_EQ(undated[1], 0);
   EXPECT_EQ(undated[2], 0);
+}
+
+// The years column keeps the words the dates were stored with; an event of one year reads as
+// that year.
+TEST(Picture, TheYearsColumnReadsAsTheDatesWereStored) {
+  struct Case {
+    Life life;
+    const char* years;
+  };
+  const Case cases[] = {
+      {{"Plain", "12 MAR 1800", "1870"}, "1800\u20131870"},
+      {{"Words", "abt 1747", "bef 1806"}, "abt 1747 \u2013 bef 1806"},
+      {{"One word", "1801", "aft 1850"}, "1801 \u2013 aft 1850"},
+      {{"Estimated", "est 1790", "cal 1850"}, "est 1790 \u2013 cal 1850"},
+      {{"Open", "aft 1800", ""}, "aft 1800 \u2013"},
+      {{"Only a death", "", "bef 1880"}, "\u2013 bef 1880"},
+      {{"Living", "1950", ""}, "1950\u2013"},
+      {{"Christened", "", "1832", "12 MAR 1758"}, "chr. 1758 \u2013 1832"},
+      {{"No dates", "", ""}, "no dates"},
+      {{"An event", "1869", "", "", true}, "1869"},
+      {{"A one-year event", "1989", "1989", "", true}, "1989"},
+      {{"A long event", "1939", "1945", "", true}, "1939\u20131945"},
+  };
+  std::vector<Life> lives;
+  for (const Case& c : cases) lives.push_back(c.life);
+  const LaidOut chart(lives);
+  const Picture picture(chart.drawn, {});
+  std::size_t checked = 0;
+  for (const PictureRow& row : picture.Rows()) {
+    if (!row.entry) continue;
+    for (const Case& c : cases) {
+      if (row.label == c.life.name) {
+        EXPECT_EQ(row.years, c.years) << c.life.name;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_EQ(checked, std::size(cases));
+}
+
+TEST(Picture, GenerationsAndSheetsHaveNames) {
+  EXPECT_EQ(GenerationName(0), "");
+  EXPECT_EQ(GenerationName(1), "parents");
+  EXPECT_EQ(GenerationName(2), "grandparents");
+  EXPECT_EQ(GenerationName(3), "great-grandparents");
+  EXPECT_EQ(GenerationName(4), "2\u00d7 great-grandparents");
+  EXPECT_EQ(GenerationName(11), "9\u00d7 great-grandparents");
+  EXPECT_EQ(SheetColumn(0), "A");
+  EXPECT_EQ(SheetColumn(25), "Z");
+  EXPECT_EQ(SheetColumn(26), "AA");
+  EXPECT_EQ(SheetColumn(27), "AB");
+}
+
+// Every row is named in the line style whatever marks the rows before it have, and no name is
+// drawn over its own line or marks, nor outside the picture. Each order is a string of rows:
+// n no dates, b born and died on the scale, o born before the scale, e only a death, l living,
+// f born after and died before (the open ends), x died after the scale, w a long name living,
+// a born before the scale and died after it (no room on either side of the line).
+TEST(Picture, EveryNameIsDrawnClearOfItsOwnLine) {
+  const std::pair<char, Life> kinds[] = {
+      {'n', {"", "", ""}},         {'b', {"", "1850", "1900"}}, {'o', {"", "1100", "1850"}},
+      {'e', {"", "", "1880"}},     {'l', {"", "1950", ""}},     {'f', {"", "aft 1800", "bef 1870"}},
+      {'x', {"", "1990", "2100"}}, {'w', {"", "2001", ""}},     {'a', {"", "1100", "2100"}},
+  };
+  const char* orders[] = {"nnb",  "nnnnl", "onnb", "ennn", "bnbn", "lnnn", "fnfn", "nxnw",
+                          "wwnn", "nnnn",  "oooo", "xenf", "nwow", "anan", "nnab"};
+  TextMeasure measure;
+  for (const char* order : orders) {
+    SCOPED_TRACE(order);
+    std::vector<std::string> names;
+    std::vector<Life> lives;
+    for (const char* k = order; *k; ++k) {
+      for (const auto& [letter, life] : kinds) {
+        if (letter != *k) continue;
+        names.push_back(
+            std::string(*k == 'w' ? "Maria Anna von Hohenzollern-Sigmaringen " : "Person ") +
+            std::to_string(names.size() + 1));
+        lives.push_back(life);
+      }
+    }
+    for (std::size_t i = 0; i < lives.size(); ++i) lives[i].name = names[i].c_str();
+    const LaidOut chart(lives);
+    CheckEveryRow(chart);
+    const Picture picture(chart.drawn, {});
+    RecordingCanvas canvas;
+    const PageWindow whole = picture.Whole();
+    picture.Draw(canvas, whole);
+    const double left = Picture::kMargin + picture.LeftWidth();
+    const double right = left + whole.x1 - whole.x0;
+    std::size_t named = 0;
+    for (const Group& g : canvas.groups) {
+      if (g.info.kind != "life") continue;
+      const Shape* name = nullptr;
+      double from = 1e9, to = -1e9;  // what the row draws besides its texts
+      for (const Shape& s : g.shapes) {
+        if (s.type == Shape::kText && s.text == g.info.name) name = &s;
+        if (s.type == Shape::kRect || s.type == Shape::kLine) {
+          from = std::min({from, s.x, s.x + s.w});
+          to = std::max({to, s.x, s.x + s.w});
+        }
+        if (s.type == Shape::kCircle) {
+          from = std::min(from, s.x - s.w);
+          to = std::max(to, s.x + s.w);
+        }
+        if (s.type == Shape::kTriangle) from = std::min(from, s.x), to = std::max(to, s.x + 6);
+      }
+      ASSERT_NE(name, nullptr) << g.info.name;
+      ++named;
+      const double width = measure.Width(name->text, Picture::kNameSize);
+      EXPECT_TRUE(name->x + width <= from + 0.01 || name->x >= to - 0.01)
+          << g.info.name << ": " << name->x << "-" << name->x + width << " over " << from << "-"
+          << to;
+      EXPECT_GE(name->x, left - 0.01) << g.info.name;
+      EXPECT_LE(name->x + width, right + 0.01) << g.info.name;
+    }
+    EXPECT_EQ(named, lives.size());
+  }
+}
+
+// The sheets of a chart: every sheet printed holds some of it, every row is named on some
+// sheet, each sheet is named by its place in the grid; a chart a little too tall for one sheet
+// is shrunk onto it, one that would need more than the least scale is not.
+TEST(Picture, SheetsAreTheFewestAndNoneIsEmpty) {
+  std::vector<std::string> names;
+  std::vector<Life> lives;
+  const Life kinds[] = {{"", "1800", "1870"}, {"", "1100", "1850"}, {"", "1950", ""},
+                        {"", "", ""},         {"", "1700", "1720"}, {"", "abt 1810", "bef 1860"}};
+  for (int i = 0; i < 150; ++i) {
+    names.push_back("Person " + std::to_string(i + 1));
+    lives.push_back(kinds[i % std::size(kinds)]);
+  }
+  // The early rows lie to the left, the late ones to the right: the sheets of the top right
+  // and the bottom left hold nothing.
+  for (int i = 0; i < 150; ++i) {
+    lives[static_cast<std::size_t>(i)].name = names[static_cast<std::size_t>(i)].c_str();
+    if (i < 50)
+      lives[static_cast<std::size_t>(i)] = {names[static_cast<std::size_t>(i)].c_str(), "1960", ""};
+    if (i >= 90)
+      lives[static_cast<std::size_t>(i)] = {names[static_cast<std::size_t>(i)].c_str(), "1791",
+                                            "1795"};
+  }
+  const LaidOut chart(lives, 1);
+  const Picture picture(chart.drawn, {});
+  const Sheets sheets = picture.Paginate(595.28, 841.89);
+  EXPECT_GT(sheets.across, 1);
+  EXPECT_GT(sheets.down, 1);
+  EXPECT_LT(sheets.pages.size(), static_cast<std::size_t>(sheets.across * sheets.down));
+  std::set<std::string> named, footers;
+  for (const PageWindow& page : sheets.pages) {
+    RecordingCanvas canvas;
+    picture.Draw(canvas, page);
+    const double left = Picture::kMargin + picture.LeftWidth();
+    const double right = left + page.x1 - page.x0;
+    bool holds = false;
+    for (const Group& g : canvas.groups) {
+      if (g.info.kind != "life") continue;
+      for (const Shape& s : g.shapes) {
+        if (s.type == Shape::kText && s.text == g.info.name) named.insert(s.text);
+        const bool drawn_inside = s.type != Shape::kText && s.x >= left && s.x <= right;
+        holds = holds || drawn_inside || (s.type == Shape::kText && s.text == g.info.name);
+      }
+    }
+    EXPECT_TRUE(holds) << page.footer;
+    // Trim marks on every sheet, and a dashed glue mark at top and bottom toward each
+    // printed neighbour.
+    const auto trim = std::find_if(canvas.groups.begin(), canvas.groups.end(),
+                                   [](const Group& g) { return g.info.kind == "trim"; });
+    ASSERT_NE(trim, canvas.groups.end()) << page.footer;
+    const auto glue = std::count_if(trim->shapes.begin(), trim->shapes.end(),
+                                    [](const Shape& s) { return s.dashed; });
+    EXPECT_EQ(glue, 2 * (int{page.leftPrinted} + int{page.rightPrinted})) << page.footer;
+    EXPECT_EQ(page.footer.find("sheet " + SheetColumn(page.column) + std::to_string(page.row + 1) +
+                               " of " + std::to_string(sheets.across) + "\u00d7" +
+                               std::to_string(sheets.down)),
+              0u)
+        << page.footer;
+    footers.insert(page.footer.substr(0, page.footer.find(" of ")));
+  }
+  EXPECT_EQ(footers.size(), sheets.pages.size());
+  EXPECT_EQ(named.size(), lives.size());
+
+  // Just too tall for a sheet: shrunk onto one. Far too tall: not shrunk.
+  const LaidOut few(std::vector<Life>(30, Life{"A life", "1800", "1870"}));
+  const Picture small(few.drawn, {});
+  const double tall = small.PageHeight(small.Whole()) - Picture::ChecksHeight(0);
+  const Sheets shrunk = small.Paginate(600, tall * 0.92);
+  EXPECT_EQ(shrunk.pages.size(), 1u);
+  EXPECT_NEAR(shrunk.scale, 0.92, 0.011);
+  const Sheets kept = small.Paginate(600, tall * 0.8);
+  EXPECT_EQ(kept.scale, 1);
+  EXPECT_EQ(kept.pages.size(), 2u);
 }
 
 }  // namespace

@@ -79,6 +79,13 @@ class SvgCanvas final : public Canvas {
     if (HoldsRightToLeft(utf8)) out_ += " direction=\"ltr\" unicode-bidi=\"embed\"";
     out_ += Paint("fill", colour) + ">" + XmlEscape(utf8) + "</text>\n";
   }
+  void Clip(double x, double y, double w, double h) override {
+    const std::string id = "clip" + std::to_string(++clips_);
+    out_ += "<clipPath id=\"" + id + "\"><rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" +
+            Num(w) + "\" height=\"" + Num(h) + "\"/></clipPath><g clip-path=\"url(#" + id +
+            ")\">\n";
+  }
+  void Unclip() override { out_ += "</g>\n"; }
   void BeginGroup(const GroupInfo& info) override {
     out_ += "<g class=\"" + info.kind + "\"";
     if (!info.code.empty()) out_ += " data-code=\"" + info.code + "\"";
@@ -92,6 +99,7 @@ class SvgCanvas final : public Canvas {
 
  private:
   std::string& out_;
+  int clips_ = 0;
 };
 
 }  // namespace

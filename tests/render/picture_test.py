@@ -70,6 +70,29 @@ def working_folder(tmp, gedcom):
     return folder
 
 
+def ancestors_gedcom(people):
+    """A GEDCOM file of a root and its ancestors by number (person k's parents are 2k and
+    2k + 1), each (given name, birth, death) with the dates as GEDCOM writes them."""
+    lines = ["0 HEAD", "1 CHAR UTF-8"]
+    for k, (given, birth, death) in enumerate(people, start=1):
+        lines += [f"0 @I{k}@ INDI", f"1 NAME {given} /Number{k}/",
+                  f"1 SEX {'M' if k % 2 == 0 else 'F'}"]
+        for tag, date in (("BIRT", birth), ("DEAT", death)):
+            if date:
+                lines += [f"1 {tag}", f"2 DATE {date.upper()}"]
+        if 2 * k <= len(people):
+            lines.append(f"1 FAMC @F{k}@")
+        if k > 1:
+            lines.append(f"1 FAMS @F{k // 2}@")
+    for k in range(1, len(people) + 1):
+        if 2 * k <= len(people):
+            lines += [f"0 @F{k}@ FAM", f"1 HUSB @I{2 * k}@"]
+            if 2 * k + 1 <= len(people):
+                lines.append(f"1 WIFE @I{2 * k + 1}@")
+            lines.append(f"1 CHIL @I{k}@")
+    return "\n".join(lines + ["0 TRLR", ""])
+
+
 def pdf_text(path):
     return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
                           check=True).stdout
@@ -113,17 +136,28 @@ class Pictures(unittest.TestCase):
             else:
                 self.assertEqual(bars, [], r)
             # Each end inside the scale has its mark there: a stroke for a known year, an open
-            # circle for an estimate; a living life's bar ends in the arrow at this year.
-            marks = [float(l.get("x1")) for l in g.iter(SVG + "line")] + \
-                    [float(c.get("cx")) for c in g.iter(SVG + "circle")]
+            # circle for an estimate, an open angle for bef and aft pointing the way the date
+            # is open; a living life's bar ends in the arrow at this year.
+            lines = [(float(l.get("x1")), float(l.get("x2"))) for l in g.iter(SVG + "line")]
+            marks = [x1 for x1, _ in lines] + [float(c.get("cx")) for c in g.iter(SVG + "circle")]
             for year, stored in ((r["start_year"], r["birth"]), (r["end_year"], r["death"])):
                 if not year or not first < year < last:
                     continue
-                self.assertTrue(any(abs(m - x_of(year)) < 0.02 for m in marks), (r, year))
+                at = x_of(year)
+                self.assertTrue(any(abs(m - at) < 0.02 for m in marks), (r, year))
                 # A christening stands in for the birth as an estimate.
-                estimate = re.match(r"(abt|bef|aft|est|cal|bet|chr\.)(\s|$)", stored, re.I) is not None
-                circles = [c for c in g.iter(SVG + "circle") if abs(float(c.get("cx")) - x_of(year)) < 0.02]
-                self.assertEqual(bool(circles), estimate, (r, year))
+                word = re.match(r"(abt|bef|aft|est|cal|bet|chr\.)(\s|$)", stored, re.I)
+                word = word.group(1).lower() if word else ""
+                circles = [c for c in g.iter(SVG + "circle") if abs(float(c.get("cx")) - at) < 0.02]
+                self.assertEqual(bool(circles), word not in ("", "bef", "aft"), (r, year))
+                arms = [x2 - x1 for x1, x2 in lines if abs(x1 - at) < 0.02 and abs(x2 - x1) > 0.5]
+                self.assertEqual(len(arms), 2 if word in ("bef", "aft") else 0, (r, year))
+                # bef: the arms open to the right, the angle points left, to the earlier years.
+                self.assertTrue(all((a > 0) == (word == "bef") for a in arms), (r, year))
+                # The years column keeps the word ("abt 1747 – bef 1806").
+                if word and word != "chr." and "--no-years" not in args:
+                    self.assertTrue(any(re.search(rf"(^|\s){word} {year}\b", t) for t in
+                                        (t.text or "" for t in g.iter(SVG + "text"))), (r, year))
             arrows = [float(p.get("points").split(",")[0]) for p in g.iter(SVG + "polygon")]
             self.assertEqual(arrows, [Near(x_of(now))] if r["living"] else [], r)
         self.assertTrue(any(r["living"] for r in persons))
@@ -180,7 +214,7 @@ class Pictures(unittest.TestCase):
         jan = next(r for r in persons if r["name"] == "Jan Berg")
         self.assertEqual((jan["birth"], jan["death"], jan["start_year"], jan["end_year"]),
                          ("chr. 12 MAY 1870", "1940", 1870, 1940))
-        self.assertIn("chr. 1870\u20131940", lives[str(jan["code"])]["texts"])
+        self.assertIn("chr. 1870 \u2013 1940", lives[str(jan["code"])]["texts"])
         self.assertIn("\nchristened 12 MAY 1870, Lund\n", lives[str(jan["code"])]["hover"])
         anna = next(r for r in persons if r["name"] == "Anna & Greta Ek")
         self.assertEqual((anna["birth"], anna["start_year"]), ("chr. 1880", 1880))
@@ -221,9 +255,18 @@ class Pictures(unittest.TestCase):
         drawn = [g for g in svg.iter(SVG + "g") if g.get("class") == "event"]
         self.assertEqual(len(drawn), len(events))
 
-    def pdf(self, name, *args):
+    def pdf(self, name, *args, person="1"):
+        """The PDF's pages, each rendered and read: not blank, the footer naming the person,
+        the scale, and on sheets of a grid the sheet's place and number; each sheet holds some
+        of the chart (a name of its table). Gives (pages, width, height, texts, stderr)."""
         path = os.path.join(self.tmp.name, name)
-        chart(self.folder, "1", *args, "-o", path)
+        run = chart(self.folder, person, *args, "-o", path)
+        # The chart's table, asked with the options that are not the PDF's own.
+        pdf_only = {"--one-page", "--landscape", "--portrait", "--paper", "a3", "a4"}
+        table = json.loads(chart(self.folder, person, *[a for a in args if a not in pdf_only],
+                                 "--format", "json", "-o", "-").stdout)
+        labels = {r["name"] for r in table["rows"]}
+        root = next(r["name"] for r in table["rows"] if r["kind"] == "person")
         info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
         pages = int(re.search(r"Pages:\s+(\d+)", info).group(1))
         size = re.search(r"Page size:\s+([\d.]+) x ([\d.]+)", info)
@@ -237,21 +280,150 @@ class Pictures(unittest.TestCase):
             header = re.match(rb"P5\s+(\d+)\s+(\d+)\s+255\s", data)
             pixels = data[header.end():]
             self.assertTrue(any(p < 200 for p in pixels), image + " is blank")
+        texts, grid, printed, left_out = [], None, 0, set()
         for page in range(1, pages + 1):
             text = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), path, "-"],
                                   capture_output=True, text=True, check=True).stdout
-            self.assertIn(f"page {page} of {pages}", text)
-            self.assertIn("Emma Zoë van der Berg", text)  # the footer names the person
+            texts.append(text)
+            self.assertIn(root, text)  # the footer names the person
+            self.assertRegex(text, r"\b20\d\d-\d\d-\d\d\b")  # today, as ISO writes it
+            if pages > 1:
+                self.assertIn(f"page {page} of {pages}", text)
+            if "the checks" in text:
+                continue
             self.assertRegex(text, r"\b1[6-9]\d[05]\b")  # a year of the scale
-        return pages, float(size.group(1)), float(size.group(2))
+            self.assertTrue(labels & set(text.splitlines()),
+                            f"page {page} of {name} holds none of the chart")
+            sheet = re.search(r"sheet [A-Z]+\d+ of (\d+)\u00d7(\d+)(?: \((.*) empty, not printed\))?",
+                              text)
+            if sheet:
+                grid = int(sheet.group(1)) * int(sheet.group(2))
+                printed += 1
+                left_out |= set(sheet.group(3).split(", ")) if sheet.group(3) else set()
+        # Every sheet of the grid is printed or named in the footers as left out.
+        if grid:
+            self.assertEqual(grid, printed + len(left_out), name)
+        return pages, float(size.group(1)), float(size.group(2)), texts, run.stderr.decode()
 
     def test_pdf_pages(self):
-        pages, w, h = self.pdf("a4.pdf")
+        pages, w, h, texts, _ = self.pdf("a4.pdf")
         self.assertGreater(pages, 1)  # 197 rows do not fit one sheet
         self.assertAlmostEqual(w, 595.28, delta=0.5)
-        wide_pages, w, h = self.pdf("wide.pdf", "--scale", "1", "--landscape", "--paper", "a3")
+        names = [re.search(r"sheet ([A-Z]+\d+) of", t).group(1) for t in texts]
+        self.assertEqual(len(set(names)), pages)
+        wide_pages, w, h, _, _ = self.pdf("wide.pdf", "--scale", "1", "--landscape", "--paper",
+                                          "a3")
         self.assertGreater(w, h)
-        self.assertEqual(self.pdf("one.pdf", "--one-page")[0], 1)
+
+    def test_one_page_turns_the_paper_and_says_when_names_are_too_small(self):
+        # A tall chart stays upright, and its names come out far under 6 pt: stderr says so.
+        pages, w, h, texts, err = self.pdf("one.pdf", "--one-page")
+        self.assertEqual(pages, 1)
+        self.assertLess(w, h)
+        self.assertNotIn("sheet", texts[0])
+        self.assertRegex(err, r"on one page of a4 the names are \d\.\d pt, too small to read; ")
+        # A wide one lies sideways unless asked otherwise, and is readable on A4.
+        _, w, h, _, err = self.pdf("wide-one.pdf", "--rows", "12", "--one-page")
+        self.assertGreater(w, h)
+        self.assertNotIn("too small", err)
+        _, w, h, _, _ = self.pdf("asked.pdf", "--rows", "12", "--one-page", "--portrait")
+        self.assertLess(w, h)
+        # A chart readable on a larger paper is told which.
+        _, _, _, _, err = self.pdf("rows.pdf", "--rows", "60", "--one-page")
+        self.assertRegex(err, r"too small to read; --paper (a3|tabloid|legal) gives \d\.\d pt")
+
+    def test_a_format_refuses_what_it_cannot_do(self):
+        out = os.path.join(self.tmp.name, "refused.png")
+        run = chart(self.folder, "1", "--landscape", "-o", out, check=False)
+        self.assertEqual(run.returncode, 2)
+        self.assertIn("--landscape is for pdf output, not png", run.stderr.decode())
+        self.assertFalse(os.path.exists(out))
+
+    def test_a_failed_write_names_the_file_asked_for(self):
+        out = os.path.join(self.tmp.name, "no such folder", "chart.pdf")
+        run = chart(self.folder, "1", "-o", out, check=False)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(f"cannot write {out} ", run.stderr.decode())
+        self.assertNotIn(".tmp", run.stderr.decode())
+
+    def test_legend_generations_and_checks(self):
+        markup = chart(self.folder, "1", "--check", "--mark-year", "1900", "--format", "svg",
+                       "-o", "-").stdout.decode()
+        svg = ET.fromstring(markup)
+        groups = list(svg.iter(SVG + "g"))
+        classes = [g.get("class") for g in groups]
+        legend = [t.text for t in groups[classes.index("legend")].iter(SVG + "text")]
+        for meaning in ("birth", "death", "living", "no dates", "before (bef)", "after (aft)"):
+            self.assertIn(meaning, legend)
+        self.assertTrue(any(t.startswith("estimate") for t in legend))
+        self.assertTrue(any("warning" in t for t in legend))
+        # The marked year's line lies under every row.
+        self.assertLess(classes.index("mark"), classes.index("life"))
+        # Generations named in words, the oldest at the top.
+        names = [g.get("data-name") for g in groups if g.get("class") == "generation"]
+        self.assertEqual(names[-4:], ["2\u00d7 great-grandparents", "great-grandparents",
+                                      "grandparents", "parents"])
+        self.assertTrue(all(re.fullmatch(r"(\d+\u00d7 )?(great-)?(grand)?parents", n) for n in names))
+        # Each warning on standard error is listed, and the picture without --check has none.
+        err = chart(self.folder, "1", "--check", "--format", "svg", "-o", "-").stderr.decode()
+        warned = [line[len("zt-chart: check: "):] for line in err.splitlines()
+                  if line.startswith("zt-chart: check: ")]
+        self.assertTrue(warned)
+        listed = [t.text for t in groups[classes.index("checks")].iter(SVG + "text")]
+        self.assertEqual(listed, ["Checks"] + ["\u26a0 " + w for w in warned])
+        plain = chart(self.folder, "1", "--format", "svg", "-o", "-").stdout.decode()
+        self.assertNotIn('class="checks"', plain)
+        # The PDF lists them on its last sheet(s), after the chart.
+        pages, _, _, texts, _ = self.pdf("checks.pdf", "--check")
+        listed = "".join(t for t in texts if "Checks" in t)
+        for w in warned:
+            self.assertIn("\u26a0 " + w, listed)
+        self.assertIn("Checks", texts[-1])
+
+    def test_every_name_in_every_picture(self):
+        """Rows with no mark on the scale, before the first row with one or after it, keep
+        their names in SVG, the web page and the PDF (PNG draws the same picture as the PDF,
+        held name by name against its drawn rows in picture_test.cpp)."""
+        # Ancestors by number (1 the root, 2 and 3 the parents, ...): given name and dates.
+        orders = {
+            "parents without dates": None,  # the fixture
+            "undated before dated": [("Ana", "1940", ""), ("Ben", "", ""), ("Cora", "", ""),
+                                     ("Dan", "", ""), ("Eva", "", ""), ("Finn", "1850", "1910"),
+                                     ("Gil", "", "")],
+            "dated among undated": [("Ana", "", ""), ("Ben", "1900", "1970"), ("Cora", "", ""),
+                                    ("Dan", "", ""), ("Eva", "1870", ""), ("Finn", "", ""),
+                                    ("Gil", "abt 1865", "bef 1930")],
+            "only deaths": [("Ana", "", "1990"), ("Ben", "", ""), ("Cora", "", "1960"),
+                            ("Dan", "", ""), ("Eva", "", "1920")],
+            "open ends": [("Ana", "aft 1900", ""), ("Ben", "bef 1870", "aft 1940"),
+                          ("Cora", "", ""), ("Dan", "1800", "bef 1880"), ("Eva", "", "")],
+        }
+        for case, people in orders.items():
+            with self.subTest(case):
+                if people is None:
+                    ged = os.path.join(FIXTURES, "parents-without-dates.ged")
+                else:
+                    ged = os.path.join(self.tmp.name, case.replace(" ", "-") + ".ged")
+                    with open(ged, "w", encoding="utf-8") as f:
+                        f.write(ancestors_gedcom(people))
+                folder = working_folder(self.tmp.name, ged)
+                table = json.loads(chart(folder, "1", "--format", "json", "-o", "-").stdout)
+                persons = [r for r in table["rows"] if r["kind"] == "person"]
+                self.assertEqual(len(persons), 3 if people is None else len(people))
+                for style in ("line", "left"):
+                    svg = chart(folder, "1", "--style", style, "--format", "svg", "-o",
+                                "-").stdout.decode()
+                    check_every_person_named(self, svg, persons)
+                    html = chart(folder, "1", "--style", style, "--format", "html", "-o",
+                                 "-").stdout.decode()
+                    check_every_person_named(self, html, persons)
+                    pdf = os.path.join(self.tmp.name, "named.pdf")
+                    chart(folder, "1", "--style", style, "-o", pdf)
+                    text = pdf_text(pdf)
+                    for r in persons:
+                        self.assertIn(r["name"], text, (case, style))
+                    png = chart(folder, "1", "--style", style, "--format", "png", "-o", "-").stdout
+                    self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
 
     def test_png_follows_dpi(self):
         def size(dpi):

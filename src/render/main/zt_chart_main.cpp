@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,13 +104,14 @@ int main(int argc, char** argv) {
                      wrong == 1 ? "date looks" : "dates look", wrong == 1 ? "it" : "them");
       }
     }
-    // A name no font here shows is told once, however many pictures are drawn.
-    std::string font_told;
+    // Each note is told once, however many pictures are drawn (a name no font here shows).
+    std::set<std::string> told;
     auto render = [&](const std::string& format) {
-      std::string note;
-      std::string bytes = RenderChart(drawn, args, format, warnings, &note);
-      if (!note.empty() && note != font_told) std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
-      font_told = note;
+      std::vector<std::string> notes;
+      std::string bytes = RenderChart(drawn, args, format, warnings, &notes);
+      for (const std::string& note : notes) {
+        if (told.insert(note).second) std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
+      }
       return bytes;
     };
     if (args.print) {
