@@ -5,7 +5,8 @@ machine are layers of their own over the rest of platform/: the record manager k
 of the others, the terminal is reached only from a program's main/ folder and the test
 machine only from tests. Some system headers belong to one place alone: curses to the
 terminal, SQLite to the record manager, cairo and pango to render/, ICU to the import's
-transliteration step. A folder may also include a few single headers of a folder beside it
+transliteration step, and the system call headers (unistd.h, sys/..., signal.h, ...) to
+platform/ (tests may use them to make what they test). A folder may also include a few single headers of a folder beside it
 (HEADERS). The link lines say the same: a library of a folder may link (DEPS of zt_library in a
 CMakeLists.txt) only the libraries of the folders it may include; a test's own links
 (TEST_DEPS) are the tests' business."""
@@ -58,6 +59,16 @@ SYSTEM_ONLY = [
     ("unicode/", "gedcom/translit"),
 ]
 
+# The system's own calls (files, descriptors, signals, processes) are the platform's: the rest of
+# the program reaches the machine through it. Tests may make the situations they test.
+SYSTEM_CALLS = {"unistd.h", "fcntl.h", "poll.h", "signal.h", "dirent.h", "termios.h",
+                "pthread.h", "sched.h", "spawn.h", "dlfcn.h"}
+
+
+def is_system_call_header(target: str) -> bool:
+    return target in SYSTEM_CALLS or target.startswith("sys/")
+
+
 INCLUDE = re.compile(r'\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -92,6 +103,10 @@ def check_line(rel: str, here: str, kind: str, target: str) -> str:
     for prefix, place in SYSTEM_ONLY:
         if kind == "<" and target.startswith(prefix):
             return "" if rel.startswith(place) else f"only {place} may include <{target}>"
+    if kind == "<" and is_system_call_header(target):
+        if rel.startswith("platform/") or is_test(rel):
+            return ""
+        return f"only platform/ may include <{target}>, a system call header"
     if kind == "<":
         return ""
     if target in HEADERS.get(here, set()):

@@ -35,7 +35,12 @@ CASES = [
     ("gedcom/import.cpp", "#include <unicode/translit.h>", "only gedcom/translit"),
     ("database/x.cpp", "#include <sqlite3.h>", "only platform/record_manager/ may include"),
     ("toolkit/x.cpp", "#include <curses.h>", "only platform/terminal/ may include"),
+    ("gedcom/x.cpp", "#include <unistd.h>", "only platform/ may include <unistd.h>"),
+    ("render/main/x.cpp", "#include <sys/stat.h>", "only platform/ may include <sys/stat.h>"),
+    ("database/x.h", "#include <signal.h>", "only platform/ may include <signal.h>"),
     # What the rules allow.
+    ("platform/x.cpp", "#include <sys/file.h>", ""),
+    ("gedcom/x_test.cpp", "#include <sys/wait.h>", ""),
     ("chart/x_test.cpp", '#include "platform/testing/test_platform.h"', ""),
     ("chart/testing/x.h", '#include "platform/testing/test_platform.h"', ""),
     ("platform/testing/x.cpp", '#include "platform/record_manager/engine.h"', ""),

@@ -1,9 +1,6 @@
 // The report file in the data folder.
 #include "gedcom/report_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -20,13 +17,13 @@ std::string WriteReportFile(const std::string& folder, std::string_view text, st
   // The data folder may be one that others can write in, and the name is the import's own:
   // whatever else stands there is taken away rather than followed, so that the report never
   // lands in a file a link points to (a database file, a file outside) nor in a pipe or device.
-  struct stat entry {};
-  if (::lstat(path.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode)) {
-    if (S_ISDIR(entry.st_mode)) {
+  const platform::EntryKind kind = platform::KindOf(path);
+  if (kind != platform::EntryKind::kNone && kind != platform::EntryKind::kFile) {
+    if (kind == platform::EntryKind::kFolder) {
       error = path + " is a folder";
       return {};
     }
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    if (!platform::RemoveEntry(path) && errno != ENOENT) {
       error = "cannot remove " + path + ", which is not a plain file: " + std::strerror(errno);
       return {};
     }

@@ -321,8 +321,8 @@ bool FactsOf(const UniqueFd& fd, FileFacts& out) {
   return true;
 }
 
-UniqueFd OpenToRead(const std::string& path) {
-  return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+UniqueFd OpenToRead(const std::string& path, bool wait) {
+  return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (wait ? 0 : O_NONBLOCK)));
 }
 
 void SetBlocking(const UniqueFd& fd) {
@@ -346,6 +346,10 @@ int WaitToRead(const UniqueFd& fd, int ms) {
   const int ready = ::poll(&p, 1, ms);
   if (ready < 0) return errno == EINTR ? 0 : -1;
   return ready > 0 ? 1 : 0;
+}
+
+bool StderrIsTerminal() {
+  return ::isatty(STDERR_FILENO) == 1;
 }
 
 }  // namespace zt::platform

@@ -91,6 +91,9 @@ bool FolderReadOnly(const std::string& folder);
 // Makes the renames and creations done in folder durable. False (errno set) when it fails.
 [[nodiscard]] bool SyncFolder(const std::string& folder);
 
+// Whether the program's standard error is a terminal (a person watching it).
+bool StderrIsTerminal();
+
 // What a path names; a symbolic link is kOther, never followed.
 enum class EntryKind { kNone, kFile, kFolder, kOther };
 EntryKind KindOf(const std::string& path);
@@ -112,9 +115,9 @@ struct FileFacts {
   std::uint64_t device = 0, inode = 0;
 };
 [[nodiscard]] bool FactsOf(const UniqueFd& fd, FileFacts& out);  // false: errno set
-// Opens a file to read without waiting for a named pipe's writer and never as the controlling
-// terminal; reads do not wait either until SetBlocking.
-UniqueFd OpenToRead(const std::string& path);
+// Opens a file to read, never as the controlling terminal. Unless told to wait, the open does
+// not wait for a named pipe's writer, nor do reads until SetBlocking.
+UniqueFd OpenToRead(const std::string& path, bool wait = false);
 void SetBlocking(const UniqueFd& fd);
 // Makes and opens a file that must not be there yet, for its owner only.
 UniqueFd CreateOwnFile(const std::string& path);

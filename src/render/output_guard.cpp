@@ -1,8 +1,6 @@
 // What an output of zt-chart may not replace.
 #include "render/output_guard.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string_view>
 
@@ -43,9 +41,9 @@ bool IsFolderName(std::string_view name) {
   return platform::SameNameBlind(name, database::kSpellingFileName);
 }
 
-bool SameFolder(const struct stat& a, const std::string& folder) {
-  struct stat b {};
-  return ::stat(folder.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool SameFolder(const fs::path& a, const std::string& folder) {
+  std::error_code ec;
+  return fs::equivalent(a, folder, ec) && !ec;
 }
 
 }  // namespace
@@ -71,9 +69,7 @@ bool IsWorkingFolderFile(const std::string& dir, const std::string& data_dir,
   }
   const std::string name = target.filename().string();
   if (!IsFolderName(name)) return false;
-  const fs::path parent = target.parent_path();
-  struct stat folder {};
-  if (::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0) return false;
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   return SameFolder(folder, dir) || (!data_dir.empty() && SameFolder(folder, data_dir));
 }
 

@@ -1,7 +1,5 @@
 // zt-import: builds the five database files of a data folder from a GEDCOM file.
 //   zt-import [--replace] [--quiet | --verbose] [--language FILE] FILE.ged [DATADIR]
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +11,7 @@
 #include "gedcom/name_rule.h"
 #include "gedcom/progress.h"
 #include "platform/held_interrupts.h"
+#include "platform/host_files.h"
 #include "platform/version.h"
 
 namespace {
@@ -99,7 +98,7 @@ int main(int argc, char** argv) {
 
   // The progress line only where someone watches it.
   zt::gedcom::ProgressLine progress(std::cerr);
-  if (!quiet && ::isatty(STDERR_FILENO) == 1) {
+  if (!quiet && zt::platform::StderrIsTerminal()) {
     request.progress = [&progress](const zt::gedcom::ImportProgress& p) { progress.Show(p); };
   }
   zt::gedcom::ImportResult result = zt::gedcom::ImportGedcom(request);

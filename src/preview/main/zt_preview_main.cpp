@@ -1,10 +1,5 @@
 // zt-preview: renders a printer stream (what sideways printing sends to an Epson-compatible
 // printer) into one PNG picture per sheet.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/mapped_input.h"
 #include "platform/version.h"
 #include "preview/escp_interpreter.h"
 #include "preview/png_writer.h"
@@ -30,57 +26,6 @@ constexpr const char* kUsage =
     "  --length L     sheet length in inches (default 11)\n"
     "  --help, -h     show this text\n"
     "  --version      show the version\n";
-
-// The stream, mapped when it is a file (the page cache holds it, not our memory), else read.
-class InputStream {
- public:
-  static InputStream Open(const std::string& path, std::string& error) {
-    InputStream in;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      error = std::strerror(errno);
-      return in;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* map =
-          ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (map != MAP_FAILED) {
-        in.map_ = map;
-        in.map_size_ = static_cast<std::size_t>(st.st_size);
-      }
-    }
-    if (in.map_ == nullptr) {
-      char buf[1 << 16];
-      for (;;) {
-        const ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) error = std::strerror(errno);
-        if (r <= 0) break;
-        in.read_.append(buf, static_cast<std::size_t>(r));
-      }
-    }
-    ::close(fd);
-    return in;
-  }
-  InputStream() = default;
-  InputStream(InputStream&& other) noexcept
-      : map_(std::exchange(other.map_, nullptr)),
-        map_size_(std::exchange(other.map_size_, 0)),
-        read_(std::move(other.read_)) {}
-  InputStream& operator=(InputStream&&) = delete;
-  ~InputStream() {
-    if (map_ != nullptr) ::munmap(map_, map_size_);
-  }
-  std::string_view bytes() const {
-    return map_ ? std::string_view(static_cast<const char*>(map_), map_size_) : read_;
-  }
-
- private:
-  void* map_ = nullptr;
-  std::size_t map_size_ = 0;
-  std::string read_;
-};
 
 bool Number(const std::string& text, double low, double high, double& value) {
   char* end = nullptr;
@@ -144,7 +89,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  const InputStream input = InputStream::Open(names[0], error);
+  const zt::platform::MappedInput input = zt::platform::MappedInput::Open(names[0], error);
   if (!error.empty()) {
     std::cerr << "zt-preview: cannot read " << names[0] << ": " << error << "\n";
     return 1;

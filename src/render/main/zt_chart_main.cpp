@@ -1,13 +1,13 @@
 // zt-chart: the timeline chart of a working folder drawn without the keyboard, into text,
 // pictures, a web page or a table.
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/host_files.h"
@@ -50,7 +50,7 @@ zt::platform::ReplaceOptions OutputOptions() {
   const char* hold = std::getenv("ZT_CHART_TEST_HOLD");
   if (hold != nullptr && std::string_view(hold) == "output") {
     options.beforeRename = [](const std::string&) {
-      for (;;) ::pause();
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     };
   }
   return options;
