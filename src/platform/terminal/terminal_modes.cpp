@@ -52,6 +52,12 @@ int DosRgb(int dos_colour) {
   return kDosRgb[static_cast<std::size_t>(dos_colour & 15)];
 }
 
+std::string EntryInPlaceOfTerm(const TerminalTraits& t, int entry_colours) {
+  if (!t.xterm || t.in_tmux || ThroughGnuScreen(t)) return {};
+  if (entry_colours < 0 || entry_colours >= 16) return {};
+  return "xterm-256color";
+}
+
 TerminalModes ModesFor(const TerminalTraits& t, ColourDepth depth) {
   TerminalModes m;
   const bool gnu_screen = ThroughGnuScreen(t);

@@ -36,6 +36,12 @@ struct TerminalModes {
 // The red, green and blue of a DOS colour 0-15 as the PC's colour card drew it (0xRRGGBB).
 int DosRgb(int dos_colour);
 
+// The terminfo entry to draw with in place of TERM's, or empty to keep TERM's: xterm itself
+// (its own variable says so, with no tmux or GNU screen between) named by an entry of eight
+// colours, as Debian's xterm names itself "xterm", takes sixteen colours and more, so bright
+// inks are bright and not bold; xterm-256color (ncurses-base) describes it.
+std::string EntryInPlaceOfTerm(const TerminalTraits& traits, int entry_colours);
+
 // The modes for this terminal at this colour depth.
 TerminalModes ModesFor(const TerminalTraits& traits, ColourDepth depth);
 

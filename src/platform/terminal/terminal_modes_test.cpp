@@ -134,6 +134,24 @@ TEST(TerminalModes, DirectColourFromTheEntryOrTheVariable) {
   EXPECT_FALSE(Has(eight.enter, "\x1b]4;8;"));
 }
 
+TEST(TerminalModes, XtermNamedByAnEightColourEntryDrawsWithSixteen) {
+  TerminalTraits xterm = Terminal("xterm");
+  xterm.xterm = true;
+  EXPECT_EQ(EntryInPlaceOfTerm(xterm, 8), "xterm-256color");
+  TerminalTraits as_linux = Terminal("linux");
+  as_linux.xterm = true;
+  EXPECT_EQ(EntryInPlaceOfTerm(as_linux, 8), "xterm-256color");
+  EXPECT_EQ(EntryInPlaceOfTerm(xterm, 256), "");  // already enough
+  // Only xterm itself: the variable passes on into tmux and GNU screen, which are not xterm.
+  EXPECT_EQ(EntryInPlaceOfTerm(Terminal("xterm"), 8), "");
+  TerminalTraits in_tmux = xterm;
+  in_tmux.in_tmux = true;
+  EXPECT_EQ(EntryInPlaceOfTerm(in_tmux, 8), "");
+  TerminalTraits in_screen = Terminal("screen");
+  in_screen.xterm = true;
+  EXPECT_EQ(EntryInPlaceOfTerm(in_screen, 8), "");
+}
+
 TEST(TerminalModes, DosColoursAreThoseOfThePcCard) {
   EXPECT_EQ(DosRgb(0), 0x000000);
   EXPECT_EQ(DosRgb(6), 0xAA5500);  // brown, not dark yellow

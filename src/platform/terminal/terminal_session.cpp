@@ -262,7 +262,17 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(std::string& error) {
     std::set_terminate(OnTerminate);
   });
 
-  p.curses = newterm(nullptr, stdout, stdin);
+  // The entry to draw with, looked at before curses sends anything.
+  std::string entry;
+  {
+    int error = 0;
+    if (setupterm(nullptr, kOut, &error) == OK) {
+      entry = EntryInPlaceOfTerm(TraitsOfTerminal(), tigetnum(const_cast<char*>("colors")));
+      del_curterm(cur_term);
+    }
+  }
+  if (!entry.empty()) p.curses = newterm(entry.c_str(), stdout, stdin);
+  if (p.curses == nullptr) p.curses = newterm(nullptr, stdout, stdin);
   if (p.curses == nullptr) {
     const char* term = std::getenv("TERM");
     error = std::string("Cannot use this terminal (TERM=") + (term ? term : "") + ").";
