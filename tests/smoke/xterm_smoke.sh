@@ -71,32 +71,35 @@ xwait_for() {
   done
   fail "xterm never showed: $1"
 }
+# Waits until a line of the screen matches the pattern (up to a minute).
+xwait_line() {
+  local until=$((SECONDS + 60))
+  while [ $SECONDS -lt $until ]; do
+    grep -qE -- "$1" <<<"$(screen_text)" && return 0
+    sleep 0.2
+  done
+  fail "$2"
+}
 press() { xdotool key --delay 60 "$@"; }
 
 # Delete: "12", back one, Delete leaves "1".
 xwait_for "Show ancestors of"
 xdotool type --delay 60 12
+xwait_line "Show ancestors of +12 *$" "the typed digits did not show"
 press Left Delete
-sleep 0.3
-grep -qE "Show ancestors of +1 *$" <<<"$(screen_text)" || fail "Left and Delete did not leave 1"
+xwait_line "Show ancestors of +1 *$" "Left and Delete did not leave 1"
 # Alt+F10 records the field under Alt+A; emptied by Home and Delete, Alt+A types it again.
-press alt+F10
-sleep 0.3
+press alt+F10 alt+a Home Delete
+xwait_line "Show ancestors of +$" "Home and Delete did not empty the field"
 press alt+a
-sleep 0.3
-press Home Delete
-sleep 0.3
-grep -qE "Show ancestors of +$" <<<"$(screen_text)" || fail "Home and Delete did not empty it"
-press alt+a
-sleep 0.3
-grep -qE "Show ancestors of +1 *$" <<<"$(screen_text)" || fail "Alt+A did not type its macro"
+xwait_line "Show ancestors of +1 *$" "Alt+A did not type its macro"
 press Return
-# Four questions with Enter, the fifth with a quick click of the left button.
+# Four questions with Enter, the fifth with a quick click of the left button once it is asked.
 for _ in 1 2 3 4; do
   sleep 0.3
   press Return
 done
-sleep 0.3
+xwait_for "Include people and events"
 xdotool click 1
 xwait_for "Use arrow keys to shift"
 press Escape
