@@ -9,8 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3 locales
   # llvm-symbolizer: sanitizer and fuzzer reports name functions and lines
   llvm
-  # the terminal tests: tmux, and ps and pgrep to watch the programs they start
-  tmux procps
+  # the terminal tests: tmux, and ps and pgrep to watch the programs they start; GNU screen;
+  # xterm on a virtual X display with a keyboard driven by xdotool; the terminfo entries of
+  # st, urxvt, kitty and alacritty, whose keys the key decoder's tests read
+  tmux procps screen xterm xvfb xdotool ncurses-term
   # the package test: cpack -G DEB reads file types with file, dpkg-shlibdeps is in dpkg-dev,
   # hardening-check in devscripts, and lintian checks the package
   dpkg-dev file devscripts lintian

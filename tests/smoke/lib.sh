@@ -1,5 +1,10 @@
 # Helpers for the real-terminal tests: the program runs in a detached tmux session of 80x25,
 # keys are sent as a person types them, and the pane is captured as text.
+#
+# With ZT_TERMINAL=screen the same session runs in GNU screen (TERM=screen), attached in that
+# pane as a person's terminal shows it: the keys pass through screen's own reading of its
+# terminal (where it once held a lone Esc back), and what the program shows is read from
+# screen's window by its hardcopy command.
 set -euo pipefail
 
 : "${ZT_BIN:?set ZT_BIN to the folder holding zt-timeline}"
@@ -11,7 +16,12 @@ work="$(mktemp -d)"
 sockets="$work"
 server=0
 tm() { tmux -S "$sockets/tmux-$server" "$@"; }
+terminal="${ZT_TERMINAL:-tmux}"
+# GNU screen's sockets lie in this run's folder too.
+export SCREENDIR="$sockets/screens"
+sc() { screen -S "zt-$server" "$@"; }
 cleanup() {
+  [ "$terminal" = screen ] && sc -X quit >/dev/null 2>&1
   tm kill-server 2>/dev/null || true
   rm -rf "$sockets"
 }
@@ -23,6 +33,7 @@ trap cleanup EXIT
 stop_server() {
   local pid
   pid="$(tm display-message -p '#{pid}')" || fail "no tmux server to stop"
+  [ "$terminal" = screen ] && { sc -X quit >/dev/null 2>&1 || true; }
   tm kill-server
   local until=$((SECONDS + 60))
   while running "$pid" && [ $SECONDS -lt $until ]; do sleep 0.1; done
@@ -48,8 +59,15 @@ fail() {
 # recorded before and after it runs.
 start() {
   local cmd="$1"
-  tm -f /dev/null new-session -d -s zt -x 80 -y 25 \
-    "trap : INT; cd '$work' && stty -g > stty.before; $cmd; echo \"EXIT=\$?\"; stty -g > stty.after; sleep 600"
+  local run="trap : INT; cd '$work' && stty -g > stty.before; $cmd; echo \"EXIT=\$?\"; stty -g > stty.after; sleep 600"
+  if [ "$terminal" = screen ]; then
+    # Screen's own defaults (no alternate screen for the programs in it), no start-up page.
+    mkdir -p -m 700 "$SCREENDIR"
+    printf 'startup_message off\ndefutf8 on\nterm screen\n' >"$sockets/screenrc"
+    printf '%s\n' "$run" >"$sockets/run.sh"
+    run="exec screen -c '$sockets/screenrc' -S zt-$server sh '$sockets/run.sh'"
+  fi
+  tm -f /dev/null new-session -d -s zt -x 80 -y 25 "$run"
   tm set-option -t zt status off >/dev/null
   tm set-option -t zt remain-on-exit on >/dev/null
 }
@@ -90,7 +108,18 @@ steady_pane() {
 }
 
 keys() { tm send-keys -t zt "$@"; }
-pane() { tm capture-pane -p -t zt; }
+pane() {
+  [ "$terminal" = screen ] || { tm capture-pane -p -t zt; return; }
+  # The window as screen holds it; the copy is written by screen's server a moment later.
+  local copy="$sockets/hardcopy.$BASHPID" until=$((SECONDS + 60)) last now
+  rm -f "$copy"
+  sc -X hardcopy "$copy" >/dev/null 2>&1 || true
+  while [ ! -s "$copy" ] && [ $SECONDS -lt $until ]; do sleep 0.05; done
+  last="$(tr -d '\0' <"$copy" 2>/dev/null)"
+  while sleep 0.05; now="$(tr -d '\0' <"$copy")"; [ "$now" != "$last" ]; do last="$now"; done
+  rm -f "$copy"
+  printf '%s\n' "$now"
+}
 pane_with_colours() { tm capture-pane -p -e -t zt; }
 
 terminal_restored() {
@@ -98,7 +127,13 @@ terminal_restored() {
   while [ $SECONDS -lt $until ] && [ ! -s "$work/stty.after" ]; do sleep 0.1; done
   [ -s "$work/stty.after" ] || fail "the program did not end"
   cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal settings were not restored"
-  [ "$(tm display-message -p -t zt '#{alternate_on}')" = "0" ] || fail "still on the alternate screen"
+  if [ "$terminal" = screen ]; then
+    # Screen gives its programs no alternate screen: the program's picture must be gone,
+    # with nothing left but what the shell wrote after it.
+    [ "$(pane | grep -v '^EXIT=' | tr -d ' \n')" = "" ] || fail "the program's screen was left behind"
+  else
+    [ "$(tm display-message -p -t zt '#{alternate_on}')" = "0" ] || fail "still on the alternate screen"
+  fi
 }
 
 # The five chart questions, each answered with its default.

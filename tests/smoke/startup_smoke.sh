@@ -57,7 +57,26 @@ wait_for "EXIT="
 terminal_restored
 kill -0 "$pid" 2>/dev/null && fail "the program is still running after SIGHUP"
 
-# 4. Standard input that is not a terminal: a clear error, status not 0.
+# 4. A terminal without an alternate screen (the Linux console's entry): the program's screen
+# is gone after S, no colour left and the shell on the last line.
+stop_server
+rm -f "$work"/stty.*
+start "env TERM=linux $ZT_BIN/zt-timeline"
+for _ in $(seq 1 300); do
+  grep -qF "Press enter to run ZT.EXE" <<<"$(pane)" && break
+  grep -qF "ancestors of" <<<"$(pane)" && keys Enter
+  sleep 0.1
+done
+wait_for "Press enter to run ZT.EXE"
+keys s Enter
+wait_for "EXIT=0"
+terminal_restored
+[ "$(pane | grep -v '^EXIT=0$' | tr -d ' \n')" = "" ] || fail "the program's screen was left behind"
+grep -q $'\e\[[0-9;]*4[0-7]m' <<<"$(pane_with_colours)" && fail "the blue paper was left behind"
+[ "$(pane | sed -n 24p)" = "EXIT=0" ] || fail "the shell did not resume on the bottom line"
+echo "no alternate screen: ok"
+
+# 5. Standard input that is not a terminal: a clear error, status not 0.
 set +e
 out="$(cd "$work" && "$ZT_BIN/zt-timeline" </dev/null 2>&1)"
 status=$?

@@ -75,6 +75,17 @@ void CursesScreen::PutCell(int row, int col, Cell cell) {
   (void)mvwadd_wch(stdscr, row, col, &cc);
 }
 
+void CursesScreen::Blank() {
+  wattrset(stdscr, A_NORMAL);
+  wbkgdset(stdscr, ' ');
+  werase(stdscr);
+  wmove(stdscr, std::max(0, LINES - 1), 0);
+  wnoutrefresh(stdscr);
+  doupdate();
+  // The picture must be drawn whole again if the terminal is taken back.
+  full_redraw_ = true;
+}
+
 void CursesScreen::DrawTooSmall() {
   werase(stdscr);
   std::string_view message = kTooSmallMessage;

@@ -36,6 +36,10 @@ class CursesScreen final : public ScreenBackend, public ResizeListener {
   // After the terminal is given back: nothing is drawn any more.
   void Detach() { detached_ = true; }
 
+  // Before the terminal is given back: every cell blank in the terminal's own colours and the
+  // cursor on the last line, which is what stays on a terminal without an alternate screen.
+  void Blank();
+
   // Takes the terminal's present size (at start and after a resize) and redraws everything.
   void Refit();
 

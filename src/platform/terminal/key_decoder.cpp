@@ -1,5 +1,6 @@
-// Terminal input decoding: the xterm, VT220, rxvt, Linux console and tmux forms of the
-// cursor and function keys, ESC-prefixed Alt keys, UTF-8 characters and mouse reports.
+// Terminal input decoding: the xterm, VT220, rxvt, st, Linux console, GNU screen and tmux
+// forms of the cursor and function keys, ESC-prefixed and eighth-bit Alt keys, UTF-8
+// characters and mouse reports.
 #include "platform/terminal/key_decoder.h"
 
 #include <algorithm>
@@ -237,13 +238,40 @@ void InterpretCsi(std::string_view param_text, unsigned char final_byte,
   }
   std::vector<int> params = Params(param_text);
   int mods = ModifierBits(params);
+  if (final_byte == 'P' && param_text.empty()) {
+    // A bare CSI P is no function key of any terminal (F1 is SS3 P, or CSI 1;m P with a
+    // modifier): it is st's Delete outside keypad-transmit mode.
+    out.emplace_back(Compose(Index(Named::kDel), 0));
+    return;
+  }
   if (auto named = LetterKey(final_byte)) {
     out.emplace_back(Compose(*named, mods));
     return;
   }
+  const bool bare = param_text.empty();
   switch (final_byte) {
     case 'Z':
       out.emplace_back(Key::Ext(scan::kShiftTab));
+      return;
+    // st outside keypad-transmit mode sends editing functions of the VT100 for the editing
+    // keys: Insert as "set insert mode", Delete as "delete character" and so on. Shift leaves
+    // these keys alone, as it does on the PC.
+    case 'h':
+    case 'l':  // Insert, Shift+Insert
+      if (Param(params, 0, 0) == 4 && params.size() == 1) {
+        out.emplace_back(Compose(Index(Named::kIns), 0));
+      }
+      return;
+    case 'L':  // Ctrl+Insert
+      if (bare) out.emplace_back(Compose(Index(Named::kIns), kCtrl));
+      return;
+    case 'K':  // Shift+End, Shift+Delete (erase line)
+      if (bare) out.emplace_back(Compose(Index(Named::kEnd), 0));
+      if (params.size() == 1 && params[0] == 2) out.emplace_back(Compose(Index(Named::kDel), 0));
+      return;
+    case 'J':  // Ctrl+End, Shift+Home (erase display)
+      if (bare) out.emplace_back(Compose(Index(Named::kEnd), kCtrl));
+      if (params.size() == 1 && params[0] == 2) out.emplace_back(Compose(Index(Named::kHome), 0));
       return;
     case 'a':
     case 'b':
@@ -376,12 +404,23 @@ Step ParseSs3(std::string_view buf, bool timeout, std::vector<InputEvent>& out) 
 
 // One UTF-8 character starting at index 0 of buf (its first byte is 0x80 or above). Bytes
 // that are no UTF-8 are dropped, up to the byte that broke the character.
+// A byte that cannot be UTF-8 where it stands: a terminal that marks Alt by the eighth bit
+// (xterm's eightBitInput, the console's meta-bit mode) sent a key of the main block with Alt.
+// Only keys that have an Alt code are taken; any other such byte is junk.
+std::optional<Key> EighthBitAlt(unsigned char c) {
+  return AltByte(static_cast<unsigned char>(c & 0x7F));
+}
+
 Step ParseUtf8(std::string_view buf, bool timeout, std::vector<InputEvent>& out) {
   const Utf8Step step = DecodeUtf8(buf);
+  const unsigned char first = static_cast<unsigned char>(buf[0]);
   switch (step.kind) {
     case Utf8Step::Kind::kIncomplete:
-      return {!timeout, timeout ? buf.size() : 0};
+      if (!timeout) return {true, 0};
+      if (buf.size() == 1) Emit(EighthBitAlt(first), out);
+      return {false, buf.size()};
     case Utf8Step::Kind::kInvalid:
+      if (step.length == 1) Emit(EighthBitAlt(first), out);
       return {false, step.length};
     case Utf8Step::Kind::kChar:
       break;
@@ -438,13 +477,14 @@ Step ParseOne(std::string_view buf, bool timeout, std::vector<InputEvent>& out) 
     out.emplace_back(*alt);
     return {false, 2};
   }
-  // Alt with a key that has no code of its own (Alt+Space, Alt+Shift+1, Alt with an accented
-  // letter) is that key: an Esc in front of it would give up the prompt. Alt+Tab keeps the
-  // PC keyboard's own code, which no prompt takes.
+  // The Linux console's back-tab is Esc Tab (its terminfo kcbt); Alt+Tab, the other key that
+  // could send it, is the window manager's and never reaches a program.
   if (c1 == '\t') {
-    out.emplace_back(Key::Ext(165));
+    out.emplace_back(Key::Ext(scan::kShiftTab));
     return {false, 2};
   }
+  // Alt with a key that has no code of its own (Alt+Space, Alt+Shift+1, Alt with an accented
+  // letter) is that key: an Esc in front of it would give up the prompt.
   if (c1 >= 0x20 && c1 < 0x7F) {
     out.emplace_back(Key::Char(c1));
     return {false, 2};

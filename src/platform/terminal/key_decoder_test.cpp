@@ -1,9 +1,16 @@
-// Terminal byte sequences of the common terminals against the PC keys they stand for.
+// Terminal byte sequences of the common terminals against the PC keys they stand for: each
+// terminal's own terminfo entry for the keys it describes, and the forms its modes send.
 #include "platform/terminal/key_decoder.h"
 
+#include <curses.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <term.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zt::platform::terminal {
@@ -127,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
              "\x1b \x1b!\x1b<\x1b~\x1b\"\x1b\xc3\xa9",
              Keys({Key::Char(' '), Key::Char('!'), Key::Char('<'), Key::Char('~'), Key::Char('"'),
                    Key::Char(130)})},
-        Case{"Alt+Tab keeps its own code", "\x1b\t", Keys({Key::Ext(165)})},
+        Case{"Esc Tab is Shift+Tab, as the Linux console sends it", "\x1b\t", Keys({Key::Ext(15)})},
         Case{"Ctrl+@", std::string(1, '\0'), Keys({Key::Ext(3)})},
         Case{"keypad in application mode", "\x1bOp\x1bOy\x1bOM\x1bOk",
              Keys({Key::Char('0'), Key::Char('9'), Key::Char(13), Key::Char('+')})}));
@@ -145,15 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"a picture of a control code is not that control key",
                          "\xe2\x98\xba",  // ☺
                          Events{}},
-                    Case{"broken UTF-8 is dropped up to the next good byte",
-                         "\xc3"
-                         "a\xff\x80"
+                    Case{"a byte that is no UTF-8 is dropped up to the next good byte",
+                         "\x80"
+                         "a\x9f\xc0"
                          "b",
                          Keys({Key::Char('a'), Key::Char('b')})},
-                    Case{"overlong and surrogate forms are dropped",
-                         "\xc0\xaf\xed\xa0\x80"
-                         "x",
-                         Keys({Key::Char('x')})},
+                    Case{"an overlong form is dropped", "\xc0\x80x", Keys({Key::Char('x')})},
                     Case{"half a character at the pause is dropped", "\xe2\x94", Events{}}));
 
 MouseReport Report(MouseReport::Kind kind, int button, int col, int row) {
@@ -194,6 +198,128 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"half a sequence at the pause is dropped", "\x1b[1;5", Events{}},
                     Case{"an endless sequence is dropped to its end",
                          "\x1b[" + std::string(200, '1') + "~x", Keys({Key::Char('x')})}));
+
+// What the terminals send outside their terminfo entries: modes the program does not set or
+// cannot rely on being set, and the Alt forms.
+INSTANTIATE_TEST_SUITE_P(
+    TerminalModes, KeyDecoderTable,
+    testing::Values(
+        Case{"xterm, st, kitty, alacritty: cursor keys before keypad-transmit mode",
+             "\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F",
+             Keys({kUp, kDown, kRight, kLeft, kHome, kEnd})},
+        Case{"st outside keypad-transmit mode: Delete, Insert, End", "\x1b[P\x1b[4h\x1b[4~",
+             Keys({kDel, kIns, kEnd})},
+        Case{"st outside keypad-transmit mode: Shift+Insert, Shift+Delete, Shift+Home, Shift+End",
+             "\x1b[4l\x1b[2K\x1b[2J\x1b[K", Keys({kIns, kDel, kHome, kEnd})},
+        Case{"st outside keypad-transmit mode: Ctrl+Insert, Ctrl+End", "\x1b[L\x1b[J",
+             Keys({Key::Ext(146), Key::Ext(117)})},
+        Case{"xterm, st, kitty, alacritty, screen: Alt+A, Alt+1 with meta sending Esc",
+             "\x1b"
+             "a\x1b"
+             "1",
+             Keys({Key::Ext(30), Key::Ext(120)})},
+        Case{"xterm eightBitInput, console meta-bit mode: Alt+1, Alt+A, Space, Alt+Shift+Z",
+             "\xb1\xe1 \xda", Keys({Key::Ext(120), Key::Ext(30), Key::Char(' '), Key::Ext(44)})},
+        Case{"eighth-bit Alt+A held alone until the pause", "\xe1", Keys({Key::Ext(30)})},
+        Case{"eighth-bit Alt+Backspace and Alt+Enter", "\xff\x8d",
+             Keys({Key::Ext(14), Key::Ext(28)})},
+        Case{"a UTF-8 letter is still the letter", "\xc3\xa1\xc2\xb1",  // á ±
+             Keys({Key::Char(160), Key::Char(241)})},
+        Case{"xterm, st, kitty, alacritty: Ctrl+arrows, Ctrl+Home, Ctrl+PgDn",
+             "\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[6;5~",
+             Keys({Key::Ext(115), Key::Ext(116), Key::Ext(119), Key::Ext(118)})},
+        Case{"urxvt: Alt+F2, Alt+F10, Ctrl+F3, Ctrl+arrows, Ctrl+End",
+             "\x1b\x1b[12~\x1b\x1b[21~\x1b[13^\x1bOd\x1bOc\x1b[8^",
+             Keys({Key::Ext(105), Key::Ext(113), Key::Ext(96), Key::Ext(115), Key::Ext(116),
+                   Key::Ext(117)})},
+        Case{"urxvt: Alt+A is Esc a, Shift+Tab",
+             "\x1b"
+             "a\x1b[Z",
+             Keys({Key::Ext(30), Key::Ext(15)})},
+        Case{"Linux console: F1-F5, Home End Ins Del, Shift+Tab, Alt+A",
+             "\x1b[[A\x1b[[E\x1b[1~\x1b[4~\x1b[2~\x1b[3~\x1b\t\x1b"
+             "a",
+             Keys({Key::Ext(59), Key::Ext(63), kHome, kEnd, kIns, kDel, Key::Ext(15),
+                   Key::Ext(30)})},
+        Case{"kitty, alacritty, xterm: Alt+F2, Alt+F10, Ctrl+F3 (modifier parameters)",
+             "\x1b[1;3Q\x1b[21;3~\x1b[1;5R", Keys({Key::Ext(105), Key::Ext(113), Key::Ext(96)})}));
+
+// A PC key and the terminfo capability of the key a terminal sends for it.
+struct Capability {
+  const char* name;
+  Key key;
+};
+
+const std::vector<Capability> kPlainKeys = {
+    {"kcuu1", kUp},          {"kcud1", kDown},       {"kcub1", kLeft},
+    {"kcuf1", kRight},       {"khome", kHome},       {"kend", kEnd},
+    {"kpp", kPgUp},          {"knp", kPgDn},         {"kich1", kIns},
+    {"kdch1", kDel},         {"kf1", Key::Ext(59)},  {"kf2", Key::Ext(60)},
+    {"kf3", Key::Ext(61)},   {"kf4", Key::Ext(62)},  {"kf5", Key::Ext(63)},
+    {"kf6", Key::Ext(64)},   {"kf7", Key::Ext(65)},  {"kf8", Key::Ext(66)},
+    {"kf9", Key::Ext(67)},   {"kf10", Key::Ext(68)}, {"kf11", Key::Ext(133)},
+    {"kf12", Key::Ext(134)}, {"kcbt", Key::Ext(15)},
+};
+// The xterm numbering of modified function keys: Shift+F1 is kf13, Ctrl+F1 kf25, Alt+F1 kf49.
+const std::vector<Capability> kModifiedKeys = {
+    {"kf13", Key::Ext(84)},
+    {"kf27", Key::Ext(96)},  // Shift+F1, Ctrl+F3
+    {"kf50", Key::Ext(105)},
+    {"kf58", Key::Ext(113)},  // Alt+F2, Alt+F10
+};
+
+struct TerminalEntry {
+  const char* term;
+  bool xterm_modifiers;  // its entry numbers the modified function keys as xterm does
+};
+
+class TerminfoKeys : public testing::TestWithParam<TerminalEntry> {};
+
+// Every key the program uses, as the terminal's terminfo entry (ncurses-base, ncurses-term)
+// says the terminal sends it in keypad-transmit mode, which the program sets.
+TEST_P(TerminfoKeys, EachKeyOfTheEntryDecodesToItsPcKey) {
+  const TerminalEntry& entry = GetParam();
+  int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(null_fd, 0);
+  int error = 0;
+  int loaded = setupterm(entry.term, null_fd, &error);
+  close(null_fd);
+  ASSERT_EQ(loaded, OK) << "no terminfo entry for " << entry.term
+                        << " (scripts/install-deps.sh installs ncurses-term)";
+  std::vector<Capability> wanted = kPlainKeys;
+  if (entry.xterm_modifiers)
+    wanted.insert(wanted.end(), kModifiedKeys.begin(), kModifiedKeys.end());
+  int described = 0;
+  for (const Capability& cap : wanted) {
+    char* value = tigetstr(const_cast<char*>(cap.name));
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+      // Only Shift+Tab may be missing (st describes none).
+      EXPECT_STREQ(cap.name, "kcbt") << entry.term << " lacks " << cap.name;
+      continue;
+    }
+    ++described;
+    Events got = Decode(value);
+    EXPECT_EQ(got, Keys({cap.key})) << entry.term << " " << cap.name << ": got " << Describe(got);
+  }
+  EXPECT_GE(described, static_cast<int>(wanted.size()) - 1);
+  del_curterm(cur_term);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminfoKeys,
+    testing::Values(TerminalEntry{"xterm", true}, TerminalEntry{"xterm-256color", true},
+                    TerminalEntry{"screen", false}, TerminalEntry{"screen-256color", false},
+                    TerminalEntry{"st-256color", true},
+                    TerminalEntry{"rxvt-unicode-256color", false}, TerminalEntry{"kitty", true},
+                    TerminalEntry{"alacritty", true}, TerminalEntry{"linux", false},
+                    TerminalEntry{"tmux-256color", true}),
+    [](const testing::TestParamInfo<TerminalEntry>& info) {
+      std::string name = info.param.term;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
 
 TEST(KeyDecoder, EscWaitsForThePauseButKeysDoNot) {
   KeyDecoder decoder;

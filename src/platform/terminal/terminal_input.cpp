@@ -54,6 +54,7 @@ void VirtualPointer::Apply(const MouseReport& report) {
   switch (report.kind) {
     case MouseReport::Kind::kPress:
       buttons_ |= ButtonBit(report.button);
+      clicked_ |= ButtonBit(report.button);
       break;
     case MouseReport::Kind::kRelease:
       if (report.button < 0) {
@@ -69,6 +70,12 @@ void VirtualPointer::Apply(const MouseReport& report) {
     case MouseReport::Kind::kWheel:
       break;
   }
+}
+
+MouseState VirtualPointer::Take() {
+  MouseState state = State();
+  clicked_ = 0;
+  return state;
 }
 
 void VirtualPointer::SetPosition(int x, int y) {
@@ -174,7 +181,7 @@ bool TerminalMouse::Reset() {
 MouseState TerminalMouse::GetPosition() {
   if (!input_.mouse_enabled()) return {};
   input_.Pump();
-  return input_.pointer().State();
+  return input_.pointer().Take();
 }
 
 void TerminalMouse::SetPosition(int x, int y) {
@@ -184,7 +191,7 @@ void TerminalMouse::SetPosition(int x, int y) {
 int TerminalMouse::ButtonPressStatus(int) {
   if (!input_.mouse_enabled()) return 0;
   input_.Pump();
-  return input_.pointer().State().buttons;
+  return input_.pointer().Take().buttons;
 }
 
 }  // namespace zt::platform::terminal

@@ -21,11 +21,17 @@ class VirtualPointer {
  public:
   void Apply(const MouseReport& report);
   void SetPosition(int x, int y);
-  MouseState State() const { return {x_, y_, buttons_}; }
+  // The pointer and its buttons as the driver reports them: a button pressed since the last
+  // report counts as held even when it is up again, so that a click whose press and release
+  // came between two reads is not lost.
+  MouseState State() const { return {x_, y_, buttons_ | clicked_}; }
+  // State, and the clicks it reported are spent.
+  MouseState Take();
 
  private:
   int x_ = 320, y_ = 100;   // where the driver puts a fresh pointer: the screen's middle
   int buttons_ = 0;         // 1 left, 2 right, 4 middle
+  int clicked_ = 0;         // buttons pressed since the last Take
   bool have_cell_ = false;  // a report has given the terminal cell of the pointer
   int col_ = 0, row_ = 0;   // that cell
 };

@@ -50,20 +50,34 @@ TEST(VirtualPointer, StaysInsideTheDriverRange) {
 TEST(VirtualPointer, ButtonsFollowPressReleaseAndMotion) {
   VirtualPointer p;
   p.Apply({Kind::kPress, 0, 5, 5});
-  EXPECT_EQ(p.State().buttons, 1);
+  EXPECT_EQ(p.Take().buttons, 1);
   p.Apply({Kind::kPress, 2, 5, 5});
-  EXPECT_EQ(p.State().buttons, 3);
+  EXPECT_EQ(p.Take().buttons, 3);
   p.Apply({Kind::kRelease, 0, 5, 5});
-  EXPECT_EQ(p.State().buttons, 2);
+  EXPECT_EQ(p.Take().buttons, 2);
   p.Apply({Kind::kPress, 1, 5, 5});
-  EXPECT_EQ(p.State().buttons, 6);
+  EXPECT_EQ(p.Take().buttons, 6);
   p.Apply({Kind::kRelease, -1, 5, 5});  // X10 release: every button is up
-  EXPECT_EQ(p.State().buttons, 0);
+  EXPECT_EQ(p.Take().buttons, 0);
   p.Apply({Kind::kMotion, 0, 6, 5});  // dragging with the left button: a lost press
-  EXPECT_EQ(p.State().buttons, 1);
+  EXPECT_EQ(p.Take().buttons, 1);
   p.Apply({Kind::kWheel, 0, 20, 20});  // the wheel neither clicks nor moves
-  EXPECT_EQ(p.State().buttons, 1);
+  EXPECT_EQ(p.Take().buttons, 1);
   EXPECT_EQ(p.State().x, 328);
+}
+
+TEST(VirtualPointer, AClickBetweenTwoReadsIsReportedOnce) {
+  VirtualPointer p;
+  p.Apply({Kind::kPress, 2, 5, 5});
+  p.Apply({Kind::kRelease, 2, 5, 5});
+  EXPECT_EQ(p.State().buttons, 2);  // looking does not spend it
+  EXPECT_EQ(p.Take().buttons, 2);
+  EXPECT_EQ(p.Take().buttons, 0);
+  p.Apply({Kind::kPress, 0, 5, 5});
+  p.Apply({Kind::kRelease, -1, 5, 5});
+  p.Apply({Kind::kPress, 1, 5, 5});  // the middle button is still held
+  EXPECT_EQ(p.Take().buttons, 5);
+  EXPECT_EQ(p.Take().buttons, 4);
 }
 
 // A pipe in place of the terminal, and a screen that can be made too small.
@@ -173,6 +187,18 @@ TEST_F(FakeTerminal, MouseReportsMoveThePointerNotTheKeys) {
   EXPECT_EQ(s.buttons, 1);
   EXPECT_EQ(mouse.ButtonPressStatus(0), 1);
   EXPECT_EQ(keyboard.Poll(), std::nullopt);
+}
+
+TEST_F(FakeTerminal, PressAndReleaseInOneReadAreAClick) {
+  TerminalInput input(tty_[0], wake_[0], *this, true);
+  TerminalMouse mouse(input);
+  ASSERT_TRUE(mouse.Reset());
+  Type("\x1b[<0;10;5M\x1b[<0;10;5m");
+  EXPECT_EQ(mouse.ButtonPressStatus(0), 1);
+  EXPECT_EQ(mouse.ButtonPressStatus(0), 0);
+  Type("\x1b[<2;10;5M\x1b[<2;10;5m");
+  EXPECT_EQ(mouse.GetPosition().buttons, 2);
+  EXPECT_EQ(mouse.GetPosition().buttons, 0);
 }
 
 TEST_F(FakeTerminal, WithoutTrackingTheMouseIsInert) {

@@ -1,5 +1,6 @@
-// Entering and leaving the terminal mode: curses, raw keys with the interrupt key kept,
-// mouse tracking, and a restore that also works from a signal handler.
+// Entering and leaving the terminal mode: curses, raw keys with the interrupt key kept, the
+// terminal's own modes (keypad, Alt, mouse, palette), and a restore that also works from a
+// signal handler.
 #include "platform/terminal/terminal_session.h"
 
 #include <curses.h>
@@ -23,14 +24,12 @@
 #include "platform/terminal/screen_locale.h"
 #include "platform/terminal/terminal_clock.h"
 #include "platform/terminal/terminal_input.h"
+#include "platform/terminal/terminal_modes.h"
 
 namespace zt::platform::terminal {
 namespace {
 
 constexpr int kIn = STDIN_FILENO, kOut = STDOUT_FILENO;
-constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
-constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
-constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
 // Every signal whose default action ends the program and that can be caught: the terminal is
 // given back (and the registered files removed) before it ends. The first ones are faults of
 // the program itself, raised again after the restore so that they still leave a core.
@@ -114,23 +113,25 @@ std::string Capability(const char* name) {
   return out;
 }
 
-bool TermStartsWith(std::initializer_list<std::string_view> prefixes) {
-  const char* term = std::getenv("TERM");
-  if (!term) return false;
-  std::string_view t = term;
-  for (std::string_view p : prefixes) {
-    if (t.substr(0, p.size()) == p) return true;
-  }
-  return false;
+bool Flag(const char* name) {
+  return tigetflag(const_cast<char*>(name)) > 0;
 }
 
-bool SeemsToHaveMouse() {
-  return !Capability("kmous").empty() || !Capability("XM").empty() ||
-         TermStartsWith({"xterm", "tmux", "screen", "rxvt", "alacritty", "foot", "kitty"});
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
-bool SeemsToHaveCursorShapes() {
-  return !Capability("Ss").empty() || TermStartsWith({"xterm", "tmux"});
+TerminalTraits TraitsOfTerminal() {
+  TerminalTraits t;
+  t.term = Variable("TERM");
+  t.colorterm = Variable("COLORTERM");
+  t.in_tmux = !Variable("TMUX").empty();
+  t.in_gnu_screen = !Variable("STY").empty();
+  t.xterm = !Variable("XTERM_VERSION").empty();
+  t.string_capability = Capability;
+  t.flag_capability = Flag;
+  return t;
 }
 
 ColourDepth DepthOfTerminal() {
@@ -173,8 +174,7 @@ void OnTerminate() {
 struct TerminalSession::Parts {
   bool curses_up = false;
   bool suspended = false;  // lent to another program by Suspend
-  bool mouse_on = false;
-  bool cursor_shapes = false;
+  TerminalModes modes;     // what is turned on beside curses, and how it is turned off
   SCREEN* curses = nullptr;
   int wake_read = -1, wake_write = -1;
   // The fatal signals, then SIGWINCH, then the ignored ones.
@@ -262,7 +262,17 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(std::string& error) {
     std::set_terminate(OnTerminate);
   });
 
-  p.curses = newterm(nullptr, stdout, stdin);
+  // The entry to draw with, looked at before curses sends anything.
+  std::string entry;
+  {
+    int error = 0;
+    if (setupterm(nullptr, kOut, &error) == OK) {
+      entry = EntryInPlaceOfTerm(TraitsOfTerminal(), tigetnum(const_cast<char*>("colors")));
+      del_curterm(cur_term);
+    }
+  }
+  if (!entry.empty()) p.curses = newterm(entry.c_str(), stdout, stdin);
+  if (p.curses == nullptr) p.curses = newterm(nullptr, stdout, stdin);
   if (p.curses == nullptr) {
     const char* term = std::getenv("TERM");
     error = std::string("Cannot use this terminal (TERM=") + (term ? term : "") + ").";
@@ -287,28 +297,32 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(std::string& error) {
   TerminalFeatures features;
   features.depth = DepthOfTerminal();
   features.characters = CharactersOfLocale(LC_GLOBAL_LOCALE);
-  features.cursor_shapes = SeemsToHaveCursorShapes();
-  p.cursor_shapes = features.cursor_shapes;
-  p.mouse_on = SeemsToHaveMouse();
+  p.modes = ModesFor(TraitsOfTerminal(), features.depth);
+  features.cursor_shapes = p.modes.cursor_shapes;
 
   // What a signal handler writes to leave the screen modes: cancel any half-sent control
-  // string, mouse and cursor shape off, plain colours, cursor shown, main screen back.
-  std::string restore = "\x18";
-  if (p.mouse_on) restore += kMouseOff;
-  if (p.cursor_shapes) restore += kCursorShapeDefault;
-  restore += Capability("sgr0") + Capability("op") + Capability("cnorm") + Capability("rmcup");
+  // string, the modes off, plain colours, the screen blank with the cursor on its last line
+  // (a terminal without an alternate screen shows it from here on), cursor shown, main
+  // screen back.
+  std::string restore =
+      "\x18" + p.modes.leave + Capability("sgr0") + Capability("op") + Capability("clear");
+  if (std::string cup = Capability("cup"); !cup.empty()) {
+    // Terminals stop the cursor at their last line.
+    restore += tiparm(cup.c_str(), 998, 0);
+  }
+  restore += Capability("cnorm") + Capability("rmcup");
   restore.resize(std::min(restore.size(), sizeof g_emergency.restore));
   g_emergency.restore_length = 0;
   std::memcpy(g_emergency.restore, restore.data(), restore.size());
   g_emergency.restore_length = restore.size();
 
   p.backend = std::make_unique<CursesScreen>(features, kOut);
-  p.input = std::make_unique<TerminalInput>(kIn, p.wake_read, *p.backend, p.mouse_on);
+  p.input = std::make_unique<TerminalInput>(kIn, p.wake_read, *p.backend, p.modes.mouse);
   p.keyboard = std::make_unique<TerminalKeyboard>(*p.input);
   p.mouse = std::make_unique<TerminalMouse>(*p.input);
   p.screen = std::make_unique<Screen>(p.backend.get());
   p.clock = std::make_unique<TerminalClock>(*p.screen, *p.keyboard);
-  if (p.mouse_on) WriteAll(kOut, kMouseOn.data(), kMouseOn.size());
+  WriteAll(kOut, p.modes.enter.data(), p.modes.enter.size());
   return session;
 }
 
@@ -316,10 +330,8 @@ void TerminalSession::Suspend() {
   Parts& p = *parts_;
   if (!p.curses_up || p.suspended) return;
   g_emergency.armed = false;  // the settings are put back here; a signal just ends us
-  std::string modes_off;
-  if (p.mouse_on) modes_off += kMouseOff;
-  if (p.cursor_shapes) modes_off += kCursorShapeDefault;
-  WriteAll(kOut, modes_off.data(), modes_off.size());
+  p.backend->Blank();
+  WriteAll(kOut, p.modes.leave.data(), p.modes.leave.size());
   curs_set(1);
   endwin();
   tcsetattr(kIn, TCSADRAIN, &g_emergency.saved);
@@ -333,7 +345,7 @@ void TerminalSession::Resume() {
   reset_prog_mode();  // the key mode set at start
   g_emergency.armed = true;
   p.backend->Refit();  // the first refresh after endwin also brings the screen modes back
-  if (p.mouse_on) WriteAll(kOut, kMouseOn.data(), kMouseOn.size());
+  WriteAll(kOut, p.modes.enter.data(), p.modes.enter.size());
 }
 
 void TerminalSession::Restore() {
@@ -343,10 +355,8 @@ void TerminalSession::Restore() {
   if (p.backend) p.backend->Detach();
   if (p.input) p.input->Detach();
   if (p.curses_up && !p.suspended) {
-    std::string modes_off;
-    if (p.mouse_on) modes_off += kMouseOff;
-    if (p.cursor_shapes) modes_off += kCursorShapeDefault;
-    WriteAll(kOut, modes_off.data(), modes_off.size());
+    if (p.backend) p.backend->Blank();
+    WriteAll(kOut, p.modes.leave.data(), p.modes.leave.size());
     curs_set(1);
     endwin();
   }
