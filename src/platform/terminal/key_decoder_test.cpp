@@ -313,8 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TerminalEntry{"rxvt-unicode-256color", false}, TerminalEntry{"kitty", true},
                     TerminalEntry{"alacritty", true}, TerminalEntry{"linux", false},
                     TerminalEntry{"tmux-256color", true}),
-    [](const testing::TestParamInfo<TerminalEntry>& info) {
-      std::string name = info.param.term;
+    [](const testing::TestParamInfo<TerminalEntry>& param_info) {
+      std::string name = param_info.param.term;
       for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       }

@@ -265,8 +265,8 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(std::string& error) {
   // The entry to draw with, looked at before curses sends anything.
   std::string entry;
   {
-    int error = 0;
-    if (setupterm(nullptr, kOut, &error) == OK) {
+    int setup_error = 0;
+    if (setupterm(nullptr, kOut, &setup_error) == OK) {
       entry = EntryInPlaceOfTerm(TraitsOfTerminal(), tigetnum(const_cast<char*>("colors")));
       del_curterm(cur_term);
     }
