@@ -296,4 +296,7 @@
   });
 
   layout();
+  // The page's own heading names the chart: the view opens at the year axis, the picture's
+  // title just above it.
+  view.scrollTop = data.axisTop * z;
 })();

@@ -38,7 +38,7 @@ LifeDetails LifeDescriber::Describe(const ChartEntry& e) const {
   const std::int32_t n = e.source.number;
   std::string who = "Ahnentafel " + std::to_string(n);
   if (n == 1) {
-    who += " \u00b7 the person whose ancestors these are";
+    who += " \u00b7 whose ancestors the chart shows";
   } else if (n > 1) {
     const auto child = byNumber_.find(n / 2);
     who += std::string(" \u00b7 ") + (n % 2 == 0 ? "father" : "mother") + " of " +
