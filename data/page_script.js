@@ -48,7 +48,7 @@
   // The strips: the year axis along the top, the left column (years, names) down the side,
   // each a window onto the one picture, kept in view by the stage's sticky layout.
   svg.id = 'picture';
-  function windowOnto(id, x, y, w, h) {
+  function windowOnto(id, y, h) {
     var box = document.createElement('div');
     box.id = id;
     box.className = 'strip';
@@ -56,23 +56,39 @@
     box.setAttribute('aria-hidden', 'true');
     box.inert = true;
     var s = document.createElementNS(NS, 'svg');
-    s.setAttribute('viewBox', x + ' ' + y + ' ' + w + ' ' + h);
     var use = document.createElementNS(NS, 'use');
     use.setAttribute('href', '#picture');
     use.setAttribute('width', W);
     use.setAttribute('height', H);
     s.appendChild(use);
     box.appendChild(s);
-    return { box: box, svg: s, w: w, h: h };
+    return { box: box, svg: s, y: y, h: h };
   }
   var above = document.createElement('div');  // the picture's title, above the axis
-  var axis = windowOnto('axis', 0, data.axisTop, W, strip);
-  var corner = left > 0 ? windowOnto('corner', 0, data.axisTop, left, strip) : null;
-  var names = left > 0 ? windowOnto('names', 0, data.bodyTop, left, H - data.bodyTop) : null;
+  var axis = windowOnto('axis', data.axisTop, strip);
+  var corner = left > 0 ? windowOnto('corner', data.axisTop, strip) : null;
+  var names = left > 0 ? windowOnto('names', data.bodyTop, H - data.bodyTop) : null;
   stage.insertBefore(above, stage.firstChild);
   stage.insertBefore(axis.box, above.nextSibling);
   if (corner) axis.box.insertBefore(corner.box, axis.box.firstChild);
   if (names) stage.insertBefore(names.box, axis.box.nextSibling);
+  // Where the names begin in the left column: on a narrow window only they stay in view,
+  // in at most this share of its width, and the years column scrolls away.
+  var namesAt = 0;
+  if (left > 0) {
+    rows.some(function (row) {
+      var texts = row.g.querySelectorAll('text');
+      for (var i = 0; i < texts.length; ++i) {
+        if (texts[i].textContent === row.g.getAttribute('data-name')) {
+          namesAt = Math.max(0, parseFloat(texts[i].getAttribute('x')) - 3);
+          return true;
+        }
+      }
+      return false;
+    });
+  }
+  var kept = 0.4;
+  var covered = 0;  // CSS px of the view's left side under the names strip
 
   function size(el, w, h) {
     el.style.width = w + 'px';
@@ -84,14 +100,24 @@
     svg.setAttribute('width', W * z);
     svg.setAttribute('height', H * z);
     above.style.height = data.axisTop * z + 'px';
-    [axis, corner, names].forEach(function (s) {
+    size(axis.box, W * z, strip * z);
+    size(axis.svg, W * z, strip * z);
+    axis.svg.setAttribute('viewBox', '0 ' + data.axisTop + ' ' + W + ' ' + strip);
+    var room = view.clientWidth * kept;
+    var from = left * z > room ? namesAt : 0;
+    covered = Math.min((left - from) * z, room);
+    [corner, names].forEach(function (s) {
       if (!s) return;
-      size(s.box, s.w * z, s.h * z);
-      size(s.svg, s.w * z, s.h * z);
+      // The strip starts where its part of the picture is, so that it lies exactly over it
+      // until the view scrolls past, and then stays at the left edge.
+      s.box.style.marginLeft = from * z + 'px';
+      size(s.box, covered, s.h * z);
+      size(s.svg, (left - from) * z, s.h * z);
+      s.svg.setAttribute('viewBox', from + ' ' + s.y + ' ' + (left - from) + ' ' + s.h);
     });
     // What scrolls a row into view leaves it clear of the strips.
     view.style.scrollPaddingTop = strip * z + 'px';
-    view.style.scrollPaddingLeft = left * z + 'px';
+    view.style.scrollPaddingLeft = covered + 'px';
     zoomLabel.textContent = Math.round(user * 100) + '%';
   }
 
@@ -139,7 +165,7 @@
     return null;
   }
   function inLeftColumn(clientX) {
-    return clientX - view.getBoundingClientRect().left < left * z;
+    return clientX - view.getBoundingClientRect().left < covered;
   }
 
   // The details box: next to the point it was opened at, flipped and moved so that all of
@@ -191,7 +217,7 @@
   // the part of the window the chart shows.
   function rowPoint(row) {
     var band = row.g.getBoundingClientRect(), r = view.getBoundingClientRect();
-    var x = Math.max(band.left, r.left + left * z);
+    var x = Math.max(band.left, r.left + covered);
     return { x: Math.min(x, r.right - 20), y: Math.min(band.bottom, r.bottom) };
   }
 
@@ -223,13 +249,19 @@
   view.addEventListener('focusin', function (e) {
     if (shown && e.target !== shown.g) hide();
   });
+  // Scrolling takes a hovered box away, and a pinned one with its row once that is out of view.
+  function inView(row) {
+    var band = row.g.getBoundingClientRect(), r = view.getBoundingClientRect();
+    return band.bottom > r.top + strip * z && band.top < r.top + view.clientHeight &&
+           band.right > r.left && band.left < r.left + view.clientWidth;
+  }
   view.addEventListener('scroll', function () {
     if (!shown) return;
-    if (!pinned) { hide(); return; }
+    if (!pinned || !inView(shown)) { hide(); return; }
     anchor = rowPoint(shown);
     placeTip();
   });
-  window.addEventListener('resize', placeTip);
+  window.addEventListener('resize', function () { layout(); placeTip(); });
   document.addEventListener('keydown', function (e) {
     if (e.key === 'Escape' && shown) {
       var g = shown.g;
@@ -254,9 +286,9 @@
       x0 = Math.min(x0, shape.getBBox().x);
     });
     if (x0 === Infinity) x0 = row.g.getBBox().x;
-    var seen = view.scrollLeft + left * z, room = view.clientWidth - left * z;
+    var seen = view.scrollLeft + covered, room = view.clientWidth - covered;
     if (x0 * z < seen || x0 * z > seen + room - 40) {
-      view.scrollLeft = x0 * z - left * z - Math.min(60, room / 4);
+      view.scrollLeft = x0 * z - covered - Math.min(60, room / 4);
     }
   }
   function goTo(i) {
@@ -268,6 +300,7 @@
     bringIntoView(row);
   }
   function search() {
+    hide();
     matches.forEach(function (row) { row.g.classList.remove('match', 'current'); });
     matches = [];
     current = -1;

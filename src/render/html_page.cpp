@@ -42,11 +42,14 @@ constexpr double kAxisStrip = 18;
 std::string PageData(const Picture& picture) {
   const PageWindow whole = picture.Whole();
   const double body = Picture::kMargin + Picture::kHeaderHeight;
+  // The left column stays in view when it holds the names; names drawn beside their lines
+  // would be hidden under it.
+  const bool names_left = picture.Drawn().settings.nameStyle == 1;
   std::string out =
       "{\"zoom\": " + Number(PageBaseZoom()) + ", \"width\": " + Number(picture.PageWidth(whole)) +
       ", \"height\": " + Number(picture.PageHeight(whole)) + ", \"bodyTop\": " + Number(body) +
       ", \"axisTop\": " + Number(body - kAxisStrip) + ", \"left\": " +
-      Number(picture.LeftWidth() > 0 ? Picture::kMargin + picture.LeftWidth() : 0) +
+      Number(names_left ? Picture::kMargin + picture.LeftWidth() : 0) +
       ", \"rowHeight\": " + Number(Picture::kRowHeight) + ",\n\"rows\": [";
   const LifeDescriber describer(picture.Drawn());
   bool first = true;

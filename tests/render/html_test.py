@@ -296,9 +296,11 @@ class WebPage(unittest.TestCase):
               var r = v.getBoundingClientRect();
               var a = document.getElementById('axis').getBoundingClientRect();
               var n = document.getElementById('names').getBoundingClientRect();
+              var c = document.getElementById('corner').getBoundingClientRect();
               var title = document.querySelector('#picture > title');
               return {{ scrolled: [v.scrollLeft, v.scrollTop], axisTop: a.top - r.top,
                        namesLeft: n.left - r.left, axisHeight: a.height, namesWidth: n.width,
+                       corner: [c.left - n.left, c.top - a.top, c.width - n.width],
                        namesDown: n.top <= Math.max(a.bottom, r.top + a.height) &&
                                   n.bottom >= r.top + v.clientHeight - 1 }};
             }})()""")
@@ -309,8 +311,24 @@ class WebPage(unittest.TestCase):
                 self.assertGreater(at["scrolled"][0], 0)
             self.assertAlmostEqual(at["namesLeft"], 0, delta=1, msg=at)
             self.assertTrue(at["namesDown"], at)  # the whole height of the view
+            # Where the two meet, the corner covers the axis above the names.
+            self.assertEqual([round(v) for v in at["corner"]], [0, 0, 0], at)
             self.assertGreater(at["axisHeight"], 20)
             self.assertGreater(at["namesWidth"], 100)
+
+    def test_on_a_phone_the_names_stay_in_view_and_leave_room_for_the_bars(self):
+        b = self.open("left", PHONE, mobile=True)
+        at = b.js("""(function () {
+          var v = document.getElementById('view');
+          v.scrollLeft = v.scrollWidth;
+          var r = v.getBoundingClientRect();
+          var n = document.getElementById('names').getBoundingClientRect();
+          return { left: n.left - r.left, share: n.width / v.clientWidth, scrolled: v.scrollLeft };
+        })()""")
+        self.assertGreater(at["scrolled"], 0)
+        self.assertAlmostEqual(at["left"], 0, delta=1)
+        self.assertGreater(at["share"], 0.2)
+        self.assertLessEqual(at["share"], 0.41)
 
     # The details box.
 
