@@ -48,8 +48,8 @@ std::string PageData(const Picture& picture) {
   std::string out =
       "{\"zoom\": " + Number(PageBaseZoom()) + ", \"width\": " + Number(picture.PageWidth(whole)) +
       ", \"height\": " + Number(picture.PageHeight(whole)) + ", \"bodyTop\": " + Number(body) +
-      ", \"axisTop\": " + Number(body - kAxisStrip) + ", \"left\": " +
-      Number(names_left ? Picture::kMargin + picture.LeftWidth() : 0) +
+      ", \"axisTop\": " + Number(body - kAxisStrip) +
+      ", \"left\": " + Number(names_left ? Picture::kMargin + picture.LeftWidth() : 0) +
       ", \"rowHeight\": " + Number(Picture::kRowHeight) + ",\n\"rows\": [";
   const LifeDescriber describer(picture.Drawn());
   bool first = true;
