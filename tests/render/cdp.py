@@ -34,7 +34,10 @@ class Browser:
             os.dup2(b, 4)
 
         self.proc = subprocess.Popen(
+            # --no-sandbox: CI runs as root; --disable-dev-shm-usage: a fresh root may have a
+            # small /dev/shm or none.
             [BROWSER, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+             "--disable-dev-shm-usage",
              "--no-default-browser-check", "--disable-extensions", "--disable-sync",
              "--remote-debugging-pipe", "--user-data-dir=" + self.profile, "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,

@@ -70,10 +70,21 @@ window.zt = {
     var at = { x: (x0 + x1) / 2, y: (y0 + y1) / 2, seen: x1 >= x0 && y1 >= y0 };
     return zt.settled().then(function () { return at; });
   },
-  // After the page has seen its scrolling (scroll events come with the next frame).
+  // After the page has seen its scrolling and the input given it: scroll events and moves of
+  // the mouse are handed to the page with the next frame, a tap's click after its touch.
   settled: function () {
     return new Promise(function (done) {
       requestAnimationFrame(function () { requestAnimationFrame(done); });
+    });
+  },
+  // The details box once it is open (or closed), given up after many frames.
+  until: function (open) {
+    return new Promise(function (done) {
+      var frames = 0;
+      (function look() {
+        if (document.getElementById('tip').hidden !== open || ++frames > 120) done(zt.tip());
+        else requestAnimationFrame(look);
+      })();
     });
   },
   tip: function () {
@@ -340,12 +351,12 @@ class WebPage(unittest.TestCase):
             at = b.js(f"zt.aim({i}, '{corner}')")
             self.assertTrue(at["seen"], (i, at))
             b.hover(at["x"], at["y"])
-            tip = b.js("zt.tip()")
+            tip = b.js("zt.until(true)")
             self.assertTipInside(tip, (i, corner))
             self.assertEqual(tip["text"].split("\n")[0], name)
             self.assertFalse(tip["pinned"])
         b.hover(5, 5)  # over the page's header
-        self.assertTrue(b.js("zt.tip()")["hidden"])
+        self.assertTrue(b.js("zt.until(false)")["hidden"])
         self.assertNoErrors()
 
     def test_tapping_each_bar_on_a_phone_opens_its_details_and_esc_closes_them(self):
@@ -356,12 +367,12 @@ class WebPage(unittest.TestCase):
             corner = "end" if i % 2 == 0 else "start"
             at = b.js(f"zt.aim({i}, '{corner}')")
             b.tap(at["x"], at["y"])
-            tip = b.js("zt.tip()")
+            tip = b.js("zt.until(true)")
             self.assertTipInside(tip, (i, corner))
             self.assertEqual(tip["text"].split("\n")[0], name)
             self.assertTrue(tip["pinned"])
             b.key("Escape")
-            self.assertTrue(b.js("zt.tip()")["hidden"], i)
+            self.assertTrue(b.js("zt.until(false)")["hidden"], i)
         self.assertNoErrors()
 
     # Zoom, keys, search, paper.
@@ -380,6 +391,7 @@ class WebPage(unittest.TestCase):
             labels = []
             for delta in (-100, -100, -300, 100):
                 b.ctrl_wheel(at["x"], at["y"], delta)
+                b.js("zt.settled()")
                 now = b.js(f"zt.onScreen({point['x']}, {point['y']})")
                 self.assertAlmostEqual(now["x"], at["x"], delta=1.5, msg=(i, delta))
                 self.assertAlmostEqual(now["y"], at["y"], delta=1.5, msg=(i, delta))
@@ -409,7 +421,7 @@ class WebPage(unittest.TestCase):
             reached.append(state["row"])
             if step in (0, count // 2, count - 1):
                 b.key("Enter")
-                tip = b.js("zt.tip()")
+                tip = b.js("zt.until(true)")
                 self.assertTipInside(tip, step)
                 self.assertTrue(tip["pinned"])
                 self.assertEqual(tip["text"].split("\n")[0],
@@ -417,7 +429,7 @@ class WebPage(unittest.TestCase):
                 self.assertEqual(b.js("document.activeElement.getAttribute('aria-expanded')"),
                                  "true")
                 b.key("Escape")
-                self.assertTrue(b.js("zt.tip()")["hidden"])
+                self.assertTrue(b.js("zt.until(false)")["hidden"])
                 self.assertTrue(b.js("document.activeElement.hasAttribute('data-row')"))
             if step < count - 1:
                 b.key("Tab")
