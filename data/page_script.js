@@ -65,6 +65,7 @@
     return { box: box, svg: s, y: y, h: h };
   }
   var above = document.createElement('div');  // the picture's title, above the axis
+  above.className = 'strip-space';
   var axis = windowOnto('axis', data.axisTop, strip);
   var corner = left > 0 ? windowOnto('corner', data.axisTop, strip) : null;
   var names = left > 0 ? windowOnto('names', data.bodyTop, H - data.bodyTop) : null;
@@ -327,6 +328,14 @@
       search();
     }
   });
+
+  // On paper the picture takes the paper's width: a picture wider than a portrait sheet
+  // holds at its own size is printed across the sheet, where its names come out larger.
+  // (Through the style sheet's object: a policy that names the sheet's hash allows that.)
+  if (W > 540) {
+    var sheet = document.styleSheets[0];
+    sheet.insertRule('@page { size: landscape; }', sheet.cssRules.length);
+  }
 
   layout();
   // The page's own heading names the chart: the view opens at the year axis, the picture's

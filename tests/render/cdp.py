@@ -189,7 +189,7 @@ class Browser:
             f.write(base64.b64decode(data))
 
     def pdf(self, path):
-        data = self.call("Page.printToPDF", printBackground=True, paperWidth=8.27,
-                         paperHeight=11.69)["data"]
+        data = self.call("Page.printToPDF", printBackground=True, preferCSSPageSize=True,
+                         paperWidth=8.27, paperHeight=11.69)["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))

@@ -477,8 +477,17 @@ class WebPage(unittest.TestCase):
                      "'#picture g.scale text'), function (t) { return t.textContent; })")
         pdf = os.path.join(self.tmp, "print.pdf")
         b.pdf(pdf)
-        text = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], check=True,
-                              capture_output=True, timeout=60).stdout.decode()
+        def pdftotext(*pages):
+            return subprocess.run(["pdftotext", "-enc", "UTF-8", *pages, pdf, "-"], check=True,
+                                  capture_output=True, timeout=60).stdout.decode()
+
+        text = pdftotext()
+        # The chart begins on the first sheet, and the sheets lie across (the chart is wide).
+        self.assertIn("Ancestors of " + self.tables["all"][0]["name"], pdftotext("-l", "1"))
+        info = subprocess.run(["pdfinfo", pdf], check=True, capture_output=True,
+                              timeout=60).stdout.decode()
+        width, height = map(float, re.search(r"Page size:\s+([\d.]+) x ([\d.]+)", info).groups())
+        self.assertGreater(width, height)
         for control in CONTROL_TEXTS:
             self.assertNotIn(control, text)
         # The chart fills the paper's width and is all there: the last year of the scale,
