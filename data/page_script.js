@@ -36,7 +36,7 @@
     }
     row.g = g;
     row.key = fold(row.name);
-    // The details box shows what the picture's own title said; one hover text is enough.
+    // The details box takes the place of the picture's own title, the browser's hover text.
     var title = g.querySelector('title');
     if (title) title.remove();
     g.setAttribute('data-row', i);

@@ -6,20 +6,15 @@
 #include <cstdio>
 #include <string_view>
 
+#include "fileutil/embedded_data.h"
+#include "page_script_txt.inc"
+#include "page_style_txt.inc"
 #include "render/life_details.h"
 #include "render/svg_chart.h"
 #include "render/table_chart.h"
 
 namespace zt::render {
 namespace {
-
-#include "page_script_txt.inc"
-#include "page_style_txt.inc"
-
-template <std::size_t N>
-std::string_view Embedded(const unsigned char (&bytes)[N]) {
-  return {reinterpret_cast<const char*>(bytes), N};
-}
 
 std::string Number(double v) {
   char text[32];
@@ -35,6 +30,13 @@ constexpr double kNamePixels = 12;
 constexpr double kYearPixels = 11;
 // The strip of the header that stays in view: the year scale's numbers and ticks.
 constexpr double kAxisStrip = 18;
+
+// The zoom the page calls 100 %: the picture's points scaled so that its names and its small
+// texts (years, the scale) come out at least at those sizes.
+double PageBaseZoom() {
+  const double zoom = std::max(kNamePixels / Picture::kNameSize, kYearPixels / Picture::kSmallSize);
+  return std::ceil(zoom * 100) / 100;
+}
 
 // What the page's script needs: the picture's geometry in its units, and each drawn row (in
 // the order the picture draws their groups) with its details. In a script element, so "<"
@@ -76,18 +78,13 @@ std::string PageData(const Picture& picture) {
 
 }  // namespace
 
-double PageBaseZoom() {
-  const double zoom = std::max(kNamePixels / Picture::kNameSize, kYearPixels / Picture::kSmallSize);
-  return std::ceil(zoom * 100) / 100;
-}
-
 std::string HtmlChart(const Picture& picture) {
   const std::string title = XmlEscape(picture.Title());
   const std::string cut = CutNote(picture.Drawn());
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-      title + "</title>\n<style>\n" + std::string(Embedded(kPageStyle)) +
+      title + "</title>\n<style>\n" + std::string(EmbeddedText(kPageStyle)) +
       "</style>\n</head>\n<body>\n<header id=\"controls\">\n<h1>" + title +
       "</h1>\n"
       "<form id=\"find\" role=\"search\"><label for=\"q\">Find a person</label>"
@@ -106,7 +103,7 @@ std::string HtmlChart(const Picture& picture) {
       "</div></div>\n</main>\n"
       "<div id=\"tip\" role=\"status\" aria-live=\"polite\" hidden></div>\n"
       "<script type=\"application/json\" id=\"chart-data\">" +
-      PageData(picture) + "</script>\n<script>\n" + std::string(Embedded(kPageScript)) +
+      PageData(picture) + "</script>\n<script>\n" + std::string(EmbeddedText(kPageScript)) +
       "</script>\n</body>\n</html>\n";
   return out;
 }
