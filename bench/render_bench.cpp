@@ -1,5 +1,5 @@
 // zt-chart's formats on the 197-row chart of the deep 1,000,000-person pedigree: the whole
-// batch chart (working folder opened, walk, layout, rows drawn) to SVG, PDF and PNG, each
+// batch chart (working folder opened, walk, layout, rows drawn) to SVG, HTML, PDF and PNG, each
 // against the same chart to text in the same run ("ratio" = format / text).
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include "fileutil/working_files.h"
 #include "render/cairo_chart.h"
 #include "render/chart_session.h"
+#include "render/html_page.h"
 #include "render/picture.h"
 #include "render/svg_chart.h"
 #include "render/text_chart.h"
@@ -34,6 +35,9 @@ std::string Text(const render::DrawnChart& drawn) {
 }
 std::string Svg(const render::DrawnChart& drawn) {
   return render::SvgChart(render::Picture(drawn, {}));
+}
+std::string Html(const render::DrawnChart& drawn) {
+  return render::HtmlChart(render::Picture(drawn, {}));
 }
 std::string Pdf(const render::DrawnChart& drawn) {
   return render::PdfChart(render::Picture(drawn, {}), render::PdfLayout{});
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
   const std::string dir = machine.dir().string();
   for (const auto& [name, format] :
        {std::pair<const char*, std::string (*)(const render::DrawnChart&)>{"svg", Svg},
+        {"html", Html},
         {"pdf", Pdf},
         {"png", Png}}) {
     benchmark::RegisterBenchmark(("ZtChart/deep30/" + std::string(name) + "_vs_txt").c_str(),

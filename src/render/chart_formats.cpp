@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "render/cairo_chart.h"
+#include "render/html_page.h"
 #include "render/picture.h"
 #include "render/svg_chart.h"
 #include "render/table_chart.h"

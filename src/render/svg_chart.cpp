@@ -1,4 +1,4 @@
-// The picture as SVG, and the web page.
+// The picture as SVG.
 #include "render/svg_chart.h"
 
 #include <cstdio>
@@ -139,69 +139,6 @@ std::string SvgChart(const Picture& picture, bool inlined) {
   SvgCanvas canvas(out);
   picture.Draw(canvas, whole);
   out += "</svg>\n";
-  return out;
-}
-
-std::string HtmlChart(const Picture& picture) {
-  std::string out =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-      XmlEscape(picture.Title()) +
-      "</title>\n<style>\n"
-      "body { margin: 0; font-family: 'DejaVu Sans', sans-serif; background: #f4f5f7; }\n"
-      "header { position: sticky; top: 0; padding: 6px 12px; background: #fff;\n"
-      "  border-bottom: 1px solid #ccd; display: flex; gap: 8px; align-items: center; }\n"
-      "header h1 { font-size: 15px; margin: 0 12px 0 0; }\n"
-      "#view { overflow: auto; height: calc(100vh - 44px); }\n"
-      "#chart { transform-origin: 0 0; display: inline-block; background: #fff; }\n"
-      "#chart svg { display: block; }\n"
-      "g.life:hover rect, g.event:hover rect { stroke: #000; stroke-width: 0.6; }\n"
-      "#tip { position: fixed; display: none; white-space: pre; background: #fffbe6;\n"
-      "  border: 1px solid #aa9; padding: 4px 6px; font-size: 12px; pointer-events: none; }\n"
-      "</style>\n</head>\n<body>\n<header><h1>" +
-      XmlEscape(picture.Title()) +
-      "</h1><button id=\"out\" title=\"zoom out (-)\">&minus;</button>"
-      "<button id=\"in\" title=\"zoom in (+)\">+</button>"
-      "<button id=\"fit\" title=\"fit the width (0)\">fit</button>"
-      "<span id=\"zoom\">100%</span>" +
-      (CutNote(picture.Drawn()).empty()
-           ? std::string()
-           : "<span id=\"cut\">" + XmlEscape(CutNote(picture.Drawn())) + "</span>") +
-      "</header>\n<div id=\"view\"><div id=\"chart\">\n" + SvgChart(picture, true) +
-      "</div></div>\n<div id=\"tip\"></div>\n<script>\n"
-      "(function () {\n"
-      "  var chart = document.getElementById('chart'), view = document.getElementById('view');\n"
-      "  var tip = document.getElementById('tip'), label = document.getElementById('zoom');\n"
-      "  var svg = chart.querySelector('svg'), w = svg.width.baseVal.value, h = "
-      "svg.height.baseVal.value;\n"
-      "  var zoom = 1;\n"
-      "  function set(z) {\n"
-      "    zoom = Math.min(8, Math.max(0.1, z));\n"
-      "    svg.setAttribute('width', w * zoom); svg.setAttribute('height', h * zoom);\n"
-      "    label.textContent = Math.round(zoom * 100) + '%';\n"
-      "  }\n"
-      "  document.getElementById('in').onclick = function () { set(zoom * 1.25); };\n"
-      "  document.getElementById('out').onclick = function () { set(zoom / 1.25); };\n"
-      "  document.getElementById('fit').onclick = function () { set(view.clientWidth / w); };\n"
-      "  document.addEventListener('keydown', function (e) {\n"
-      "    if (e.key === '+' || e.key === '=') set(zoom * 1.25);\n"
-      "    else if (e.key === '-') set(zoom / 1.25);\n"
-      "    else if (e.key === '0') set(view.clientWidth / w);\n"
-      "  });\n"
-      "  view.addEventListener('wheel', function (e) {\n"
-      "    if (!e.ctrlKey) return;\n"
-      "    e.preventDefault(); set(zoom * (e.deltaY < 0 ? 1.1 : 1 / 1.1));\n"
-      "  }, { passive: false });\n"
-      "  svg.querySelectorAll('g.life, g.event').forEach(function (g) {\n"
-      "    var t = g.querySelector('title'); if (!t) return;\n"
-      "    var text = t.textContent; g.dataset.hover = text; t.remove();\n"
-      "    g.addEventListener('mousemove', function (e) {\n"
-      "      tip.textContent = text; tip.style.display = 'block';\n"
-      "      tip.style.left = (e.clientX + 14) + 'px'; tip.style.top = (e.clientY + 10) + 'px';\n"
-      "    });\n"
-      "    g.addEventListener('mouseleave', function () { tip.style.display = 'none'; });\n"
-      "  });\n"
-      "})();\n</script>\n</body>\n</html>\n";
   return out;
 }
 

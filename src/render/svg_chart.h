@@ -1,6 +1,6 @@
 // The picture as SVG written directly, so that names stay text (searchable, selectable, and
-// seen by a browser's hover), with each life a group that carries its code and number; and
-// the web page around it.
+// seen by a browser's hover), with each life a group that carries its code and number. The
+// web page around it is html_page.h's.
 #pragma once
 
 #include <string>
@@ -11,9 +11,6 @@ namespace zt::render {
 
 // The whole picture as one SVG document (without the XML declaration when inline).
 std::string SvgChart(const Picture& picture, bool inlined = false);
-// One self-contained page: the SVG inline, hover over a life shows its name, dates as stored
-// and places; the page scrolls, and zooms with buttons, keys and Ctrl+wheel.
-std::string HtmlChart(const Picture& picture);
 
 // Text for XML: & < > " escaped.
 std::string XmlEscape(std::string_view text);

@@ -30,7 +30,21 @@ std::string CsvText(std::string utf8) {
   return CsvField(utf8);
 }
 
-std::string JsonString(const std::string& utf8) {
+bool IsPerson(const ChartEntry& e) {
+  return e.source.kind == chart::RowSource::Kind::kPerson;
+}
+
+std::string YearOrEmpty(int year) {
+  return year == 0 ? std::string() : std::to_string(year);
+}
+
+std::string YearOrNull(int year) {
+  return year == 0 ? std::string("null") : std::to_string(year);
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view utf8) {
   std::string out = "\"";
   for (const char c : utf8) {
     const auto u = static_cast<unsigned char>(c);
@@ -47,20 +61,6 @@ std::string JsonString(const std::string& utf8) {
   }
   return out + "\"";
 }
-
-bool IsPerson(const ChartEntry& e) {
-  return e.source.kind == chart::RowSource::Kind::kPerson;
-}
-
-std::string YearOrEmpty(int year) {
-  return year == 0 ? std::string() : std::to_string(year);
-}
-
-std::string YearOrNull(int year) {
-  return year == 0 ? std::string("null") : std::to_string(year);
-}
-
-}  // namespace
 
 std::string CsvChart(const DrawnChart& drawn) {
   std::string out = "kind,code,number,generation,name,birth,death,start_year,end_year,living\r\n";

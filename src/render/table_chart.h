@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "render/drawn_chart.h"
 
@@ -14,5 +15,8 @@ namespace zt::render {
 std::string CsvChart(const DrawnChart& drawn);
 // {"person": ..., "code": ..., "date": ..., "rows": [ one object per row, the same fields ]}
 std::string JsonChart(const DrawnChart& drawn);
+
+// A UTF-8 text as a JSON string, quotes included.
+std::string JsonString(std::string_view utf8);
 
 }  // namespace zt::render

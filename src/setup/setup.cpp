@@ -15,6 +15,7 @@
 
 #include "database/file_switch.h"
 #include "events_txt.inc"
+#include "fileutil/embedded_data.h"
 #include "gedcom/import.h"
 #include "gedcom/progress.h"
 #include "language_txt.inc"
@@ -50,11 +51,6 @@ constexpr std::string_view kUsage =
     "       zt-setup --help (or -h) | --version\n"
     "DIR defaults to the current directory for --options, --set, --import and --recover.\n"
     "Existing files are never replaced without --force.\n";
-
-template <std::size_t N>
-std::string_view Embedded(const unsigned char (&bytes)[N]) {
-  return {reinterpret_cast<const char*>(bytes), N};
-}
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -439,11 +435,11 @@ std::string WithCrLf(std::string_view text) {
 }
 
 std::string LanguageFileBytes() {
-  return WithCrLf(Embedded(kLanguageSource));
+  return WithCrLf(EmbeddedText(kLanguageSource));
 }
 
 std::string EventsFileBytes() {
-  return WithCrLf(Embedded(kEventsSource));
+  return WithCrLf(EmbeddedText(kEventsSource));
 }
 
 bool LetterFileFromDrawings(std::string_view drawings, std::string& bytes, std::string& error,
@@ -502,7 +498,7 @@ bool LetterFileFromDrawings(std::string_view drawings, std::string& bytes, std::
 
 std::string LetterFileBytes() {
   std::string bytes, error;
-  if (!LetterFileFromDrawings(Embedded(kSidewaysGlyphsSource), bytes, error)) {
+  if (!LetterFileFromDrawings(EmbeddedText(kSidewaysGlyphsSource), bytes, error)) {
     throw std::logic_error("data/sideways_glyphs.txt: " + error);
   }
   return bytes;
