@@ -93,10 +93,10 @@ Selection Descendants(const WhoSettings& who, std::int32_t person, const FamilyL
 Selection Family(std::int32_t person, const FamilyLinks& links) {
   Selection s;
   std::unordered_set<std::int32_t> placed;
-  std::int32_t walked = 0;
+  // A family has no numbering of its own: the relations say who is who.
   const auto add = [&](std::int32_t code, int band, std::string relation) {
     if (code <= 0 || !placed.insert(code).second) return;
-    s.rows.push_back(Chosen{code, band, ++walked, {}, std::move(relation), 0, true});
+    s.rows.push_back(Chosen{code, band, 0, {}, std::move(relation), 0, true});
   };
   const FamilyLinks::Couple parents = links.CoupleOf(links.ParentsOf(person));
   add(parents.husband, -1, "father");

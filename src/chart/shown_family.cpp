@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "chart/chart_layout.h"
 #include "platform/text.h"
@@ -40,18 +41,40 @@ bool IsLiving(const database::Person& person, int current_year, const FamilyLink
   return true;
 }
 
+namespace {
+
+// "Jr.", "Sr.", "III": a word after the surname.
+bool IsSuffix(std::string_view word) {
+  if (word.size() > 1 && word.back() == '.') return true;
+  return !word.empty() && word.find_first_not_of("IVX") == std::string_view::npos;
+}
+
+}  // namespace
+
 std::string GivenInitials(std::string_view name) {
-  const std::string trimmed = Trim(name);
-  const std::size_t last = trimmed.find_last_of(' ');
-  if (last == std::string::npos) return trimmed;
-  std::string out;
-  std::size_t at = 0;
-  while (at < last) {
-    const std::size_t end = std::min(trimmed.find(' ', at), last);
-    if (end > at) out += trimmed.substr(at, 1) + ". ";
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < name.size();) {
+    const std::size_t end = std::min(name.find(' ', at), name.size());
+    if (end > at) words.emplace_back(name.substr(at, end - at));
     at = end + 1;
   }
-  return out + trimmed.substr(last + 1);
+  // The surname is the last word before any suffix, or begins at its first particle in
+  // small letters ("van der Berg"); the words before it are the given names.
+  std::size_t end = words.size();
+  while (end > 1 && IsSuffix(words[end - 1])) --end;
+  std::size_t surname = end == 0 ? 0 : end - 1;
+  for (std::size_t i = 1; i + 1 < end; ++i) {
+    if (words[i][0] >= 'a' && words[i][0] <= 'z') {
+      surname = i;
+      break;
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!out.empty()) out += ' ';
+    out += i < surname ? words[i].substr(0, 1) + "." : words[i];
+  }
+  return out;
 }
 
 bool ShownFamily::InYears(const database::Person& person) const {

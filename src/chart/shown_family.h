@@ -21,8 +21,8 @@ namespace zt::chart {
 inline constexpr int kSpouseGap = 20;
 bool IsLiving(const database::Person& person, int current_year, const FamilyLinks* links);
 
-// "John R. Smith" for "John Robert Smith", "J. R. Smith" with every given name cut: the name
-// as the record holds it, given names first, the surname last word.
+// The name with its given names cut to initials: "J. R. Smith", "E. Z. van der Berg",
+// "P. van der Berg Jr." (the record holds given names first).
 std::string GivenInitials(std::string_view name);
 
 class ShownFamily final : public FamilyReader {

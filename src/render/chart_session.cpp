@@ -10,6 +10,8 @@
 #include "chart/database_family.h"
 #include "chart/events_file.h"
 #include "chart/fault_message.h"
+#include "chart/selection.h"
+#include "chart/shown_family.h"
 #include "chart/work_file.h"
 #include "database/database.h"
 #include "database/file_switch.h"
@@ -107,8 +109,8 @@ database::FoundPeople FindByName(BatchMachine& m, database::Database& db, const 
 
 std::int32_t ChoosePerson(BatchMachine& m, database::Database& db, const Options& options,
                           const WordTable& words, const SessionRequest& request,
-                          std::int32_t highest) {
-  const std::string answer = TrimRight(request.person);
+                          const std::string& asked, std::int32_t highest) {
+  const std::string answer = TrimRight(asked);
   if (answer.empty()) Fail("no person given", 2);
   if (answer.size() > 40)
     Fail("the person answer is longer than the 40 characters of its field", 2);
@@ -235,8 +237,13 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
   if (const int error = work.Open(); error != 0) {
     Fail(chart::FaultText("cannot open the work file", error));
   }
-  chart::DatabaseFamily family(*f.db);
+  chart::DatabaseFamily database_family(*f.db);
+  // Every row is read through the one reader that keeps the living private.
+  const chart::WhoSettings& who = drawn.settings.who;
+  chart::ShownFamily family(database_family, request.living, drawn.settings.currentYear,
+                            drawn.settings.rootPerson, who.bornFrom, who.bornTo);
   std::vector<chart::RowSource> sources;
+  chart::Selection selection;
   int events_error = 0;
   drawn.chart.rows = chart::ChartRows(rows);
   chart::ChartBuild build{family,
@@ -250,7 +257,8 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
                             if (file) events_error = chart::AddEventLines(layout, *file);
                           },
                           &sources,
-                          &left_out};
+                          &left_out,
+                          &selection};
   m.screen.Clear();
   const chart::BuildOutcome outcome = chart::BuildChart(build, drawn.chart);
   work.CloseAndDelete();
@@ -270,6 +278,23 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
     Fail(chart::FaultText("could not read all of the events file", events_error));
   drawn.scale = outcome.scale;
   drawn.cut = outcome.cut;
+  drawn.living = request.living;
+  drawn.livingWithheld = static_cast<std::int64_t>(family.Withheld().size());
+  drawn.livingHidden = static_cast<std::int64_t>(family.Hidden().size());
+  drawn.reachedAgain.clear();
+  for (const chart::Selection::Again& again : selection.reachedAgain) {
+    (void)family.ReadPerson(again.code);
+    if (family.LastLeftOff()) continue;
+    const std::string name = TrimRight(family.PersonRecord().Get(database::Person::name));
+    drawn.reachedAgain.push_back(Cp437ToUtf8(name) + " (code " + std::to_string(again.code) +
+                                 ") is a descendant along two lines: numbers " + again.first +
+                                 " and " + again.again);
+  }
+  // The title's name as the rows show it.
+  (void)family.ReadPerson(drawn.settings.rootPerson);
+  drawn.personName = family.LastLeftOff()
+                         ? std::string("a living person")
+                         : TrimRight(family.PersonRecord().Get(database::Person::name));
   const auto place_name = [&](std::int32_t code) { return places.Of(code); };
   drawn.entries.clear();
   for (chart::RowSource& source : sources) {
@@ -317,6 +342,11 @@ void BuildChartRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& requ
       drawn.scale = probe.scale;
       drawn.cut = probe.cut;
       drawn.entries = std::move(probe.entries);
+      drawn.personName = std::move(probe.personName);
+      drawn.living = probe.living;
+      drawn.livingWithheld = probe.livingWithheld;
+      drawn.livingHidden = probe.livingHidden;
+      drawn.reachedAgain = std::move(probe.reachedAgain);
       return;
     }
   }
@@ -356,17 +386,27 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   drawn.date = request.today.empty() ? m.clock.Date() : request.today;
   drawn.settings.currentYear = WholeNumber(std::string_view(drawn.date).substr(6, 4));
   chart::ApplyAnswers(request.answers, drawn.settings);
-  drawn.settings.rootPerson = ChoosePerson(m, db, f.options, f.loaded.words, request, db.XCODE);
+  drawn.settings.who = request.who;
+  const std::int32_t highest = db.XCODE;
+  if (request.who.kind == chart::WhoSettings::Kind::kPeople) {
+    drawn.settings.who.people.clear();
+    for (const std::string& answer : request.peopleAnswers) {
+      drawn.settings.who.people.push_back(
+          ChoosePerson(m, db, f.options, f.loaded.words, request, answer, highest));
+    }
+    if (drawn.settings.who.people.empty()) Fail("no people given", 2);
+    drawn.settings.rootPerson = drawn.settings.who.people.front();
+    drawn.peopleAsked = static_cast<int>(drawn.settings.who.people.size());
+  } else {
+    drawn.settings.rootPerson =
+        ChoosePerson(m, db, f.options, f.loaded.words, request, request.person, highest);
+  }
   PlaceNames places(db);
   BuildChartRows(m, f, request, places, drawn);
   drawn.lineEnd = f.options.LineEnd;
   drawn.birthMark = f.options.BirthMarkChar;
   drawn.lifeLine = f.options.LifeLineChar;
   drawn.readFiles = ReadFiles(m, db, request);
-
-  db.XCODE = drawn.settings.rootPerson;
-  db.ReadPerson();
-  drawn.personName = TrimRight(db.PersonRecord.Get(database::Person::name));
   db.CloseDatabase();
   return drawn;
 }

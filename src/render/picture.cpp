@@ -43,8 +43,12 @@ std::string YearsText(const ChartEntry& e) {
 std::string Hover(const ChartEntry& e) {
   std::string text = Cp437ToUtf8(e.source.label);
   if (e.source.kind == chart::RowSource::Kind::kPerson) {
-    text += " (code " + std::to_string(e.source.code) + ", number " +
-            std::to_string(e.source.number) + ")";
+    text += " (code " + std::to_string(e.source.code);
+    if (const std::string number = ShownNumber(e.source); !number.empty()) {
+      text += ", number " + number;
+    }
+    text += ")";
+    if (!e.source.relation.empty()) text += "\n" + Cp437ToUtf8(e.source.relation);
     auto line = [&](const char* what, const std::string& date, const std::string& place) {
       if (date.empty() && place.empty()) return;
       text += std::string("\n") + what + " " + Cp437ToUtf8(date);
@@ -71,7 +75,7 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
   first_ = drawn.scale.firstYear;
   last_ = drawn.scale.lastYear;
   perYear_ = 6.0 / std::max(drawn.scale.yearsPerSpace, 1);
-  title_ = "Ancestors of " + Cp437ToUtf8(drawn.personName);
+  title_ = ChartTitle(drawn);
 
   std::map<int, const ChartEntry*> by_row;
   for (const ChartEntry& e : drawn.entries) by_row[e.source.row] = &e;
@@ -114,8 +118,8 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
       row.nameRight = std::clamp(label_at - 3, 0.0, ChartWidth());
       row.label = Cp437ToUtf8(e.source.label);
       const bool person = e.source.kind == chart::RowSource::Kind::kPerson;
-      if (options_.numbers && person) {
-        row.label = "[" + std::to_string(e.source.number) + "] " + row.label;
+      if (const std::string number = ShownNumber(e.source); options_.numbers && !number.empty()) {
+        row.label = "[" + number + "] " + row.label;
       }
       row.years = YearsText(e);
       if (const auto warned = warned_rows.find(r); warned != warned_rows.end()) {
@@ -141,7 +145,7 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
   left_ = yearsWidth_ + (drawn.settings.nameStyle == 1 ? names_width + 10 : 0);
   if (mark > 0) {
     markSummary_ = "In " + std::to_string(mark) + ": " + std::to_string(alive.size()) + " of " +
-                   std::to_string(persons.size()) + " ancestors alive";
+                   std::to_string(persons.size()) + " " + drawn.cut.persons + " alive";
   }
 }
 
@@ -357,6 +361,7 @@ void Picture::Draw(Canvas& canvas, const PageWindow& w) const {
   DrawScale(canvas, w, body + body_h + 8, false);
   std::string footer = Cp437ToUtf8(drawn_.personName) + "  \u00b7  " + drawn_.date;
   if (const std::string cut = CutNote(drawn_); !cut.empty()) footer += "  \u00b7  " + cut;
+  footer += "  \u00b7  " + LivingNote(drawn_);
   footer += "  \u00b7  page " + std::to_string(w.page) + " of " + std::to_string(w.pages);
   canvas.Text(kMargin, height - kMargin + 4, footer, kSmallSize, Align::kLeft, kScaleInk);
 }
