@@ -47,8 +47,8 @@ std::string_view AncestorWalk::DateRule(std::int32_t code, int currentYear) {
   const database::Person& person = family_.PersonRecord();
   // Someone left off the chart stretches nothing: the rows show none of their years.
   if (family_.LastLeftOff()) return {};
-  GatherYears(gathered, person, family_.LastShown() == FamilyReader::Shown::kWithheld,
-              currentYear, leftOut);
+  GatherYears(gathered, person, family_.LastShown() == FamilyReader::Shown::kWithheld, currentYear,
+              leftOut);
   return person.Get(database::Person::name);
 }
 

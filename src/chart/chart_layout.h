@@ -103,7 +103,7 @@ struct ChartCut {
   int deepestShown = 0;             // the deepest generation drawn
   int deepestFound = 0;             // the deepest generation found
   int eventsShown = 0;
-  int eventsLeftOut = 0;  // event lines inside the scale that got no row
+  int eventsLeftOut = 0;              // event lines inside the scale that got no row
   std::string persons = "ancestors";  // what the person rows are
   bool Any() const { return personsLeftOut > 0 || eventsLeftOut > 0; }
 };
@@ -162,7 +162,7 @@ struct RowSource {
   std::string numberText;
   std::string relation;
   bool withheld = false;  // a living person shown without dates: the life runs on, unstarted
-  std::string startText;    // the year texts the row rule read
+  std::string startText;  // the year texts the row rule read
   std::string endText;
   // A person's dates as stored, trailing blanks removed (an event's: its year texts), and the
   // place codes of birth, christening, death, burial and residence.

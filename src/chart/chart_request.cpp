@@ -294,10 +294,9 @@ BuildOutcome BuildChart(const ChartBuild& build, Chart& chart) {
     // One read of the family for the walk and the layout; the events file, the messages and
     // their waits come after it.
     const ChartReads reads(build.family);
-    const BuildOutcome drawn =
-        build.settings.who.kind == WhoSettings::Kind::kAncestors
-            ? BuildAncestors(build, layout, chart)
-            : BuildSelection(build, layout, build.selection);
+    const BuildOutcome drawn = build.settings.who.kind == WhoSettings::Kind::kAncestors
+                                   ? BuildAncestors(build, layout, chart)
+                                   : BuildSelection(build, layout, build.selection);
     if (drawn.kind != BuildOutcome::kDrawn) return drawn;
   }
   if (build.settings.includeEvents == 1 && build.events) build.events(layout);

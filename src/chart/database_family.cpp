@@ -110,11 +110,13 @@ int DatabaseFamily::ReadAllLinks(const PersonLink& person, const MarriageLink& m
       file.length = static_cast<std::int16_t>(record.size());
       db.Call(op::kGetNext, file, record, 0);
     }
-    return db.STAT == platform::record_status::kEndOfFile || db.STAT == platform::record_status::kKeyNotFound
+    return db.STAT == platform::record_status::kEndOfFile ||
+                   db.STAT == platform::record_status::kKeyNotFound
                ? 0
                : static_cast<int>(db.STAT);
   };
-  if (const int stat = scan(db.PersonFile, db.PersonRecord.Span(), [&] { person(db.PersonRecord); });
+  if (const int stat =
+          scan(db.PersonFile, db.PersonRecord.Span(), [&] { person(db.PersonRecord); });
       stat != 0) {
     return stat;
   }

@@ -51,9 +51,9 @@ int FamilyLinks::Read(FamilyReader& family) {
 }
 
 const FamilyLinks::PersonEntry* FamilyLinks::Find(std::int32_t person) const {
-  const auto at = std::lower_bound(
-      persons_.begin(), persons_.end(), person,
-      [](const PersonEntry& e, std::int32_t code) { return e.code < code; });
+  const auto at =
+      std::lower_bound(persons_.begin(), persons_.end(), person,
+                       [](const PersonEntry& e, std::int32_t code) { return e.code < code; });
   return at != persons_.end() && at->code == person ? &*at : nullptr;
 }
 

@@ -46,10 +46,10 @@ class FamilyLinks {
     std::int32_t person, marriage;
   };
   const PersonEntry* Find(std::int32_t person) const;
-  std::vector<PersonEntry> persons_;    // by code
-  std::vector<ChildEntry> children_;    // by marriage, birth, code
-  std::vector<SpouseEntry> spouses_;    // by person, marriage
-  std::vector<Couple> couples_;         // by marriage
+  std::vector<PersonEntry> persons_;  // by code
+  std::vector<ChildEntry> children_;  // by marriage, birth, code
+  std::vector<SpouseEntry> spouses_;  // by person, marriage
+  std::vector<Couple> couples_;       // by marriage
 };
 
 // The year a stored date ends in, 0 for none.

@@ -39,8 +39,8 @@ class FamilyReader {
   // records keep no list of children or of a person's marriages, so whoever needs them reads
   // the links once. Returns STAT of a failed read, 0 when all were read.
   using PersonLink = std::function<void(const database::Person&)>;
-  using MarriageLink = std::function<void(std::int32_t marriage, std::int32_t husband,
-                                          std::int32_t wife)>;
+  using MarriageLink =
+      std::function<void(std::int32_t marriage, std::int32_t husband, std::int32_t wife)>;
   [[nodiscard]] virtual int ReadAllLinks(const PersonLink& person, const MarriageLink& marriage) {
     (void)person;
     (void)marriage;

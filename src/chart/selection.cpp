@@ -44,7 +44,7 @@ Selection Descendants(const WhoSettings& who, std::int32_t person, const FamilyL
     int generation;
     std::string number;
   };
-  std::unordered_map<std::int32_t, std::size_t> placed;  // person: their row
+  std::unordered_map<std::int32_t, std::size_t> placed;    // person: their row
   std::unordered_map<std::int32_t, std::string> numbered;  // descendant: their number
   std::deque<Queued> queue{{person, 0, "1"}};
   numbered.emplace(person, "1");
@@ -69,8 +69,13 @@ Selection Descendants(const WhoSettings& who, std::int32_t person, const FamilyL
         const std::int32_t spouse = Partner(c, d.code);
         if (spouse <= 0 || placed.count(spouse) != 0) continue;
         placed.emplace(spouse, s.rows.size());
-        s.rows.push_back(Chosen{spouse, d.generation, ++walked, {},
-                                SpouseWord(links.SexOf(spouse)) + " of", d.code, true});
+        s.rows.push_back(Chosen{spouse,
+                                d.generation,
+                                ++walked,
+                                {},
+                                SpouseWord(links.SexOf(spouse)) + " of",
+                                d.code,
+                                true});
       }
     }
     if (who.generations > 0 && d.generation >= who.generations) continue;

@@ -16,10 +16,10 @@ namespace zt::chart {
 // One row of a selection, top to bottom as the chart shows them.
 struct Chosen {
   std::int32_t code = 0;
-  int band = 0;            // generations below the person (negative above)
-  std::int32_t number = 0;  // the place in the walk or the list; 0 on a family chart
-  std::string numberText;   // as shown: d'Aboville numbers for descendants ("1.2.1")
-  std::string relation;     // to the person: "granddaughter"; a spouse's ends in "of"
+  int band = 0;              // generations below the person (negative above)
+  std::int32_t number = 0;   // the place in the walk or the list; 0 on a family chart
+  std::string numberText;    // as shown: d'Aboville numbers for descendants ("1.2.1")
+  std::string relation;      // to the person: "granddaughter"; a spouse's ends in "of"
   std::int32_t partner = 0;  // a spouse's row: whose spouse (their name follows "of")
   bool shown = true;         // set by the layout's first pass: the row's person takes a row
 };

@@ -122,7 +122,7 @@ int ShownFamily::ReadPerson(std::int32_t code) {
     kept.Set(P::nameKey, shown_.Get(P::nameKey));
     kept.Set(P::reference, shown_.Get(P::reference));
     kept.Set(P::name, mode_ == LivingMode::kInitials ? GivenInitials(shown_.Get(P::name))
-                                                      : std::string(shown_.Get(P::name)));
+                                                     : std::string(shown_.Get(P::name)));
   }
   shown_ = kept;
   return stat;

@@ -5,8 +5,8 @@
 #include <charconv>
 
 #include "gedcom/charset.h"
-#include "platform/host_files.h"
 #include "platform/cp437.h"
+#include "platform/host_files.h"
 #include "platform/text.h"
 #include "platform/utf8.h"
 
@@ -333,7 +333,8 @@ std::string ReadPeopleFile(ChartArgs& args) {
     if (!Trim(line).empty() && Trim(line).front() != '#') AddPerson(args, line);
     at = end + 1;
   }
-  if (args.session.peopleAnswers.empty()) return "the people file " + args.peopleFile + " names nobody";
+  if (args.session.peopleAnswers.empty())
+    return "the people file " + args.peopleFile + " names nobody";
   return {};
 }
 

@@ -19,14 +19,14 @@ struct ChartArgs {
   bool cp437 = false;        // text in the bytes zt-timeline writes to a file
   std::string paper = "a4";  // pdf paper
   bool landscape = false;
-  bool onePage = false;  // pdf: the whole chart scaled onto one page
-  int dpi = 96;          // png resolution
-  bool numbers = false;  // ancestor numbers beside the names
-  int markYear = 0;      // 0: none
-  bool check = false;    // consistency warnings
+  bool onePage = false;      // pdf: the whole chart scaled onto one page
+  int dpi = 96;              // png resolution
+  bool numbers = false;      // ancestor numbers beside the names
+  int markYear = 0;          // 0: none
+  bool check = false;        // consistency warnings
   bool livingGiven = false;  // --living given; else the format's default (LivingDefault)
   std::string peopleFile;    // --people-file: one person a line
-  bool print = false;    // the pdf to the print spooler
+  bool print = false;        // the pdf to the print spooler
   bool help = false;
   bool version = false;
 };

@@ -112,10 +112,15 @@ TEST(ChartOptions, HelpAndParserShareOneTable) {
     EXPECT_NE(help.find(shown), std::string::npos) << spec.name;
     EXPECT_NE(help.find(spec.help), std::string::npos) << spec.name;
     ChartArgs a;
-    std::vector<std::string_view> args{"1", "-o", "-", spec.name};
+    // The people chosen one by one take the place of PERSON.
+    const bool people = spec.name == "--people" || spec.name == "--people-file";
+    std::vector<std::string_view> args{people ? "-o" : "1", people ? "-" : "-o", people ? "-" : "-",
+                                       spec.name};
+    if (people) args.erase(args.begin() + 2);
     // The first choice an option shows is a value it takes.
     std::string value(spec.argument.substr(0, spec.argument.find('|')));
-    if (value == "N") value = "100";
+    if (value == "N" || value == "[N]") value = "100";
+    if (value == "A,B,...") value = "1,2";
     if (value == "YEAR") value = "1900";
     if (value == "OUT") value = "-";
     if (!spec.argument.empty()) args.push_back(value);

@@ -267,8 +267,8 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
     case chart::BuildOutcome::kLayoutFault:
       Fail(chart::FaultText("cannot use the work file", outcome.error));
     case chart::BuildOutcome::kLinksFault:
-      Fail("cannot read the family links of the database (status " +
-           std::to_string(outcome.error) + ")");
+      Fail("cannot read the family links of the database (status " + std::to_string(outcome.error) +
+           ")");
     case chart::BuildOutcome::kNoDates:
       Fail("NO DATES TO PLOT: nobody on this chart has a year of birth or death");
     case chart::BuildOutcome::kDrawn:

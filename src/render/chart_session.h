@@ -12,10 +12,10 @@
 namespace zt::render {
 
 struct SessionRequest {
-  std::string dir = ".";        // the working folder (host path)
-  std::string person;           // code, /REF or a name with ? parts, in CP437
-  bool first = false;           // of several matches, take the first
-  chart::WhoSettings who;       // who is on the chart (its people are found from peopleAnswers)
+  std::string dir = ".";   // the working folder (host path)
+  std::string person;      // code, /REF or a name with ? parts, in CP437
+  bool first = false;      // of several matches, take the first
+  chart::WhoSettings who;  // who is on the chart (its people are found from peopleAnswers)
   std::vector<std::string> peopleAnswers;  // --people: each answered as person is (CP437)
   chart::LivingMode living = chart::LivingMode::kFull;
   chart::ChartAnswers answers;  // the five chart answers

@@ -62,12 +62,12 @@ struct DrawnChart {
   std::string personName;                    // the root's name as the chart shows it (CP437)
   int peopleAsked = 0;                       // a chart of chosen people: how many were given
   chart::LivingMode living = chart::LivingMode::kFull;
-  std::int64_t livingWithheld = 0;  // living people shown without dates (names, initials)
-  std::int64_t livingHidden = 0;    // living people left off (hide)
+  std::int64_t livingWithheld = 0;        // living people shown without dates (names, initials)
+  std::int64_t livingHidden = 0;          // living people left off (hide)
   std::vector<std::string> reachedAgain;  // "... is a descendant along two lines ..." (UTF-8)
-  std::string date;                          // today, mm-dd-yyyy
-  std::string lineEnd;                       // from the options file
-  int birthMark = 195;                       // the options' mark characters
+  std::string date;                       // today, mm-dd-yyyy
+  std::string lineEnd;                    // from the options file
+  int birthMark = 195;                    // the options' mark characters
   int lifeLine = 196;
   std::vector<std::string> readFiles;  // host paths of the files the chart was read from
   std::string dataDir;                 // host path of the data folder

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -115,7 +115,9 @@ std::string CsvChart(const DrawnChart& drawn) {
   }
   // Who the chart holds, how it shows the living and what it left out, each as a row of its
   // own that no chart row can be taken for.
-  const auto note = [&](const std::string& text) { out += "note,,,," + CsvField(text) + ",,,,,,\r\n"; };
+  const auto note = [&](const std::string& text) {
+    out += "note,,,," + CsvField(text) + ",,,,,,\r\n";
+  };
   note(ChartTitle(drawn));
   note(LivingNote(drawn));
   if (const std::string cut = CutNote(drawn); !cut.empty()) note(cut);
@@ -126,8 +128,8 @@ std::string JsonChart(const DrawnChart& drawn) {
   std::string out =
       "{\n  \"person\": " + JsonString(Cp437ToUtf8(drawn.personName)) +
       ",\n  \"code\": " + std::to_string(drawn.settings.rootPerson) +
-      ",\n  \"date\": " + JsonString(drawn.date) +
-      ",\n  \"selection\": {\"kind\": \"" + std::string(KindName(drawn.settings.who.kind)) +
+      ",\n  \"date\": " + JsonString(drawn.date) + ",\n  \"selection\": {\"kind\": \"" +
+      std::string(KindName(drawn.settings.who.kind)) +
       "\", \"title\": " + JsonString(ChartTitle(drawn)) + ", \"generations\": " +
       (drawn.settings.who.generations > 0 ? std::to_string(drawn.settings.who.generations)
                                           : std::string("null")) +
@@ -157,7 +159,8 @@ std::string JsonChart(const DrawnChart& drawn) {
     out += ", \"end_year\": " + YearOrNull(e.endYear);
     out += std::string(", \"living\": ") + (e.living ? "true" : "false");
     out += ", \"number_text\": " + (person ? JsonString(NumberText(e)) : std::string("null"));
-    out += ", \"relation\": " + (person ? JsonString(Cp437ToUtf8(e.source.relation)) : std::string("null"));
+    out += ", \"relation\": " +
+           (person ? JsonString(Cp437ToUtf8(e.source.relation)) : std::string("null"));
     out += ", \"generation_words\": " +
            (person ? JsonString(e.source.generationWords) : std::string("null")) + "}";
   }

@@ -62,10 +62,12 @@ class WebPage(unittest.TestCase):
         subprocess.run([ZT_SETUP, cls.folder, "--import", os.path.join(DATA, "demo-family.ged")],
                        check=True, capture_output=True)
         cls.page = os.path.join(cls.tmp, "chart.html")
-        subprocess.run([ZT_CHART, "--dir", cls.folder, "6", "-o", cls.page], check=True)
+        # The page in full, to be held against the table (a page shows names only by default).
+        subprocess.run([ZT_CHART, "--dir", cls.folder, "6", "--living", "full", "-o", cls.page],
+                       check=True)
         out = subprocess.run([ZT_CHART, "--dir", cls.folder, "6", "--format", "csv", "-o", "-"],
                              check=True, capture_output=True).stdout.decode()
-        cls.rows = list(csv.DictReader(io.StringIO(out)))
+        cls.rows = [r for r in csv.DictReader(io.StringIO(out)) if r["kind"] != "note"]
 
     @classmethod
     def tearDownClass(cls):
@@ -97,7 +99,8 @@ class WebPage(unittest.TestCase):
         subprocess.run([ZT_SETUP, folder, "--import", os.path.join(FIXTURES, "undated.ged")],
                        check=True, capture_output=True)
         page = os.path.join(self.tmp, "undated.html")
-        subprocess.run([ZT_CHART, "--dir", folder, "1", "-o", page], check=True)
+        subprocess.run([ZT_CHART, "--dir", folder, "1", "--living", "full", "-o", page],
+                       check=True)
         table = json.loads(subprocess.run([ZT_CHART, "--dir", folder, "1", "--format", "json",
                                            "-o", "-"], check=True, capture_output=True).stdout)
         persons = [r for r in table["rows"] if r["kind"] == "person"]
