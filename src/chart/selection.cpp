@@ -48,7 +48,7 @@ Selection Descendants(const WhoSettings& who, std::int32_t person, const FamilyL
   std::unordered_map<std::int32_t, std::string> numbered;  // descendant: their number
   std::deque<Queued> queue{{person, 0, "1"}};
   numbered.emplace(person, "1");
-  std::int32_t walked = 0;
+  // The d'Aboville numbers say who is whose; the rows have no number of another kind.
   while (!queue.empty()) {
     Queued d = std::move(queue.front());
     queue.pop_front();
@@ -61,7 +61,7 @@ Selection Descendants(const WhoSettings& who, std::int32_t person, const FamilyL
       row.numberText = d.number;
     } else {
       placed.emplace(d.code, s.rows.size());
-      s.rows.push_back(Chosen{d.code, d.generation, ++walked, d.number, relation, 0, true});
+      s.rows.push_back(Chosen{d.code, d.generation, 0, d.number, relation, 0, true});
     }
     const std::vector<FamilyLinks::Couple> marriages = links.MarriagesOf(d.code);
     if (who.spouses) {
@@ -69,13 +69,8 @@ Selection Descendants(const WhoSettings& who, std::int32_t person, const FamilyL
         const std::int32_t spouse = Partner(c, d.code);
         if (spouse <= 0 || placed.count(spouse) != 0) continue;
         placed.emplace(spouse, s.rows.size());
-        s.rows.push_back(Chosen{spouse,
-                                d.generation,
-                                ++walked,
-                                {},
-                                SpouseWord(links.SexOf(spouse)) + " of",
-                                d.code,
-                                true});
+        s.rows.push_back(Chosen{
+            spouse, d.generation, 0, {}, SpouseWord(links.SexOf(spouse)) + " of", d.code, true});
       }
     }
     if (who.generations > 0 && d.generation >= who.generations) continue;

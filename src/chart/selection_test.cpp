@@ -274,7 +274,7 @@ TEST(ShownFamily, TheLivingAsEachModeShowsThem) {
   EXPECT_EQ(Codes(hidden), (std::vector<std::int32_t>{1, 2, 3, 4, 7, 5, 8, 6, 9, 10, 11, 13}));
   // Pia's ancestors with the living left out: the walk goes on through them.
   const Drawn up = Draw(f, {}, 15, LivingMode::kHide);
-  EXPECT_EQ(hidden.hidden, living);
+  EXPECT_EQ(up.hidden, living);
   EXPECT_EQ(row_of(up, 11).relation, "grandfather");
   EXPECT_EQ(row_of(up, 16).relation, "4th great-grandfather");  // undated, not living: a son
                                                                 // born 176 years ago
