@@ -151,3 +151,69 @@ TEST(ChartOptions, ShortHelpIsHelp) {
 
 }  // namespace
 }  // namespace zt::render
+
+namespace zt::render {
+namespace {
+
+// Who is on the chart and how the living are shown, as the command line says it.
+TEST(ChartOptions, SelectionsAndTheLiving) {
+  using Kind = chart::WhoSettings::Kind;
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string error;
+    Kind kind = Kind::kAncestors;
+    int generations = 0;
+    std::string person = {};
+    std::vector<std::string> people = {};
+  } cases[] = {
+      {{"12", "-o", "-"}, "", Kind::kAncestors, 0, "12"},
+      {{"--descendants", "4", "1", "-o", "-"}, "", Kind::kDescendants, 4, "1"},
+      // A number with no PERSON after it is the PERSON.
+      {{"--descendants", "7", "-o", "-"}, "", Kind::kDescendants, 0, "7"},
+      {{"--descendants=3", "/ROOT", "-o", "-"}, "", Kind::kDescendants, 3, "/ROOT"},
+      {{"--ancestors", "2", "-o", "-", "5"}, "", Kind::kAncestors, 2, "5"},
+      {{"--family", "? berg", "-o", "-"}, "", Kind::kFamily, 0, "? berg"},
+      {{"--people", "3, /I1,,m\xc3\xbcller", "-o", "-"},
+       "",
+       Kind::kPeople,
+       0,
+       "",
+       {"3", "/I1", "m\x81ller"}},
+      {{"--people", "3", "4", "-o", "-"}, "--people and --people-file take the place of PERSON"},
+      {{"--descendants", "0", "1", "-o", "-"}, "the generations is a whole number from 1 to 999"},
+      {{"--family", "-o", "-"}, "no PERSON given"},
+  };
+  for (const Case& c : cases) {
+    ChartArgs a;
+    EXPECT_EQ(ParseChartArgs(c.args, a), c.error) << c.args.front();
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(a.session.who.kind, c.kind) << c.args.front();
+    EXPECT_EQ(a.session.who.generations, c.generations) << c.args.front();
+    EXPECT_EQ(a.session.person, c.person) << c.args.front();
+    EXPECT_EQ(a.session.peopleAnswers, c.people) << c.args.front();
+  }
+  const std::pair<std::string_view, chart::LivingMode> modes[] = {
+      {"full", chart::LivingMode::kFull},
+      {"names", chart::LivingMode::kNames},
+      {"initials", chart::LivingMode::kInitials},
+      {"hide", chart::LivingMode::kHide}};
+  for (const auto& [name, mode] : modes) {
+    ChartArgs a;
+    const std::vector<std::string_view> args{"1", "--living", name, "-o", "-"};
+    EXPECT_EQ(ParseChartArgs(args, a), "");
+    EXPECT_TRUE(a.livingGiven);
+    EXPECT_EQ(a.session.living, mode);
+  }
+  ChartArgs bad;
+  const std::vector<std::string_view> args{"1", "--living", "some", "-o", "-"};
+  EXPECT_EQ(ParseChartArgs(args, bad), "--living is full, names, initials or hide");
+  for (const std::string_view format : kFormats) {
+    const bool published = format == "html" || format == "svg";
+    EXPECT_EQ(LivingDefault(format),
+              published ? chart::LivingMode::kNames : chart::LivingMode::kFull)
+        << format;
+  }
+}
+
+}  // namespace
+}  // namespace zt::render

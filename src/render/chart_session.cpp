@@ -396,7 +396,10 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
     }
     if (drawn.settings.who.people.empty()) Fail("no people given", 2);
     drawn.settings.rootPerson = drawn.settings.who.people.front();
-    drawn.peopleAsked = static_cast<int>(drawn.settings.who.people.size());
+    // The same person given twice is charted once, and counted once in the title.
+    const std::set<std::int32_t> distinct(drawn.settings.who.people.begin(),
+                                          drawn.settings.who.people.end());
+    drawn.peopleAsked = static_cast<int>(distinct.size());
   } else {
     drawn.settings.rootPerson =
         ChoosePerson(m, db, f.options, f.loaded.words, request, request.person, highest);
