@@ -31,6 +31,7 @@ Colour Faded(Colour c, double a) {
 }
 
 std::string YearsText(const ChartEntry& e) {
+  if (e.source.withheld) return "living";  // their years are kept private
   if (e.undated) return "no dates";
   const std::string start = e.source.christened
                                 ? "chr. " + Cp437ToUtf8(chart::YearText(e.source.christenedStored))
