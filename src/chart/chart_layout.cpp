@@ -208,12 +208,13 @@ std::string CutText(const ChartCut& cut) {
 
 namespace {
 
-// The row of the person last read, with their stored texts when the sources are told.
+// The row of the person last read (as code: a code the file does not hold reads back blank),
+// with their stored texts when the sources are told.
 RowSource PersonRow(const database::Person& person, const FamilyReader& family, int r,
-                    std::int32_t number, bool stored) {
+                    std::int32_t code, std::int32_t number, bool stored) {
   RowSource row{RowSource::Kind::kPerson,
                 r,
-                person.Code(database::Person::code),
+                code,
                 number,
                 TrimRight(person.Get(database::Person::name)),
                 std::string(YearText(person.Get(database::Person::birthDate))),
@@ -250,7 +251,8 @@ int LayOutPersons(ChartLayout& layout, WorkFile& work, std::int64_t entry_count,
     screen.PrintAt(screen.Row(), 3, name);
     screen.PresentIfDue();
     if (IsUnknownName(name) || family.LastLeftOff()) continue;
-    RowSource row = PersonRow(person, family, counter.rowIndex, number, layout.sources != nullptr);
+    RowSource row =
+        PersonRow(person, family, counter.rowIndex, code, number, layout.sources != nullptr);
     row.generation = GenerationOf(number);
     row.generationWords = GenerationWords(WhoSettings::Kind::kAncestors, row.generation);
     row.numberText = std::to_string(number);
@@ -325,8 +327,8 @@ void LayOutSelection(ChartLayout& layout, const Selection& selection, FamilyRead
     const database::Person& person = family.PersonRecord();
     screen.PrintAt(screen.Row(), 3, person.Get(database::Person::name));
     screen.PresentIfDue();
-    RowSource row =
-        PersonRow(person, family, counter.rowIndex, chosen.number, layout.sources != nullptr);
+    RowSource row = PersonRow(person, family, counter.rowIndex, chosen.code, chosen.number,
+                              layout.sources != nullptr);
     row.generation = chosen.band;
     row.generationWords = GenerationWords(layout.settings().who.kind, chosen.band);
     row.numberText = chosen.numberText;
