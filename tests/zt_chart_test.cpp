@@ -243,17 +243,18 @@ TEST(ZtChartTables, OneRecordPerChartRow) {
   std::istringstream lines(csv);
   std::string line;
   std::getline(lines, line);
-  EXPECT_EQ(line, "kind,code,number,generation,name,birth,death,start_year,end_year,living\r");
-  // One record per row, then (200 rows being too few for the demo family) the word on what
-  // was left out, in a record of its own kind.
+  EXPECT_EQ(line,
+            "kind,code,number,generation,name,birth,death,start_year,end_year,living,relation\r");
+  // One record per row, then the chart's title, how it shows the living and (200 rows being
+  // too few for the demo family) the word on what was left out, each a record of its own kind.
   std::size_t records = 0;
   std::string last;
   while (std::getline(lines, line)) {
     ++records;
     last = line;
   }
-  EXPECT_EQ(records, drawn.entries.size() + 1);
-  EXPECT_EQ(last, "note,,,," + render::CutNote(drawn) + ",,,,,\r");
+  EXPECT_EQ(records, drawn.entries.size() + 3);
+  EXPECT_EQ(last, "note,,,," + render::CutNote(drawn) + ",,,,,,\r");
   EXPECT_NE(render::CutNote(drawn).find(" ancestors shown (generations 0-"), std::string::npos);
   EXPECT_NE(render::JsonChart(drawn).find("\"left_out\": \"" + render::CutNote(drawn) + "\""),
             std::string::npos);

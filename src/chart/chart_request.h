@@ -32,6 +32,7 @@ namespace zt::chart {
 class FamilyReader;
 class ChartLayout;
 struct RowSource;
+struct Selection;
 
 // What drawing a chart needs once the person and the options are decided. The interactive
 // request and the batch front end both draw through BuildChart, so that a chart is the same
@@ -46,12 +47,13 @@ struct ChartBuild {
   std::function<void(ChartLayout&)> events;            // adds the event rows when the settings ask
   std::vector<RowSource>* sources = nullptr;           // when set, told what each drawn row shows
   const std::set<PersonYear>* leftOutYears = nullptr;  // when set, the scale is drawn without
+  Selection* selection = nullptr;  // when set, told who a chart other than ancestors holds
 };
 
 struct BuildOutcome {
-  enum Kind { kDrawn, kWalkFault, kNoDates, kLayoutFault };
+  enum Kind { kDrawn, kWalkFault, kNoDates, kLayoutFault, kLinksFault };
   Kind kind = kDrawn;
-  int error = 0;  // the DOS error of a work-file fault
+  int error = 0;  // the DOS error of a work-file fault, the STAT of a links fault
   ChartScale scale;
   ChartCut cut;  // what had no room
 };
