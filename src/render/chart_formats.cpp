@@ -12,6 +12,19 @@
 #include "render/text_chart.h"
 
 namespace zt::render {
+namespace {
+
+std::string PdfOf(const Picture& picture, const ChartArgs& args) {
+  const PaperSize* paper = FindPaper(args.paper);
+  PdfLayout layout;
+  layout.width = paper ? paper->width : layout.width;
+  layout.height = paper ? paper->height : layout.height;
+  if (args.landscape) std::swap(layout.width, layout.height);
+  layout.onePage = args.onePage;
+  return PdfChart(picture, layout);
+}
+
+}  // namespace
 
 std::string RenderChart(const DrawnChart& drawn, const ChartArgs& args, const std::string& format,
                         const std::vector<ChartWarning>& warnings) {
@@ -22,16 +35,14 @@ std::string RenderChart(const DrawnChart& drawn, const ChartArgs& args, const st
   if (format == "svg") return SvgChart(picture);
   if (format == "html") return HtmlChart(picture);
   if (format == "png") return PngChart(picture, args.dpi);
-  if (format == "pdf") {
-    const PaperSize* paper = FindPaper(args.paper);
-    PdfLayout layout;
-    layout.width = paper ? paper->width : layout.width;
-    layout.height = paper ? paper->height : layout.height;
-    if (args.landscape) std::swap(layout.width, layout.height);
-    layout.onePage = args.onePage;
-    return PdfChart(picture, layout);
-  }
+  if (format == "pdf") return PdfOf(picture, args);
   throw ChartFailure("the format " + format + " is not available", 2);
+}
+
+PrintedChart ChartForPrinter(const DrawnChart& drawn, const ChartArgs& args,
+                             const std::vector<ChartWarning>& warnings) {
+  const Picture picture(drawn, PictureOptions{args.numbers, args.markYear, warnings});
+  return PrintedChart{picture.Title(), PdfOf(picture, args)};
 }
 
 platform::SpoolerCommand PdfSpooler() {
@@ -42,21 +53,12 @@ platform::SpoolerCommand PdfSpooler() {
                        1);
   }
   // A PDF is no raw printer stream: the spooler's filters must see it.
-  std::vector<std::string> args;
-  for (std::size_t i = 0; i < spooler->args.size(); ++i) {
-    if (spooler->args[i] == "-o" && i + 1 < spooler->args.size() && spooler->args[i + 1] == "raw") {
-      ++i;
-      continue;
-    }
-    args.push_back(spooler->args[i]);
-  }
-  spooler->args = std::move(args);
-  return *spooler;
+  return platform::ForDocument(*spooler, "");
 }
 
-std::string PrintPdf(const platform::SpoolerCommand& spooler, const std::string& pdf) {
+std::string PrintPdf(const platform::SpoolerCommand& spooler, const PrintedChart& chart) {
   const std::string retry = "; write the chart with -o FILE.pdf";
-  switch (platform::SendToSpooler(spooler, pdf)) {
+  switch (platform::SendToSpooler(platform::ForDocument(spooler, chart.title), chart.pdf)) {
     case platform::SpoolOutcome::kTaken:
       return "Sent to the printer spooler (" + spooler.name + ").";
     case platform::SpoolOutcome::kRefused:

@@ -218,6 +218,11 @@ std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& ou
   if (out.help || out.version) return {};
   if (!have_person) return "no PERSON given";
   if (out.output.empty() && !out.print) return "no output given (-o OUT, or --print)";
+  // The spooler takes the chart as a PDF; a picture in another format is written, not printed.
+  if (out.print && !out.format.empty() && out.format != "pdf") {
+    return "--print sends the chart as a PDF, the format the print spooler takes: --format " +
+           out.format + " cannot be printed (write it with -o FILE." + out.format + ")";
+  }
   if (!out.output.empty() && OutputFormat(out).empty()) {
     return "the format of " + out.output + " is not known: give --format";
   }

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
       }
     }
     if (args.print) {
-      const std::string note = PrintPdf(*spooler, RenderChart(drawn, args, "pdf", warnings));
+      const std::string note = PrintPdf(*spooler, ChartForPrinter(drawn, args, warnings));
       std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
     }
     if (!args.output.empty()) {
