@@ -721,6 +721,13 @@ TEST(ZtChartProgram, PrintGoesToTheSpoolerOrFailsWritingNothing) {
       {"a spooler that refuses", "/bin/cat > /dev/null; exit 1", "1 --print -o chart.txt", 1,
        "zt-chart: the print spooler (lp) refused the chart; write the chart with -o FILE.pdf\n",
        false},
+      // The spooler takes PDF: a picture in another format is written, never printed.
+      {"a format it cannot print", "/bin/cat > \"$JOB\"", "1 --print --format png", 2,
+       "zt-chart: --print sends the chart as a PDF, the format the print spooler takes: --format "
+       "png cannot be printed (write it with -o FILE.png)\n(zt-chart --help lists the options)\n",
+       false},
+      {"pdf asked for", "/bin/cat > \"$JOB\"", "1 --print --format pdf", 0,
+       "zt-chart: Sent to the printer spooler (lp).\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -742,7 +749,8 @@ TEST(ZtChartProgram, PrintGoesToTheSpoolerOrFailsWritingNothing) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
     if (c.spooled) {
-      EXPECT_EQ(ReadHostFile(args), "-s\n");
+      // Titled for its chart, not "(stdin)".
+      EXPECT_EQ(ReadHostFile(args), "-t Ancestors of Emma Zo\u00eb van der Berg -s\n");
       EXPECT_EQ(ReadHostFile(job).rfind("%PDF-", 0), 0u);
     }
     // No LPT1.PRN, no chart.txt: the working folder is as it was.

@@ -66,11 +66,16 @@ AVAHI
   cups_pids+=($!)
   cups_wait test -S "$dir/bus" || return 1
   export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus"
-  avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$dir/avahi.conf" >"$dir/log/avahi" 2>&1 &
+  # Its pid file lies in /run/avahi-daemon, where the machine's own daemon or another run's
+  # would refuse it: that folder is its own, in a mount namespace of its own.
+  mkdir -p /run/avahi-daemon
+  unshare --mount --propagation private sh -c \
+    'mount -t tmpfs tmpfs /run/avahi-daemon && exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$1"' \
+    sh "$dir/avahi.conf" >"$dir/log/avahi" 2>&1 &
   local avahi=$!
   cups_pids+=($avahi)
   for _ in $(seq 200); do
-    grep -q 'Server startup complete' "$dir/log/avahi" && return 0
+    grep -qs 'Server startup complete' "$dir/log/avahi" && return 0
     kill -0 "$avahi" 2>/dev/null || return 1
     sleep 0.1
   done
@@ -79,7 +84,7 @@ AVAHI
 
 cups_start() {
   local dir=$1 tool
-  for tool in cupsd lpadmin lpstat lp ippeveprinter avahi-daemon dbus-daemon python3; do
+  for tool in cupsd lpadmin lpstat lp ippeveprinter avahi-daemon dbus-daemon unshare python3; do
     if ! command -v "$tool" >/dev/null && [ ! -x "/usr/sbin/$tool" ]; then
       echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
       return 77
@@ -96,8 +101,8 @@ cups_start() {
     return 77
   fi
   # The printer simulator registers itself over mDNS: a message bus and an mDNS daemon of its
-  # own, on the loopback interface only. The daemon needs root (its pid file lies in /run);
-  # when it cannot start, one that runs already on this machine is lent.
+  # own, on the loopback interface only. The daemon needs root (a mount namespace for its pid
+  # file); when it cannot start, one that runs already on this machine is lent.
   if [ "$(id -u)" -eq 0 ] && cups_start_mdns "$dir"; then
     :
   elif pgrep -x avahi-daemon >/dev/null && [ -S /run/dbus/system_bus_socket ]; then
