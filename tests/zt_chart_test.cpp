@@ -36,6 +36,7 @@
 #include "render/chart_formats.h"
 #include "render/chart_options.h"
 #include "render/chart_session.h"
+#include "render/font_cache_leaks.h"  // the PDF a printer gets is drawn here
 #include "render/table_chart.h"
 #include "render/text_chart.h"
 #include "setup/setup.h"

@@ -16,17 +16,8 @@
 #include "render/chart_formats.h"
 #include "render/chart_options.h"
 #include "render/chart_session.h"
+#include "render/font_cache_leaks.h"
 #include "render/output_guard.h"
-
-// fontconfig and pango keep their font caches for the whole process and never free them;
-// the leak checker of a sanitizer build is told so (other builds never call this). Freeing
-// them by hand at the end races with pango's own font loading thread.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-extern "C" const char* __lsan_default_options() {
-  return "print_suppressions=0";
-}
 
 namespace {
 
