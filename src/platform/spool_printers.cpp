@@ -263,28 +263,38 @@ std::optional<SpoolerCommand> FindQueueQuery(std::string_view path_list) {
 }
 
 QueueKind QueueOfAttributes(std::string_view listed) {
-  // name=value pairs split by blanks; a value with blanks in it is quoted.
-  constexpr std::string_view kModel = "printer-make-and-model=";
-  const std::size_t at = listed.find(kModel);
-  if (at == std::string_view::npos || (at > 0 && listed[at - 1] != ' ')) return QueueKind::kRaw;
-  std::string_view value = listed.substr(at + kModel.size());
-  std::string model;
-  char quote = 0;
-  for (const char c : value) {
-    if (quote != 0) {
-      if (c == quote) {
-        quote = 0;
-        continue;
+  // name=value pairs split by blanks; a value with blanks is quoted, a quote or a backslash
+  // in it escaped by a backslash. Read pair by pair, so that no value is taken for a name.
+  std::size_t i = 0;
+  while (i < listed.size()) {
+    while (i < listed.size() && (listed[i] == ' ' || listed[i] == '\n')) ++i;
+    std::string pair;
+    char quote = 0;
+    for (; i < listed.size(); ++i) {
+      const char c = listed[i];
+      if (c == '\\' && i + 1 < listed.size()) {
+        pair += listed[++i];
+      } else if (quote != 0) {
+        if (c == quote) {
+          quote = 0;
+        } else {
+          pair += c;
+        }
+      } else if (c == '\'' || c == '"') {
+        quote = c;
+      } else if (c == ' ' || c == '\n') {
+        break;
+      } else {
+        pair += c;
       }
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-      continue;
-    } else if (c == ' ' || c == '\n') {
-      break;
     }
-    model += c;
+    constexpr std::string_view kModel = "printer-make-and-model=";
+    if (pair.starts_with(kModel)) {
+      return pair.substr(kModel.size()) == "Local Raw Printer" ? QueueKind::kRaw
+                                                               : QueueKind::kDocument;
+    }
   }
-  return model == "Local Raw Printer" ? QueueKind::kRaw : QueueKind::kDocument;
+  return QueueKind::kRaw;
 }
 
 SpoolPrinters SpoolPrinters::ForThisMachine(std::string folder) {

@@ -166,6 +166,10 @@ TEST(SpoolPrinters, AQueueIsRawOnlyWhenItSaysSo) {
       {"printer-make-and-model=Generic printer-state=3\n", QueueKind::kDocument},
       {"printer-make-and-model='Local Raw Printer Mk II'\n", QueueKind::kDocument},
       {"my-printer-make-and-model='Office' copies=1\n", QueueKind::kRaw},  // another name
+      {"printer-info='printer-make-and-model=Office' printer-make-and-model='Local Raw Printer'",
+       QueueKind::kRaw},  // a value is no name
+      {"printer-info='Ann\\'s printer' printer-make-and-model='Ann\\'s IPP Everywhere'",
+       QueueKind::kDocument},
       {"", QueueKind::kRaw},
   };
   for (const Case& c : cases) {
