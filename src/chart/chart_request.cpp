@@ -221,6 +221,16 @@ void ApplyAnswers(const ChartAnswers& answers, ChartSettings& settings) {
   settings.includeEvents = Upper(answers.includeEvents) == "Y" ? 1 : 0;
 }
 
+ChartAnswers AnswersOf(const ChartSettings& settings) {
+  ChartAnswers answers;
+  answers.nameStyle = settings.nameStyle == 2 ? "2" : "1";
+  answers.showYears = settings.showYears == 1 ? "Y" : "N";
+  answers.showDots = settings.showDots == 1 ? "Y" : "N";
+  answers.yearsPerSpace = std::to_string(settings.yearsPerSpace);
+  answers.includeEvents = settings.includeEvents == 1 ? "Y" : "N";
+  return answers;
+}
+
 bool ChartRequest::AskOptions() {
   platform::Screen& screen = platform_.screen;
   const ChartAnswers defaults;
@@ -342,7 +352,7 @@ void ChartRequest::Draw(const ChartShellState& state) {
     case BuildOutcome::kDrawn:
       break;
   }
-  output_.Run(ChartOutputContext{chart_, channel_, lineEnd_, state.OutputDestination});
+  output_.Run(ChartOutputContext{chart_, channel_, lineEnd_, state.OutputDestination, &settings_});
 }
 
 }  // namespace zt::chart

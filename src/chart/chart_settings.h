@@ -55,6 +55,8 @@ struct ChartAnswers {
 
 // The chart options the answers stand for (person and current year left as they were).
 void ApplyAnswers(const ChartAnswers& answers, ChartSettings& settings);
+// Answers that stand for the options of settings (ApplyAnswers gives them back).
+ChartAnswers AnswersOf(const ChartSettings& settings);
 
 // The person answer (trailing blanks removed) in a database whose highest person code is
 // highest: the code it gives directly (0 when none), and whether it is to be looked up as a

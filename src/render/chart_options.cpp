@@ -345,7 +345,8 @@ std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& ou
   if (out.landscape && out.portrait) return "--landscape or --portrait, not both";
   // --print sends a PDF; a format asked for with nothing else to write is one it cannot honour.
   if (out.output.empty() && !out.format.empty() && out.format != "pdf") {
-    return "--print sends the chart as PDF: --format " + out.format + " needs -o OUT";
+    return "--print sends the chart as a PDF, the format the print spooler takes: --format " +
+           out.format + " cannot be printed (write it with -o FILE." + out.format + ")";
   }
   // An option for one format with none of the outputs in it would silently do nothing.
   const std::string format = out.output.empty() ? std::string() : OutputFormat(out);

@@ -85,7 +85,7 @@ TEST(ChartOptions, RefusalsSayWhatIsWrong) {
       {{"1", "-o", "x.pdf", "--width", "80"}, "--width is for txt output, not pdf"},
       {{"1", "-o", "x.html", "--one-page"}, "--one-page is for pdf output, not html"},
       {{"1", "-o", "x.pdf", "--landscape", "--portrait"}, "not both"},
-      {{"1", "--print", "--format", "png"}, "--print sends the chart as PDF"},
+      {{"1", "--print", "--format", "png"}, "--format png cannot be printed"},
   };
   for (const Case& c : cases) {
     ChartArgs a;

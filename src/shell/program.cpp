@@ -10,6 +10,7 @@
 #include "platform/line_input.h"
 #include "platform/text.h"
 #include "shell/chooser_adapter.h"
+#include "shell/printer_documents.h"
 #include "toolkit/word_loader.h"
 
 namespace zt {
@@ -30,11 +31,13 @@ struct Program::Charting {
       : family(database),
         chooser(platform, options, editor, words, database),
         sideways(platform, options, editor, DataPath),
-        output(platform, options, editor, &sideways),
+        documents(platform, database),
+        output(platform, options, editor, &sideways, &documents),
         request(platform, options, editor, family, chooser, output) {}
   chart::DatabaseFamily family;
   ChooserAdapter chooser;         // a typed name through the person search and chooser
   chart::SidewaysPrint sideways;  // answers 2 and 3 of the print question
+  RenderedDocuments documents;    // for a printer that takes documents
   chart::OutputStage output;
   chart::ChartRequest request;
 };

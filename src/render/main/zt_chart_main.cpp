@@ -17,17 +17,8 @@
 #include "render/chart_formats.h"
 #include "render/chart_options.h"
 #include "render/chart_session.h"
+#include "render/font_cache_leaks.h"
 #include "render/output_guard.h"
-
-// fontconfig and pango keep their font caches for the whole process and never free them;
-// the leak checker of a sanitizer build is told so (other builds never call this). Freeing
-// them by hand at the end races with pango's own font loading thread.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-extern "C" const char* __lsan_default_options() {
-  return "print_suppressions=0";
-}
 
 namespace {
 
@@ -126,13 +117,16 @@ int main(int argc, char** argv) {
     }
     // Each note is told once, however many pictures are drawn (a name no font here shows).
     std::set<std::string> told;
+    auto tell = [&](const std::vector<std::string>& notes) {
+      for (const std::string& note : notes) {
+        if (told.insert(note).second) std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
+      }
+    };
     auto render = [&](const DrawnChart& drawn, const std::string& as,
                       const std::vector<ChartWarning>& warnings) {
       std::vector<std::string> notes;
       std::string bytes = RenderChart(drawn, args, as, warnings, &notes);
-      for (const std::string& note : notes) {
-        if (told.insert(note).second) std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
-      }
+      tell(notes);
       return bytes;
     };
     std::optional<DrawnChart> drawn_once;
@@ -153,7 +147,10 @@ int main(int argc, char** argv) {
         std::erase_if(warnings, [](const ChartWarning& w) { return !w.impossible; });
       }
       if (printing) {
-        const std::string note = PrintPdf(*spooler, render(drawn, "pdf", warnings));
+        std::vector<std::string> notes;
+        const PrintedChart chart = ChartForPrinter(drawn, args, warnings, &notes);
+        tell(notes);
+        const std::string note = PrintPdf(*spooler, chart);
         std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
         continue;
       }
