@@ -370,7 +370,9 @@ void PrintImportReport(const ImportResult& result, std::ostream& out, bool with_
   }
   if (c.unknown_signs > 0) out << c.unknown_signs << " signs with no letter written as ?\n";
   if (c.invalid_bytes > 0) out << c.invalid_bytes << " bytes not valid in the character set\n";
-  out << result.report.skipped() << " lines skipped, " << result.report.repaired() << " repaired\n";
+  out << result.report.skipped() << " lines skipped, " << result.report.repaired() << " repaired";
+  if (result.report.shortened() > 0) out << ", " << result.report.shortened() << " shortened";
+  out << "\n";
 }
 
 void PrintImportSummary(const ImportResult& result, std::ostream& out, ReportShown shown) {

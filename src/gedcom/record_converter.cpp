@@ -32,7 +32,7 @@ constexpr std::size_t kAddressWidth = 40;
 // fields hold, until written, the place's number within the record (1 = its first place).
 struct ReportStep {
   std::int64_t line;
-  bool skipped;
+  ReportKind kind;
   std::string text;
 };
 struct PlaceStep {
@@ -186,10 +186,13 @@ class Converter {
   std::string Key(const std::string& name) const { return database::BuildNameKey(name, rule_); }
 
   void Repaired(std::int64_t line, std::string text) {
-    steps_->push_back(ReportStep{line, false, std::move(text)});
+    steps_->push_back(ReportStep{line, ReportKind::kRepaired, std::move(text)});
   }
   void Skipped(std::int64_t line, std::string text) {
-    steps_->push_back(ReportStep{line, true, std::move(text)});
+    steps_->push_back(ReportStep{line, ReportKind::kSkipped, std::move(text)});
+  }
+  void Shortened(std::int64_t line, std::string text) {
+    steps_->push_back(ReportStep{line, ReportKind::kShortened, std::move(text)});
   }
 
   std::string NameOf(const Record& r) {
@@ -457,12 +460,7 @@ class Store {
   std::int32_t Code(std::int32_t place) const {
     return place == 0 ? 0 : codes_[static_cast<std::size_t>(place - 1)];
   }
-  void Apply(ReportStep& s) {
-    if (s.skipped)
-      result_.report.Skipped(s.line, s.text);
-    else
-      result_.report.Repaired(s.line, s.text);
-  }
+  void Apply(ReportStep& s) { result_.report.Add(s.line, s.kind, s.text); }
   void Apply(PlaceStep& s) {
     auto it = places_.find(s.key);
     if (it != places_.end()) {
