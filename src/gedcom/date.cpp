@@ -628,8 +628,8 @@ NormalisedDate WriteSingle(std::string_view value, const Shape& sh, const Simple
     }
   }
   if (r.text != candidates[0] && !r.repaired) {
-    r.repaired = true;
-    r.note = Quoted(value) + "shortened to ";
+    r.repaired = r.shortened = true;
+    r.note = Quoted(value) + "to ";
   }
   if (r.repaired) r.note += "\"" + r.text + "\"";
   return r;
@@ -675,7 +675,7 @@ std::optional<NormalisedDate> OrLater(std::string_view value, const std::vector<
 NormalisedDate NormaliseDate(std::string_view value) {
   std::string s = Upper(Trim(value));
   if (s.empty()) return {};
-  if (s.size() <= kDateWidth && AlreadyPlain(s)) return {std::move(s), false, {}};
+  if (s.size() <= kDateWidth && AlreadyPlain(s)) return {std::move(s), false, false, {}};
   bool odd = false, stray = false;
   std::vector<Token> t = Tokenise(s, odd, stray);
   if (std::optional<NormalisedDate> c = Century(value, t)) return *c;

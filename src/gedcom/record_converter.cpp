@@ -203,8 +203,13 @@ class Converter {
     int d = r.Child(event, "DATE");
     if (d < 0) return {};
     NormalisedDate nd = NormaliseDate(Text(r.nodes[static_cast<std::size_t>(d)].value));
-    if (!nd.note.empty())
-      Repaired(r.nodes[static_cast<std::size_t>(d)].line, QuoteCp437(nd.note, 200));
+    if (!nd.note.empty()) {
+      const std::int64_t line = r.nodes[static_cast<std::size_t>(d)].line;
+      if (nd.shortened)
+        Shortened(line, QuoteCp437(nd.note, 200));
+      else
+        Repaired(line, QuoteCp437(nd.note, 200));
+    }
     return nd.text;
   }
 
@@ -268,8 +273,10 @@ class Converter {
         parts, [this](const std::string& s) { return Key(s); }, rule_.surname_open,
         rule_.surname_close);
     const std::int64_t line = r.nodes[static_cast<std::size_t>(value.from)].line;
-    if (chosen.shortened)
-      Repaired(line, "name shortened to \"" + QuoteCp437(chosen.name, 200) + "\"");
+    if (chosen.shortened) Shortened(line, "name to \"" + QuoteCp437(chosen.name, 200) + "\"");
+    if (chosen.brackets)
+      Repaired(line, "brackets in the name written as parentheses: \"" +
+                         QuoteCp437(chosen.name, 200) + "\"");
     f.name = chosen.name;
     f.nameKey = chosen.key;
     if (f.name.empty()) Repaired(line, "empty name left blank");
@@ -280,7 +287,7 @@ class Converter {
   // without marks, kept for the step after the person's when it differs from the stored name.
   // A name of printable ASCII that was neither shortened nor marked is the stored one.
   void OriginalName(const Record& r, int n, bool pieces, const ChosenName& chosen) {
-    const bool changed = chosen.shortened || chosen.marked;
+    const bool changed = chosen.shortened || chosen.marked || chosen.brackets;
     std::string written;
     if (!pieces) {
       const std::string_view raw = r.nodes[static_cast<std::size_t>(n)].value;
