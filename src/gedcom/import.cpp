@@ -22,6 +22,7 @@
 #include "gedcom/line_reader.h"
 #include "gedcom/link_index.h"
 #include "gedcom/name_rule.h"
+#include "gedcom/places.h"
 #include "gedcom/progress.h"
 #include "gedcom/record_converter.h"
 #include "gedcom/report_file.h"
@@ -367,6 +368,10 @@ void PrintImportReport(const ImportResult& result, std::ostream& out, bool with_
   if (c.names_kept > 0 || c.places_kept > 0) {
     out << "kept as the file writes them: " << c.names_kept << " names, " << c.places_kept
         << " places\n";
+  }
+  if (c.places_shortened > 0) {
+    out << c.places_shortened << " places shortened to " << kPlaceWidth
+        << " characters at their parts\n";
   }
   if (c.unknown_signs > 0) out << c.unknown_signs << " signs with no letter written as ?\n";
   if (c.invalid_bytes > 0) out << c.invalid_bytes << " bytes not valid in the character set\n";

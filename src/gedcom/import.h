@@ -79,6 +79,7 @@ struct ImportCounts {
   // their stored text being another: transliterated, closest letters, shortened or marked.
   std::int64_t names_kept = 0;
   std::int64_t places_kept = 0;
+  std::int64_t places_shortened = 0;  // locations whose text was longer than a name holds
   std::int64_t lines = 0;
 };
 

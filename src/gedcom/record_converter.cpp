@@ -14,6 +14,7 @@
 #include "gedcom/convert_pipeline.h"
 #include "gedcom/date.h"
 #include "gedcom/names.h"
+#include "gedcom/places.h"
 #include "gedcom/progress.h"
 #include "gedcom/transliterate.h"
 #include "platform/cp437.h"
@@ -23,7 +24,6 @@ namespace zt::gedcom {
 namespace {
 
 constexpr std::size_t kReferenceWidth = 15;
-constexpr std::size_t kPlaceWidth = 40;
 constexpr std::size_t kSourceWidth = 234;
 constexpr std::size_t kAddressWidth = 40;
 
@@ -36,10 +36,11 @@ struct ReportStep {
   std::string text;
 };
 struct PlaceStep {
-  std::string name, key;
+  std::int64_t line;
+  std::string cleaned;    // the text without its empty parts (CleanPlace), not yet shortened
   std::string_view form;  // a tag's literal, or empty
   std::string script;
-  std::string original;  // as the file wrote it (UTF-8), when it differs from name; else empty
+  std::string original;  // as the file wrote it (UTF-8), without its empty parts
 };
 // The name of the person written just before, as the file wrote it (UTF-8), where it differs
 // from the stored name.
@@ -126,14 +127,6 @@ class Converter {
   std::string Convert(std::string_view raw) { return Trim(conv_.Convert(Unescape(raw))); }
   // The text as the file wrote it, in UTF-8.
   std::string Original(std::string_view raw) { return Trim(conv_.Utf8(Unescape(raw))); }
-  // The original of a text whose stored form is `stored` (CP437), when the two differ; else
-  // empty. A text of printable ASCII reads as itself, so it differs only when it was `cut`.
-  std::string Kept(std::string_view raw, const std::string& stored, bool cut) {
-    if (!cut && PlainAscii(raw)) return {};
-    std::string original = Original(raw);
-    return original == Cp437ToUtf8(stored) ? std::string() : original;
-  }
-
   // The converter's counts since the last step that took them, before a record is written.
   void Characters() {
     const CharacterStep now{conv_.replaced(), conv_.invalid(), conv_.unknown()};
@@ -230,18 +223,13 @@ class Converter {
     int p = r.Child(event, "PLAC");
     if (p < 0) return 0;
     Readable readable = ReadableText(r, p);
-    const std::string& text = readable.text;
-    if (text.empty()) return 0;
-    std::string name = CutAtWord(text, kPlaceWidth);
-    if (name.size() < text.size()) {
-      Repaired(r.nodes[static_cast<std::size_t>(p)].line, "place name cut to 40 characters");
-    }
-    std::string key = Upper(name);
-    std::string original =
-        Kept(r.nodes[static_cast<std::size_t>(p)].value, name, name.size() < text.size());
+    std::string cleaned = CleanPlace(readable.text);
+    if (cleaned.empty()) return 0;
+    const Node& node = r.nodes[static_cast<std::size_t>(p)];
+    // Which name the location gets is known only in the order of the file (the writing side).
     Characters();
-    steps_->push_back(PlaceStep{std::move(name), std::move(key), readable.form,
-                                std::string(readable.script), std::move(original)});
+    steps_->push_back(PlaceStep{node.line, std::move(cleaned), readable.form,
+                                std::string(readable.script), CleanPlace(Original(node.value))});
     return ++places_;
   }
 
@@ -469,18 +457,20 @@ class Store {
   }
   void Apply(ReportStep& s) { result_.report.Add(s.line, s.kind, s.text); }
   void Apply(PlaceStep& s) {
-    auto it = places_.find(s.key);
-    if (it != places_.end()) {
-      codes_.push_back(it->second);
-      return;
-    }
-    auto code = static_cast<std::int32_t>(++result_.counts.places);
-    places_.emplace(std::move(s.key), code);
-    codes_.push_back(code);
+    const PlaceNames::Found place =
+        places_.Find(s.cleaned, static_cast<std::int32_t>(result_.counts.places + 1));
+    codes_.push_back(place.code);
+    if (!place.added) return;
+    ++result_.counts.places;
     CountReadable(result_.counts.place_texts, s.form, s.script);
-    Check(out_.AddLocation({code, s.name}), "location");
-    if (!s.original.empty()) {
-      Check(out_.AddSpelling(database::SpellingKind::kPlace, code, s.name, s.original),
+    if (place.name != s.cleaned) {
+      ++result_.counts.places_shortened;
+      result_.report.Shortened(s.line, "place \"" + QuoteCp437(s.cleaned, 200) + "\" to \"" +
+                                           QuoteCp437(place.name, 200) + "\"");
+    }
+    Check(out_.AddLocation({place.code, place.name}), "location");
+    if (!s.original.empty() && s.original != Cp437ToUtf8(place.name)) {
+      Check(out_.AddSpelling(database::SpellingKind::kPlace, place.code, place.name, s.original),
             "original spelling");
       ++result_.counts.places_kept;
     }
@@ -528,7 +518,7 @@ class Store {
   database::RecordWriter& out_;
   ImportResult& result_;
   const std::int64_t people_;
-  std::unordered_map<std::string, std::int32_t> places_;
+  PlaceNames places_;
   std::vector<std::int32_t> codes_;  // of the record being written, by its place numbers
   std::int32_t person_ = 0;          // the person written last, whose name a NameStep keeps
   std::string person_name_;
