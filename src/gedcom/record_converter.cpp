@@ -50,6 +50,17 @@ struct NameStep {
 struct MailStep {
   database::MailFields fields;  // without its code
 };
+// A source whose title is a pointer (1 TITL @R1@): written once the record it points to has
+// given its title, or at the end with the rest of its text.
+struct PointedSourceStep {
+  database::SourceFields fields;  // sourceText: what follows the title (author, publication)
+  std::string pointer;            // the record the title is in
+  std::string fallback;           // the title when that record gives none
+};
+// The title a record can give a source pointing to it: its TITL, NAME or text.
+struct TitleStep {
+  std::string xref, title;
+};
 // A text written in Latin letters: a name, else one of the other texts.
 struct TextStep {
   bool name;
@@ -62,7 +73,8 @@ struct CharacterStep {
 };
 // Each count is kept as it is written, so that a failed import reports what it wrote.
 using Step = std::variant<ReportStep, PlaceStep, TextStep, CharacterStep, database::PersonFields,
-                          NameStep, database::MarriageFields, database::SourceFields, MailStep>;
+                          NameStep, database::MarriageFields, database::SourceFields, MailStep,
+                          PointedSourceStep, TitleStep>;
 
 // The input of a converter: a record and the code it gets (persons, families and sources are
 // numbered in the order of the file).
@@ -113,6 +125,7 @@ class Converter {
       SourceRecord(r, in.code);
     else if (tag == "SUBM" || tag == "REPO")
       Address(r, 0, NameOf(r));
+    if ((tag == "REPO" || tag == "NOTE") && !r.xref.empty()) Titled(r);
     Characters();
   }
 
@@ -369,17 +382,50 @@ class Converter {
     steps_->push_back(f);
   }
 
+  // The title a repository or a note gives a source whose TITL points to it: its NAME, else
+  // its text, kept by the writing side.
+  void Titled(const Record& r) {
+    std::string_view title = r.ChildValue(0, "TITL");
+    if (title.empty() || IsPointer(title)) title = r.ChildValue(0, "NAME");
+    if (title.empty() || IsPointer(title)) title = r.root().value;
+    if (title.empty() || IsPointer(title)) return;
+    steps_->push_back(TitleStep{r.xref, CutAtWord(Convert(title), kSourceWidth)});
+  }
+
+  // The source's title: TITL, else its short title ABBR, else NAME (which some programs write
+  // the title in), else the text on its line (as 5.5 allowed).
+  std::string SourceTitle(const Record& r) {
+    for (const char* tag : {"TITL", "ABBR", "NAME"}) {
+      std::string_view v = r.ChildValue(0, tag);
+      if (!v.empty() && !IsPointer(v)) return Text(v);
+    }
+    return IsPointer(r.root().value) ? std::string() : Text(r.root().value);
+  }
+
   void SourceRecord(const Record& r, std::int32_t code) {
     database::SourceFields f;
     f.code = code;
-    std::string title = Text(r.ChildValue(0, "TITL"));
-    if (title.empty()) title = Text(r.ChildValue(0, "ABBR"));
-    if (title.empty()) title = Text(r.root().value);  // 5.5 allowed the text on the line
-    std::string text = title;
+    const int titl = r.Child(0, "TITL");
+    const std::string_view titl_value = r.ChildValue(0, "TITL");
+    const bool pointed = titl >= 0 && IsPointer(titl_value) && !PointerText(titl_value).empty();
+    std::string title = SourceTitle(r);
+    std::string rest;
     for (const char* tag : {"AUTH", "PUBL"}) {
       std::string more = Text(r.ChildValue(0, tag));
-      if (!more.empty()) text += (text.empty() ? "" : "; ") + more;
+      if (!more.empty()) rest += (rest.empty() ? "" : "; ") + more;
     }
+    if (pointed) {
+      Repaired(r.nodes[static_cast<std::size_t>(titl)].line,
+               "title written as a pointer: the title of @" + Quote(PointerText(titl_value)) +
+                   "@ taken");
+      f.sourceText = rest;
+      Characters();
+      steps_->push_back(
+          PointedSourceStep{std::move(f), std::string(PointerText(titl_value)), std::move(title)});
+      return;
+    }
+    std::string text = title;
+    if (!rest.empty()) text += (text.empty() ? "" : "; ") + rest;
     if (text.empty()) text = "Source " + Text(r.xref);
     f.sourceText = CutAtWord(text, kSourceWidth);
     Characters();
@@ -401,18 +447,25 @@ class Converter {
       if (!l.empty()) lines.push_back(l);
       i = e + 1;
     }
-    if (lines.empty()) {
-      for (const char* tag : {"ADR1", "ADR2", "ADR3"}) {
-        std::string l = Text(r.ChildValue(a, tag));
-        if (!l.empty()) lines.push_back(l);
-      }
-      std::string city = Trim(Text(r.ChildValue(a, "POST")) + " " + Text(r.ChildValue(a, "CITY")));
-      if (!city.empty()) lines.push_back(city);
-      for (const char* tag : {"STAE", "CTRY"}) {
-        std::string l = Text(r.ChildValue(a, tag));
-        if (!l.empty()) lines.push_back(l);
-      }
+    // The address's parts, where the text does not already hold them: programs write the
+    // text, the parts, or both.
+    std::string all;
+    for (const std::string& l : lines) all += Upper(l) + "\n";
+    auto add = [&](std::string l) {
+      if (l.empty() || all.find(Upper(l)) != std::string::npos) return;
+      all += Upper(l) + "\n";
+      lines.push_back(std::move(l));
+    };
+    for (const char* tag : {"ADR1", "ADR2", "ADR3"}) add(Text(r.ChildValue(a, tag)));
+    const std::string post = Text(r.ChildValue(a, "POST")), city = Text(r.ChildValue(a, "CITY"));
+    if (!post.empty() && !city.empty() && all.find(Upper(post)) == std::string::npos &&
+        all.find(Upper(city)) == std::string::npos) {
+      add(post + " " + city);
+    } else {
+      add(post);
+      add(city);
     }
+    for (const char* tag : {"STAE", "CTRY"}) add(Text(r.ChildValue(a, tag)));
     if (lines.empty()) return;
     database::MailFields f;
     f.mailKey = key.empty() ? Key(owner) : key;
@@ -514,7 +567,40 @@ class Store {
     s.fields.code = static_cast<std::int32_t>(++result_.counts.addresses);
     Check(out_.AddMail(s.fields), "address");
   }
+  void Apply(TitleStep& s) {
+    auto pending = pointed_.find(s.xref);
+    if (pending != pointed_.end()) {
+      for (PointedSourceStep& p : pending->second) WritePointed(p, s.title);
+      pointed_.erase(pending);
+    }
+    titles_.emplace(std::move(s.xref), std::move(s.title));
+  }
+  void Apply(PointedSourceStep& s) {
+    ++result_.counts.sources;
+    auto title = titles_.find(s.pointer);
+    if (title != titles_.end())
+      WritePointed(s, title->second);
+    else
+      pointed_[s.pointer].push_back(std::move(s));
+  }
+  void WritePointed(PointedSourceStep& s, const std::string& title) {
+    std::string text = title.empty() ? s.fallback : title;
+    if (!s.fields.sourceText.empty()) text += (text.empty() ? "" : "; ") + s.fields.sourceText;
+    if (text.empty()) text = "Source @" + s.pointer + "@";
+    s.fields.sourceText = CutAtWord(text, kSourceWidth);
+    Check(out_.AddSource(s.fields), "source");
+  }
 
+ public:
+  // The sources whose title points to a record the file does not hold: their own text.
+  void Finish() {
+    for (auto& [pointer, sources] : pointed_) {
+      for (PointedSourceStep& p : sources) WritePointed(p, {});
+    }
+    pointed_.clear();
+  }
+
+ private:
   database::RecordWriter& out_;
   ImportResult& result_;
   const std::int64_t people_;
@@ -522,6 +608,8 @@ class Store {
   std::vector<std::int32_t> codes_;  // of the record being written, by its place numbers
   std::int32_t person_ = 0;          // the person written last, whose name a NameStep keeps
   std::string person_name_;
+  std::unordered_map<std::string, std::string> titles_;  // by cross-reference (TitleStep)
+  std::unordered_map<std::string, std::vector<PointedSourceStep>> pointed_;  // by the pointer
 };
 
 // A record and what converting it asks of the writing side.
@@ -582,6 +670,7 @@ void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset c
   }
   if (!job->empty()) pipeline.Push(std::move(job));
   pipeline.Finish();
+  store.Finish();
 }
 
 }  // namespace zt::gedcom
