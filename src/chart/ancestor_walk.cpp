@@ -46,7 +46,8 @@ std::string_view AncestorWalk::DateRule(std::int32_t code, int currentYear) {
   ++stats.personReads;
   const database::Person& person = family_.PersonRecord();
   const int b = WholeNumber(YearText(person.Get(database::Person::birthDate)));
-  const int d = WholeNumber(YearText(person.Get(database::Person::deathDate)));
+  const std::string_view death = YearText(person.Get(database::Person::deathDate));
+  const int d = WholeNumber(death);
   const auto counts = [&](PersonYear::Which which) {
     return !leftOut || leftOut->count(PersonYear{code, which}) == 0;
   };
@@ -58,7 +59,7 @@ std::string_view AncestorWalk::DateRule(std::int32_t code, int currentYear) {
     gathered.latestYear = d;
   }
   // A life that runs on is drawn to the current year, which the scale must then reach.
-  if (RunsOn(b, d, currentYear) && currentYear > gathered.latestYear) {
+  if (RunsOn(b, death, currentYear) && currentYear > gathered.latestYear) {
     gathered.latestYear = currentYear;
   }
   const std::string_view name = person.Get(database::Person::name);

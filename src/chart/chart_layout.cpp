@@ -113,7 +113,7 @@ void ChartLayout::RowRule(RowSource row) {
     end_column = Col(d);
     rows_.Put(r, end_column, options_.BirthMarkChar == 195 ? 180 : '+');
   }
-  const bool runs_on = RunsOn(b, d, settings_.currentYear);
+  const bool runs_on = RunsOn(b, end_text, settings_.currentYear);
   if (runs_on) {
     end_column = Col(settings_.currentYear);
     rows_.Put(r, end_column, '>');

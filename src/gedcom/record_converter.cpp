@@ -24,6 +24,9 @@ namespace zt::gedcom {
 namespace {
 
 constexpr std::size_t kReferenceWidth = 15;
+// The death date of a person known to be dead whose death has no year: the chart reads its
+// last four characters as no year, and as an end.
+constexpr const char* kDeathWithoutYear = "dead";
 constexpr std::size_t kSourceWidth = 234;
 constexpr std::size_t kAddressWidth = 40;
 
@@ -208,6 +211,9 @@ class Converter {
   std::string Date(const Record& r, int event) {
     int d = r.Child(event, "DATE");
     if (d < 0) return {};
+    // Words some programs write for a death they know no date of: no date, and no fault.
+    const std::string said = Upper(Trim(r.nodes[static_cast<std::size_t>(d)].value));
+    if (said == "DEAD" || said == "DECEASED" || said == "Y" || said == "YES") return {};
     NormalisedDate nd = NormaliseDate(Text(r.nodes[static_cast<std::size_t>(d)].value));
     if (!nd.note.empty()) {
       const std::int64_t line = r.nodes[static_cast<std::size_t>(d)].line;
@@ -327,6 +333,13 @@ class Converter {
     f.secondDate = second >= 0 ? Date(r, second) : std::string();
     f.deathDate = death >= 0 ? Date(r, death) : std::string();
     if (f.deathDate.empty() && burial >= 0) f.deathDate = Date(r, burial);
+    if (f.deathDate.empty() && (death >= 0 || burial >= 0)) {
+      // "1 DEAT Y", "2 DATE DEAD", a burial without its year: dead, and so not living
+      // wherever the chart decides that.
+      f.deathDate = kDeathWithoutYear;
+      Repaired(r.nodes[static_cast<std::size_t>(death >= 0 ? death : burial)].line,
+               std::string("death without a year: stored \"") + kDeathWithoutYear + "\"");
+    }
     int residence = Event(r, {"RESI"});
     f.placeCodes = {Place(r, birth), Place(r, second), Place(r, death), Place(r, burial),
                     Place(r, residence)};
