@@ -267,6 +267,10 @@ TEST_F(ImportForms, EveryDistinctPlaceIsALocation) {
   EXPECT_EQ(ReadPerson(n + 1).Code(Person::placeCodes, 0),
             ReadPerson(1).Code(Person::placeCodes, 0));
   EXPECT_EQ(r.counts.places_shortened, 7);
+  std::ostringstream counts;
+  gedcom::PrintImportReport(r, counts, false);
+  EXPECT_NE(counts.str().find("places shortened to 40 characters: 7\n"), std::string::npos)
+      << counts.str();
   EXPECT_TRUE(ReportHas(r, gedcom::ReportKind::kShortened,
                         "place \"Gloucester House, Piccadilly, London, England\" to \"Gloucester "
                         "House, Piccadilly, London\""));

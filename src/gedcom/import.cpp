@@ -370,8 +370,7 @@ void PrintImportReport(const ImportResult& result, std::ostream& out, bool with_
         << " places\n";
   }
   if (c.places_shortened > 0) {
-    out << c.places_shortened << " places shortened to " << kPlaceWidth
-        << " characters at their parts\n";
+    out << "places shortened to " << kPlaceWidth << " characters: " << c.places_shortened << "\n";
   }
   if (c.unknown_signs > 0) out << c.unknown_signs << " signs with no letter written as ?\n";
   if (c.invalid_bytes > 0) out << c.invalid_bytes << " bytes not valid in the character set\n";
