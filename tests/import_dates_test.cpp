@@ -106,6 +106,9 @@ TEST(ImportDates, EveryFormEndsInTheYearTheChartReads) {
       {"between 1014 &1020", "bet 1014-1020", 1020, true},
       {"WFT Est. 1713-1742", "est 1713-1742", 1742, true},
       {"Jan-Mar 1850", "JAN-MAR 1850", 1850, true},
+      {"MAR-1850", "MAR 1850", 1850, true},
+      {"1850-3", "1850", 1850, true},
+      {"ABT 1850+", "abt 1850", 1850, true},
   };
   for (const auto& c : cases) {
     gedcom::NormalisedDate d = gedcom::NormaliseDate(c.gedcom);

@@ -143,6 +143,7 @@ std::vector<Token> Tokenise(const std::string& s, bool& odd, bool& stray) {
       }
       if (j < s.size() && s[j] == '+') {
         t.plus = true;
+        stray = true;  // read as "or later" only where it stands alone
         ++j;
       }
       out.push_back(t);
@@ -489,7 +490,9 @@ std::size_t DashRange(const std::vector<Token>& t, std::size_t begin) {
   const auto month = [](const Token& x) {
     return x.kind == Token::kWord && MonthIndex(x.text, Cal::kGregorian) >= 0;
   };
-  const bool left = has(begin, dash, YearLike) || has(begin, dash, month);
+  // A month alone on the left is a range only to a month on the right ("MAR-1850" is March).
+  const bool left =
+      has(begin, dash, YearLike) || (has(begin, dash, month) && has(dash + 1, t.size(), month));
   const bool right_year = has(dash + 1, t.size(), YearLike);
   // "1840-50": a short end completes from a bare year before it, within its century.
   const bool short_end = dash == begin + 1 && YearLike(t[begin]) && dash + 2 == t.size() &&

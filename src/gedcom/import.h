@@ -34,7 +34,7 @@ struct ImportRequest {
   std::optional<database::NameKeyRule> rule;
   // Polled while the file is read; true stops the import and leaves the folder as it was.
   std::function<bool()> cancelled;
-  std::size_t report_cap = 200;  // report lines kept; the rest are counted
+  std::size_t report_cap = 200;  // report lines kept of each kind; the rest are counted
   // Once the database is in place, the whole report (every line kept, then the counts) is
   // written into the data folder as kReportFile (report_file.h), replacing an earlier one. A
   // failed or refused import leaves the earlier report, which still tells of the database there.
