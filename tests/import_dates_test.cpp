@@ -107,6 +107,12 @@ TEST(ImportDates, EveryFormEndsInTheYearTheChartReads) {
       {"WFT Est. 1713-1742", "est 1713-1742", 1742, true},
       {"Jan-Mar 1850", "JAN-MAR 1850", 1850, true},
       {"MAR-1850", "MAR 1850", 1850, true},
+      // The calendar written before the qualifier.
+      {"@#DJULIAN@ c. 250", "abt 250", 250, true},
+      {"@#DJULIAN@ ABT 1250", "abt 1250", 1250, true},
+      {"@#DJULIAN@ BET 1014 AND 1020", "bet 1014-1020", 1020, true},
+      {"@#DHEBREW@ ABT 5610", "abt 5610=1850", 1850, true},
+      {"@#DFRENCH R@ FROM VEND 10 TO 12", "from 1801-1804", 1804, true},
       {"1850-3", "1850", 1850, true},
       {"ABT 1850+", "abt 1850", 1850, true},
   };

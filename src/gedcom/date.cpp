@@ -638,6 +638,32 @@ NormalisedDate WriteSingle(std::string_view value, const Shape& sh, const Simple
   return r;
 }
 
+// "@#DJULIAN@ ABT 1250", "@#DJULIAN@ BET 1014 AND 1020": programs that write the calendar
+// before the qualifier (GEDCOM puts it after) mean it for the date, and for both dates of a
+// pair. The calendar is moved to where GEDCOM writes it; true when it was.
+bool CalendarBeforeQualifier(std::vector<Token>& t) {
+  if (t.size() < 3 || t[0].kind != Token::kWord || !CalendarWord(t[0].text)) return false;
+  bool informal = false;
+  std::size_t q = 1;
+  while (q < t.size() && t[q].kind == Token::kWord && !CalendarWord(t[q].text) &&
+         MonthIndex(t[q].text, Cal::kGregorian) < 0 && QualifierOf(t[q].text, informal).empty())
+    ++q;
+  if (q >= t.size() || t[q].kind != Token::kWord) return false;
+  const std::string qualifier = QualifierOf(t[q].text, informal);
+  if (qualifier.empty()) return false;
+  const Token calendar = t[0];
+  t.erase(t.begin());
+  t.insert(t.begin() + static_cast<long>(q), calendar);  // just after the qualifier
+  const char* joint = qualifier == "bet" ? "AND" : qualifier == "from" ? "TO" : nullptr;
+  for (std::size_t k = q + 1; joint && k + 1 < t.size(); ++k) {
+    if (t[k].kind == Token::kWord && t[k].text == joint) {
+      if (!CalendarWord(t[k + 1].text)) t.insert(t.begin() + static_cast<long>(k + 1), calendar);
+      break;
+    }
+  }
+  return true;
+}
+
 // "18TH CENTURY", "18TH C.": an estimate in the middle of the century (1701 to 1800 is the
 // 18th), never the year 18.
 std::optional<NormalisedDate> Century(std::string_view value, const std::vector<Token>& t) {
@@ -681,6 +707,7 @@ NormalisedDate NormaliseDate(std::string_view value) {
   if (s.size() <= kDateWidth && AlreadyPlain(s)) return {std::move(s), false, false, {}};
   bool odd = false, stray = false;
   std::vector<Token> t = Tokenise(s, odd, stray);
+  stray = CalendarBeforeQualifier(t) || stray;
   if (std::optional<NormalisedDate> c = Century(value, t)) return *c;
   if (std::optional<NormalisedDate> p = OrLater(value, t)) return *p;
   Shape sh = ReadShape(t, odd, stray);
