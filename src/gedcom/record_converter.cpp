@@ -60,9 +60,10 @@ struct PointedSourceStep {
   std::string pointer;            // the record the title is in
   std::string fallback;           // the title when that record gives none
 };
-// The title a record can give a source pointing to it: its TITL, NAME or text.
+// The title a repository or a note can give a source pointing to it, as the file writes it
+// (its first few hundred bytes): converted only if a source takes it.
 struct TitleStep {
-  std::string xref, title;
+  std::string xref, raw;
 };
 // A text written in Latin letters: a name, else one of the other texts.
 struct TextStep {
@@ -402,7 +403,14 @@ class Converter {
     if (title.empty() || IsPointer(title)) title = r.ChildValue(0, "NAME");
     if (title.empty() || IsPointer(title)) title = r.root().value;
     if (title.empty() || IsPointer(title)) return;
-    steps_->push_back(TitleStep{r.xref, CutAtWord(Convert(title), kSourceWidth)});
+    // More than a source's text holds is never converted (cut at a blank, which no character
+    // set writes inside a letter).
+    std::string_view head = Unescape(title);
+    if (head.size() > 2 * kSourceWidth) {
+      const std::size_t blank = head.rfind(' ', 2 * kSourceWidth);
+      head = head.substr(0, blank == std::string_view::npos ? 2 * kSourceWidth : blank);
+    }
+    steps_->push_back(TitleStep{r.xref, std::string(head)});
   }
 
   // The source's title: TITL, else its short title ABBR, else NAME (which some programs write
@@ -506,8 +514,8 @@ class Converter {
 class Store {
  public:
   // `people`: the persons the first pass counted.
-  Store(database::RecordWriter& out, ImportResult& result, std::int64_t people)
-      : out_(out), result_(result), people_(people) {}
+  Store(database::RecordWriter& out, ImportResult& result, std::int64_t people, Charset charset)
+      : out_(out), result_(result), people_(people), titles_conv_(charset) {}
 
   void Write(std::vector<Step>& steps) {
     codes_.clear();
@@ -583,10 +591,10 @@ class Store {
   void Apply(TitleStep& s) {
     auto pending = pointed_.find(s.xref);
     if (pending != pointed_.end()) {
-      for (PointedSourceStep& p : pending->second) WritePointed(p, s.title);
+      for (PointedSourceStep& p : pending->second) WritePointed(p, s.raw);
       pointed_.erase(pending);
     }
-    titles_.emplace(std::move(s.xref), std::move(s.title));
+    titles_.emplace(std::move(s.xref), std::move(s.raw));
   }
   void Apply(PointedSourceStep& s) {
     ++result_.counts.sources;
@@ -596,7 +604,20 @@ class Store {
     else
       pointed_[s.pointer].push_back(std::move(s));
   }
-  void WritePointed(PointedSourceStep& s, const std::string& title) {
+  // The title a record gave, converted and counted as the converters count a text.
+  std::string TitleText(std::string_view raw) {
+    const std::int64_t replaced = titles_conv_.replaced(), invalid = titles_conv_.invalid(),
+                       unknown = titles_conv_.unknown();
+    std::string t = Trim(titles_conv_.Convert(raw));
+    if (!titles_conv_.last_script().empty())
+      CountScript(result_.counts.others, titles_conv_.last_script());
+    result_.counts.characters_replaced += titles_conv_.replaced() - replaced;
+    result_.counts.invalid_bytes += titles_conv_.invalid() - invalid;
+    result_.counts.unknown_signs += titles_conv_.unknown() - unknown;
+    return t;
+  }
+  void WritePointed(PointedSourceStep& s, std::string_view raw) {
+    const std::string title = TitleText(raw);
     std::string text = title.empty() ? s.fallback : title;
     if (!s.fields.sourceText.empty()) text += (text.empty() ? "" : "; ") + s.fields.sourceText;
     if (text.empty()) text = "Source @" + s.pointer + "@";
@@ -621,7 +642,8 @@ class Store {
   std::vector<std::int32_t> codes_;  // of the record being written, by its place numbers
   std::int32_t person_ = 0;          // the person written last, whose name a NameStep keeps
   std::string person_name_;
-  std::unordered_map<std::string, std::string> titles_;  // by cross-reference (TitleStep)
+  Cp437Converter titles_conv_;                           // for the titles sources take
+  std::unordered_map<std::string, std::string> titles_;  // raw, by cross-reference (TitleStep)
   std::unordered_map<std::string, std::vector<PointedSourceStep>> pointed_;  // by the pointer
 };
 
@@ -661,7 +683,7 @@ void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset c
   std::vector<std::unique_ptr<Converter>> converters;
   for (std::size_t w = 0; w < std::max<std::size_t>(1, workers); ++w)
     converters.push_back(std::make_unique<Converter>(ix, charset, rule));
-  Store store(out, result, static_cast<std::int64_t>(ix.parents.size()));
+  Store store(out, result, static_cast<std::int64_t>(ix.parents.size()), charset);
   ConvertPipeline pipeline(workers);
   RecordReader records(lines, line_report);
   std::int64_t n = 0, people = 0, families = 0, sources = 0;
