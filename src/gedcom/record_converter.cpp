@@ -320,9 +320,9 @@ class Converter {
     std::string refn = Text(r.ChildValue(0, "REFN"));
     if (refn.empty()) refn = Text(r.xref);
     if (refn.size() > kReferenceWidth) {
-      Repaired(r.Child(0, "REFN") >= 0 ? r.nodes[static_cast<std::size_t>(r.Child(0, "REFN"))].line
-                                       : r.root().line,
-               "reference cut to 15 characters");
+      Shortened(r.Child(0, "REFN") >= 0 ? r.nodes[static_cast<std::size_t>(r.Child(0, "REFN"))].line
+                                        : r.root().line,
+                "reference cut to 15 characters");
       refn = TrimRight(refn.substr(0, kReferenceWidth));
     }
     f.reference = refn;
