@@ -229,6 +229,33 @@ TEST(ZtChartAgainstTimeline, RandomFamiliesBytesEqualTheFileOfTheSameAnswers) {
   }
 }
 
+// A parent whose death the file records without a year (1 DEAT Y) is not living: no arrow to
+// this year in the text, "no" in the tables; the other parent, with no death, runs on.
+TEST(ZtChartTables, ADeathWithoutAYearIsNotLiving) {
+  platform::TestPlatform m;
+  WriteFolder(m, 0);
+  m.WriteFile("in.ged",
+              "0 HEAD\n1 CHAR UTF-8\n"
+              "0 @I1@ INDI\n1 NAME Ann /Dale/\n1 BIRT\n2 DATE 1980\n1 FAMC @F1@\n"
+              "0 @I2@ INDI\n1 NAME Tom /Dale/\n1 BIRT\n2 DATE 1950\n1 DEAT Y\n1 FAMS @F1@\n"
+              "0 @I3@ INDI\n1 NAME Tina /Dale/\n1 BIRT\n2 DATE 1952\n1 FAMS @F1@\n"
+              "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I3@\n1 CHIL @I1@\n0 TRLR\n");
+  gedcom::ImportRequest request;
+  request.gedcom_path = (m.dir() / "in.ged").string();
+  request.data_dir = m.dir().string();
+  request.replace = true;
+  ASSERT_EQ(gedcom::ImportGedcom(request).status, gedcom::ImportStatus::kOk);
+  const render::DrawnChart drawn = BatchChart(m, Answers{});
+  std::map<std::string, bool> living;
+  for (const render::ChartEntry& e : drawn.entries) living[e.source.label] = e.living;
+  const std::string csv = render::CsvChart(drawn);
+  ASSERT_EQ(living.size(), 3u) << csv;
+  for (const auto& [label, alive] : living) {
+    EXPECT_EQ(alive, label.find("Tom") == std::string::npos) << label << "\n" << csv;
+  }
+  EXPECT_NE(csv.find(",dead,"), std::string::npos) << csv;
+}
+
 // The tables hold one record per drawn row, persons with their codes and numbers as walked.
 TEST(ZtChartTables, OneRecordPerChartRow) {
   platform::TestPlatform m;

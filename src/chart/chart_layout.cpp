@@ -39,7 +39,8 @@ void GatherYears(GatheredYears& gathered, const database::Person& person, bool w
                  int current_year, const std::set<PersonYear>* left_out) {
   const std::int32_t code = person.Code(database::Person::code);
   const int b = WholeNumber(YearText(person.Get(database::Person::birthDate)));
-  const int d = WholeNumber(YearText(person.Get(database::Person::deathDate)));
+  const std::string_view death = YearText(person.Get(database::Person::deathDate));
+  const int d = WholeNumber(death);
   const auto counts = [&](PersonYear::Which which) {
     return !left_out || left_out->count(PersonYear{code, which}) == 0;
   };
@@ -51,7 +52,7 @@ void GatherYears(GatheredYears& gathered, const database::Person& person, bool w
     gathered.latestYear = d;
   }
   // A life that runs on is drawn to the current year, which the scale must then reach.
-  if ((withheld || RunsOn(b, d, current_year)) && current_year > gathered.latestYear) {
+  if ((withheld || RunsOn(b, death, current_year)) && current_year > gathered.latestYear) {
     gathered.latestYear = current_year;
   }
   const std::string_view name = person.Get(database::Person::name);
@@ -139,7 +140,7 @@ void ChartLayout::RowRule(RowSource row) {
     end_column = Col(d);
     rows_.Put(r, end_column, options_.BirthMarkChar == 195 ? 180 : '+');
   }
-  const bool runs_on = RunsOn(b, d, settings_.currentYear) || (row.withheld && d < 1);
+  const bool runs_on = RunsOn(b, end_text, settings_.currentYear) || (row.withheld && d < 1);
   if (runs_on) {
     end_column = Col(settings_.currentYear);
     rows_.Put(r, end_column, '>');

@@ -35,11 +35,15 @@ struct Selection;
 // The rules of the chart that stand for "now" take the current year from the clock: a life
 // with no end year born within kLivingSpan years runs on to the current year with an arrow
 // (and stretches the scale to it), and the scale ends at most kScaleBeyondNow years after it.
+// A death written without a year (the import's "dead") is an end all the same.
 inline constexpr int kLivingSpan = 102;
 inline constexpr int kScaleBeyondNow = 13;
 
-inline bool RunsOn(int birth_year, int end_year, int current_year) {
-  return end_year == 0 && birth_year > current_year - kLivingSpan;
+// `end_text`: the year text of the death date (YearText), which holds a word when the death
+// is known but not its year.
+inline bool RunsOn(int birth_year, std::string_view end_text, int current_year) {
+  const bool ended = end_text.find_first_not_of(" 0") != std::string_view::npos;
+  return !ended && birth_year > current_year - kLivingSpan;
 }
 
 // What the ancestor walk gathers for the layout.

@@ -22,6 +22,7 @@
 #include "gedcom/line_reader.h"
 #include "gedcom/link_index.h"
 #include "gedcom/name_rule.h"
+#include "gedcom/places.h"
 #include "gedcom/progress.h"
 #include "gedcom/record_converter.h"
 #include "gedcom/report_file.h"
@@ -368,9 +369,14 @@ void PrintImportReport(const ImportResult& result, std::ostream& out, bool with_
     out << "kept as the file writes them: " << c.names_kept << " names, " << c.places_kept
         << " places\n";
   }
+  if (c.places_shortened > 0) {
+    out << "places shortened to " << kPlaceWidth << " characters: " << c.places_shortened << "\n";
+  }
   if (c.unknown_signs > 0) out << c.unknown_signs << " signs with no letter written as ?\n";
   if (c.invalid_bytes > 0) out << c.invalid_bytes << " bytes not valid in the character set\n";
-  out << result.report.skipped() << " lines skipped, " << result.report.repaired() << " repaired\n";
+  out << result.report.skipped() << " lines skipped, " << result.report.repaired() << " repaired";
+  if (result.report.shortened() > 0) out << ", " << result.report.shortened() << " shortened";
+  out << "\n";
 }
 
 void PrintImportSummary(const ImportResult& result, std::ostream& out, ReportShown shown) {

@@ -34,7 +34,7 @@ struct ImportRequest {
   std::optional<database::NameKeyRule> rule;
   // Polled while the file is read; true stops the import and leaves the folder as it was.
   std::function<bool()> cancelled;
-  std::size_t report_cap = 200;  // report lines kept; the rest are counted
+  std::size_t report_cap = 200;  // report lines kept of each kind; the rest are counted
   // Once the database is in place, the whole report (every line kept, then the counts) is
   // written into the data folder as kReportFile (report_file.h), replacing an earlier one. A
   // failed or refused import leaves the earlier report, which still tells of the database there.
@@ -79,6 +79,7 @@ struct ImportCounts {
   // their stored text being another: transliterated, closest letters, shortened or marked.
   std::int64_t names_kept = 0;
   std::int64_t places_kept = 0;
+  std::int64_t places_shortened = 0;  // locations whose text was longer than a name holds
   std::int64_t lines = 0;
 };
 

@@ -246,12 +246,13 @@ TEST_F(Import, ReportLinesShowCp437LettersInUtf8) {
   ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
   std::ostringstream printed;
   PrintImportReport(r, printed);
-  EXPECT_NE(printed.str().find("name shortened to \"Johann Müller-Lüdenscheidt"), std::string::npos)
+  EXPECT_NE(printed.str().find("shortened: name to \"Johann Müller-Lüdenscheidt"),
+            std::string::npos)
       << printed.str();
   std::ostringstream quiet;
   PrintImportReport(r, quiet, false);
-  EXPECT_EQ(quiet.str().find("shortened"), std::string::npos);
-  EXPECT_NE(quiet.str().find("1 repaired"), std::string::npos);
+  EXPECT_EQ(quiet.str().find("name to"), std::string::npos);
+  EXPECT_NE(quiet.str().find("0 repaired, 1 shortened"), std::string::npos);
 }
 
 // Without a CHAR line the text is read as UTF-8 only when it is well-formed UTF-8 throughout:
