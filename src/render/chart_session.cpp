@@ -178,7 +178,7 @@ void OpenWorkingFolder(BatchMachine& m, const SessionRequest& request, OpenedFol
     }
   }
   try {
-    f.loaded = LoadWordTable(m.platform);
+    f.loaded = LoadWordTable(m.services.screen, m.services.keyboard, m.services.clock, m.dos);
     if (!ReadOptionsFile(m.dos, f.loaded.words, f.options)) {
       Fail("ZTOPTION.DT5 in " + request.dir + " is not an options file (wrong size or unreadable)");
     }
@@ -186,7 +186,7 @@ void OpenWorkingFolder(BatchMachine& m, const SessionRequest& request, OpenedFol
     f.db = std::make_unique<database::Database>(m.platform, f.loaded.words);
     f.db->DataPath = CompleteDataPath(f.options.DataPathSetting);
     f.db->ReadOnly = true;
-    if (const std::string why = OpenFamily(m.platform, *f.db); !why.empty()) {
+    if (const std::string why = OpenFamily(m.dos, *f.db); !why.empty()) {
       Fail("cannot open the database of " + request.dir + ": " + why);
     }
     f.db->ReadLastPerson();

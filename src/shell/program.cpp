@@ -65,7 +65,8 @@ void Program::StartUp() {
   painter_.PainterInit(0);
 
   // 3. The word table.
-  LoadedWords loaded = LoadWordTable(platform_);
+  LoadedWords loaded =
+      LoadWordTable(platform_.screen, platform_.keyboard, platform_.clock, platform_.dos);
   Words = std::move(loaded.words);
   MonthNames = std::move(loaded.MonthNames);
 
@@ -121,7 +122,7 @@ void Program::SetDataPath() {
 void Program::OpenDatabase() {
   database_ = std::make_unique<database::Database>(platform_, Words);
   database_->DataPath = DataPath;
-  const std::string error = OpenFamily(platform_, *database_);
+  const std::string error = OpenFamily(platform_.dos, *database_);
   if (error.empty()) return;
   auto& screen = platform_.screen;
   const std::string message = "Cannot open the database: " + error + ".";
