@@ -22,7 +22,7 @@ struct Machine {
   Options options;
   CursorShapes cursor;
   FieldServices services;
-  FieldEditor editor{m.platform(), options, cursor, services, false};
+  FieldEditor editor{m.screen, m.keyboard, m.mouse, options, cursor, services, false};
   testing::FamilyFixture family{m};
   PersonChooser chooser;
   OutputStage output{m.platform(), options, editor};

@@ -64,7 +64,7 @@ struct RequestRun {
   Options options;
   CursorShapes cursor;
   FieldServices services;
-  FieldEditor editor{machine, options, cursor, services, false};
+  FieldEditor editor{m.screen, m.keyboard, m.mouse, options, cursor, services, false};
   testing::FamilyFixture family{m};
   NameChooser chooser;
   OutputStage output{machine, options, editor};

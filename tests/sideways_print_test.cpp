@@ -65,8 +65,8 @@ struct SidewaysRun {
   Options options;
   CursorShapes cursor;
   FieldServices services;
-  FieldEditor editor{machine, options, cursor, services, false};
-  OutputChannel channel{machine.dos};
+  FieldEditor editor{m.screen, quiet, m.mouse, options, cursor, services, false};
+  OutputChannel channel{m.platform().dos};
   Chart chart;
   std::string letters = ProbeLetters();
 

@@ -40,7 +40,9 @@ struct Program::Charting {
 };
 
 Program::Program(platform::Platform& platform)
-    : platform_(platform), painter_(platform.screen), toolkit_(platform.dos, painter_) {}
+    : platform_(platform),
+      painter_(platform.screen),
+      toolkit_(platform.dos, platform.screen, platform.keyboard, painter_) {}
 
 Program::~Program() = default;
 
@@ -72,7 +74,8 @@ void Program::StartUp() {
 
   // 4. The options file.
   CheckOptionsFile();
-  editor_ = std::make_unique<FieldEditor>(platform_, Settings, Cursor, toolkit_, MousePresent);
+  editor_ = std::make_unique<FieldEditor>(platform_.screen, platform_.keyboard, platform_.mouse,
+                                          Settings, Cursor, toolkit_, MousePresent);
 
   // 5-7. Data folder, destination, default file name.
   SetDataPath();

@@ -64,7 +64,7 @@ struct Chooser {
   Options options;
   CursorShapes cursor;
   FieldServices services;
-  FieldEditor editor{machine, options, cursor, services, false};
+  FieldEditor editor{m.screen, m.keyboard, m.mouse, options, cursor, services, false};
   WordTable words = Words();
   database::Database db{machine, words};
   database::PersonSearch search{machine, db, database::NameKeyRule{}};

@@ -36,7 +36,7 @@ struct PrintRun {
   Options options;
   CursorShapes cursor;
   FieldServices services;
-  FieldEditor editor{m.platform(), options, cursor, services, false};
+  FieldEditor editor{m.screen, m.keyboard, m.mouse, options, cursor, services, false};
   OutputChannel channel{m.platform().dos};
   Chart chart;
   std::string destination = "A";
