@@ -49,7 +49,7 @@ struct SearchFile {
   platform::TestPlatform m;
   WordTable words{std::vector<std::string>(70, "w")};
   Database db{m.platform(), words};
-  ForgivingSearch search{m.platform(), db, NameKeyRule{}};
+  ForgivingSearch search{m.screen, m.clock, db, NameKeyRule{}};
 
   SearchFile() {
     RecordWriter writer(*m.records, "");

@@ -33,7 +33,7 @@ struct SearchFile {
   platform::TestPlatform m;
   WordTable words{std::vector<std::string>(70, "w")};
   Database db{m.platform(), words};
-  PersonSearch search{m.platform(), db, NameKeyRule{}};
+  PersonSearch search{m.screen, m.clock, db, NameKeyRule{}};
 
   SearchFile() {
     RecordWriter writer(*m.records, "");

@@ -84,7 +84,7 @@ std::string DatesOf(const database::Person& person) {
 database::FoundPeople FindByName(BatchMachine& m, database::Database& db, const Options& options,
                                  const WordTable& words, const std::string& answer) {
   database::ForgivingSearch search(
-      m.platform, db,
+      m.services.screen, m.services.clock, db,
       database::NameKeyRule::FromWords(words, options.SurnameOpen, options.SurnameClose));
   search.ExactNameFirst = options.ExactNameFirst;
   search.ReferenceRightAligned = options.ReferenceRightAligned;

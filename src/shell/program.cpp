@@ -28,7 +28,7 @@ struct Program::Charting {
   Charting(platform::Platform& platform, const Options& options, FieldEditor& editor,
            database::Database& database, const WordTable& words, const std::string& DataPath)
       : family(database),
-        chooser(platform, options, editor, words, database),
+        chooser(platform.screen, platform.clock, options, editor, words, database),
         sideways(platform, options, editor, DataPath),
         output(platform, options, editor, &sideways),
         request(platform, options, editor, family, chooser, output) {}

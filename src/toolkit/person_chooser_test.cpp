@@ -67,8 +67,8 @@ struct Chooser {
   FieldEditor editor{m.screen, m.keyboard, m.mouse, options, cursor, services, false};
   WordTable words = Words();
   database::Database db{machine, words};
-  database::PersonSearch search{machine, db, database::NameKeyRule{}};
-  PersonChooser chooser{machine, options, editor, words, db, search};
+  database::PersonSearch search{m.screen, clock, db, database::NameKeyRule{}};
+  PersonChooser chooser{m.screen, clock, options, editor, words, db, search};
 
   Chooser() {
     options.SecondDateLabel = " Baptized  ";
