@@ -40,7 +40,7 @@ struct Fixture : bench::BenchMachine {
       RemoveDatabase(kDir);
       Build();
     }
-    db = std::make_unique<database::Database>(platform, words);
+    db = std::make_unique<database::Database>(Services(), words);
     db->OpenDatabase();
     search = std::make_unique<database::PersonSearch>(services.screen, services.clock, *db,
                                                       database::NameKeyRule{});

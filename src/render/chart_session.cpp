@@ -183,7 +183,10 @@ void OpenWorkingFolder(BatchMachine& m, const SessionRequest& request, OpenedFol
       Fail("ZTOPTION.DT5 in " + request.dir + " is not an options file (wrong size or unreadable)");
     }
     m.platform.screen.Clear();
-    f.db = std::make_unique<database::Database>(m.platform, f.loaded.words);
+    f.db = std::make_unique<database::Database>(
+        database::Database::Services{m.services.screen, m.services.keyboard, m.services.clock,
+                                     m.dos, m.records},
+        f.loaded.words);
     f.db->DataPath = CompleteDataPath(f.options.DataPathSetting);
     f.db->ReadOnly = true;
     if (const std::string why = OpenFamily(m.dos, *f.db); !why.empty()) {

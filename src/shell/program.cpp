@@ -123,7 +123,10 @@ void Program::SetDataPath() {
 }
 
 void Program::OpenDatabase() {
-  database_ = std::make_unique<database::Database>(platform_, Words);
+  database_ = std::make_unique<database::Database>(
+      database::Database::Services{platform_.screen, platform_.keyboard, platform_.clock,
+                                   platform_.dos, platform_.records},
+      Words);
   database_->DataPath = DataPath;
   const std::string error = OpenFamily(platform_.dos, *database_);
   if (error.empty()) return;
