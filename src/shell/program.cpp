@@ -29,7 +29,8 @@ struct Program::Charting {
            database::Database& database, const WordTable& words, const std::string& DataPath)
       : family(database),
         chooser(platform.screen, platform.clock, options, editor, words, database),
-        sideways(platform, options, editor, DataPath),
+        sideways({platform.screen, platform.keyboard, platform.clock, platform.dos}, options,
+                 editor, DataPath),
         output(platform, options, editor, &sideways),
         request(platform, options, editor, family, chooser, output) {}
   chart::DatabaseFamily family;
