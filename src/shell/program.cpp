@@ -31,8 +31,9 @@ struct Program::Charting {
         chooser(platform.screen, platform.clock, options, editor, words, database),
         sideways({platform.screen, platform.keyboard, platform.clock, platform.dos}, options,
                  editor, DataPath),
-        output(platform, options, editor, &sideways),
-        request(platform, options, editor, family, chooser, output) {}
+        output({platform.screen, platform.keyboard, platform.clock}, options, editor, &sideways),
+        request({platform.screen, platform.clock, platform.dos}, options, editor, family, chooser,
+                output) {}
   chart::DatabaseFamily family;
   ChooserAdapter chooser;         // a typed name through the person search and chooser
   chart::SidewaysPrint sideways;  // answers 2 and 3 of the print question

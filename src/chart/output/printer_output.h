@@ -13,8 +13,10 @@ namespace zt {
 class FieldEditor;
 struct Options;
 namespace platform {
-struct Platform;
-}
+class Clock;
+class Keyboard;
+class Screen;
+}  // namespace platform
 }  // namespace zt
 
 namespace zt::chart {
@@ -51,8 +53,16 @@ class SidewaysOutput {
 
 class OutputStage final : public ChartOutput {
  public:
+  // The screen and keyboard of the output question and the screen viewer; the clock of its
+  // messages.
+  struct Services {
+    platform::Screen& screen;
+    platform::Keyboard& keyboard;
+    platform::Clock& clock;
+  };
+
   // Without sideways printing (null), answers 2 and 3 say so and end the request.
-  OutputStage(platform::Platform& platform, const Options& options, FieldEditor& editor,
+  OutputStage(Services platform, const Options& options, FieldEditor& editor,
               SidewaysOutput* sideways = nullptr);
 
   void Run(const ChartOutputContext& context) override;
@@ -62,7 +72,7 @@ class OutputStage final : public ChartOutput {
   // The strips; returns the channel's DOS error.
   [[nodiscard]] int PrintStrips(const ChartOutputContext& context, int leftMargin, int lineWidth);
 
-  platform::Platform& platform_;
+  Services platform_;  // the part of the platform the stage uses
   const Options& options_;
   FieldEditor& editor_;
   SidewaysOutput* sideways_;

@@ -46,7 +46,7 @@ struct PrintRun {
   }
   // Runs the stage and returns what reached the file.
   std::string Run() {
-    OutputStage stage(m.platform(), options, editor);
+    OutputStage stage({m.screen, m.keyboard, m.clock}, options, editor);
     stage.Run(ChartOutputContext{chart, channel, "\r\n", destination});
     EXPECT_TRUE(m.keyboard.Exhausted()) << m.screen.Snapshot();
     EXPECT_EQ(channel.Close(), 0);
@@ -253,7 +253,8 @@ TEST(OutputStage, SidewaysAnswersGiveTheRowsPerPass) {
     PrintRun run(3, 20);
     run.m.keyboard.PushText(answer);
     run.m.keyboard.PushEnter();
-    OutputStage stage(run.m.platform(), run.options, run.editor, &recorder);
+    OutputStage stage({run.m.screen, run.m.keyboard, run.m.clock}, run.options, run.editor,
+                      &recorder);
     stage.Run(ChartOutputContext{run.chart, run.channel, "\r\n", "A"});
   }
   EXPECT_EQ(recorder.passes, (std::vector<int>{66, 114}));
@@ -276,7 +277,7 @@ TEST(RegularPrint, AFailedWriteIsReportedAndTheProgramGoesOn) {
   run.m.printers.fail_writes = true;
   ASSERT_EQ(run.channel.Open("LPT1:", platform::OpenMode::kOutput), 0);
   run.m.keyboard.PushKeys("{Enter}{Enter}{Enter}{Enter}");
-  OutputStage stage(run.m.platform(), run.options, run.editor);
+  OutputStage stage({run.m.screen, run.m.keyboard, run.m.clock}, run.options, run.editor);
   stage.Run(ChartOutputContext{run.chart, run.channel, "\r\n", "P"});
   EXPECT_TRUE(run.m.keyboard.Exhausted());
   EXPECT_NE(run.channel.Error(), 0);
