@@ -55,7 +55,10 @@ class ImportForms : public ::testing::Test {
 
   database::Database& Db() {
     if (!db_) {
-      db_ = std::make_unique<database::Database>(tp_.platform(), words_);
+      db_ = std::make_unique<database::Database>(
+          database::Database::Services{tp_.screen, tp_.keyboard, tp_.clock, tp_.platform().dos,
+                                       *tp_.records},
+          words_);
       db_->DataPath = "DB\\";
       db_->OpenDatabase();
     }
@@ -209,7 +212,7 @@ TEST_F(ImportForms, NamesAreFoundByTheirSurname) {
     ged += "0 @I" + std::to_string(++n) + "@ INDI\n" + c.name_line + "\n";
   }
   const gedcom::ImportResult r = Run(ged + "0 TRLR\n");
-  database::ForgivingSearch search(tp_.platform(), Db(), gedcom::DefaultNameKeyRule());
+  database::ForgivingSearch search(tp_.screen, tp_.clock, Db(), gedcom::DefaultNameKeyRule());
   n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name_line);

@@ -48,9 +48,8 @@ constexpr OptionPrompt kOptionPrompts[] = {
 
 }  // namespace
 
-ChartRequest::ChartRequest(platform::Platform& platform, const Options& options,
-                           FieldEditor& editor, FamilyReader& family, PersonChooser& chooser,
-                           ChartOutput& output)
+ChartRequest::ChartRequest(Services platform, const Options& options, FieldEditor& editor,
+                           FamilyReader& family, PersonChooser& chooser, ChartOutput& output)
     : platform_(platform),
       options_(options),
       editor_(editor),

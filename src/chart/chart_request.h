@@ -22,7 +22,8 @@ namespace zt {
 class FieldEditor;
 struct Options;
 namespace platform {
-struct Platform;
+class Clock;
+class Dos;
 class Screen;
 }  // namespace platform
 }  // namespace zt
@@ -63,8 +64,16 @@ BuildOutcome BuildChart(const ChartBuild& build, Chart& chart);
 
 class ChartRequest {
  public:
-  ChartRequest(platform::Platform& platform, const Options& options, FieldEditor& editor,
-               FamilyReader& family, PersonChooser& chooser, ChartOutput& output);
+  // The screen and clock of the dialogue and its messages; the DOS layer of the output, the
+  // work file and the events file.
+  struct Services {
+    platform::Screen& screen;
+    platform::Clock& clock;
+    platform::Dos& dos;
+  };
+
+  ChartRequest(Services platform, const Options& options, FieldEditor& editor, FamilyReader& family,
+               PersonChooser& chooser, ChartOutput& output);
 
   // Runs one request from its dialogue to its output; returns at the common exit.
   void Run(ChartShellState& state);
@@ -89,7 +98,7 @@ class ChartRequest {
   bool AskOptions();
   void Draw(const ChartShellState& state);
 
-  platform::Platform& platform_;
+  Services platform_;  // the part of the platform the request uses
   const Options& options_;
   FieldEditor& editor_;
   FamilyReader& family_;

@@ -48,7 +48,10 @@ class Import : public ::testing::Test {
 
   database::Database& Db() {
     if (!db_) {
-      db_ = std::make_unique<database::Database>(tp_.platform(), words_);
+      db_ = std::make_unique<database::Database>(
+          database::Database::Services{tp_.screen, tp_.keyboard, tp_.clock, tp_.platform().dos,
+                                       *tp_.records},
+          words_);
       db_->DataPath = "DB\\";
       db_->OpenDatabase();
     }

@@ -86,7 +86,7 @@ std::string DatesOf(const database::Person& person) {
 database::FoundPeople FindByName(BatchMachine& m, database::Database& db, const Options& options,
                                  const WordTable& words, const std::string& answer) {
   database::ForgivingSearch search(
-      m.platform, db,
+      m.services.screen, m.services.clock, db,
       database::NameKeyRule::FromWords(words, options.SurnameOpen, options.SurnameClose));
   search.ExactNameFirst = options.ExactNameFirst;
   search.ReferenceRightAligned = options.ReferenceRightAligned;
@@ -180,15 +180,18 @@ void OpenWorkingFolder(BatchMachine& m, const SessionRequest& request, OpenedFol
     }
   }
   try {
-    f.loaded = LoadWordTable(m.platform);
+    f.loaded = LoadWordTable(m.services.screen, m.services.keyboard, m.services.clock, m.dos);
     if (!ReadOptionsFile(m.dos, f.loaded.words, f.options)) {
       Fail("ZTOPTION.DT5 in " + request.dir + " is not an options file (wrong size or unreadable)");
     }
     m.platform.screen.Clear();
-    f.db = std::make_unique<database::Database>(m.platform, f.loaded.words);
+    f.db = std::make_unique<database::Database>(
+        database::Database::Services{m.services.screen, m.services.keyboard, m.services.clock,
+                                     m.dos, m.records},
+        f.loaded.words);
     f.db->DataPath = CompleteDataPath(f.options.DataPathSetting);
     f.db->ReadOnly = true;
-    if (const std::string why = OpenFamily(m.platform, *f.db); !why.empty()) {
+    if (const std::string why = OpenFamily(m.dos, *f.db); !why.empty()) {
       Fail("cannot open the database of " + request.dir + ": " + why);
     }
     f.db->ReadLastPerson();

@@ -24,8 +24,8 @@ bool ReadOptionsFile(platform::Dos& dos, WordTable& words, Options& options) {
   return size == kOptionsFileSize && LoadOptions(dos, std::string(kOptionsFile), words, options);
 }
 
-std::string OpenFamily(platform::Platform& platform, database::Database& db, int wait_ms) {
-  const std::string folder = platform.dos.HostPath(db.DataPath.empty() ? "." : db.DataPath);
+std::string OpenFamily(platform::Dos& dos, database::Database& db, int wait_ms) {
+  const std::string folder = dos.HostPath(db.DataPath.empty() ? "." : db.DataPath);
   std::error_code ec;
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
     db.OpenDatabase();  // a data folder that is not there is told as a missing database

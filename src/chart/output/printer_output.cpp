@@ -59,7 +59,7 @@ int SendPrinterCodes(OutputChannel& channel, const Options& options, int sequenc
   return channel.Write(bytes);
 }
 
-OutputStage::OutputStage(platform::Platform& platform, const Options& options, FieldEditor& editor,
+OutputStage::OutputStage(Services platform, const Options& options, FieldEditor& editor,
                          SidewaysOutput* sideways, PrinterDocuments* documents)
     : platform_(platform),
       options_(options),

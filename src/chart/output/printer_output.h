@@ -13,8 +13,12 @@ namespace zt {
 class FieldEditor;
 struct Options;
 namespace platform {
-struct Platform;
-}
+class Clock;
+class Dos;
+class Keyboard;
+class Printers;
+class Screen;
+}  // namespace platform
 }  // namespace zt
 
 namespace zt::chart {
@@ -70,9 +74,19 @@ class PrinterDocuments {
 
 class OutputStage final : public ChartOutput {
  public:
+  // The screen and keyboard of the output question and the screen viewer; the clock of its
+  // messages; the DOS layer and the printers that a print goes to.
+  struct Services {
+    platform::Screen& screen;
+    platform::Keyboard& keyboard;
+    platform::Clock& clock;
+    platform::Dos& dos;
+    platform::Printers& printers;
+  };
+
   // Without sideways printing (null), answers 2 and 3 say so and end the request. Without
   // documents (null), every printer gets the printer codes.
-  OutputStage(platform::Platform& platform, const Options& options, FieldEditor& editor,
+  OutputStage(Services platform, const Options& options, FieldEditor& editor,
               SidewaysOutput* sideways = nullptr, PrinterDocuments* documents = nullptr);
 
   void Run(const ChartOutputContext& context) override;
@@ -88,7 +102,7 @@ class OutputStage final : public ChartOutput {
   // The strips; returns the channel's DOS error.
   [[nodiscard]] int PrintStrips(const ChartOutputContext& context, int leftMargin, int lineWidth);
 
-  platform::Platform& platform_;
+  Services platform_;  // the part of the platform the stage uses
   const Options& options_;
   FieldEditor& editor_;
   SidewaysOutput* sideways_;

@@ -36,7 +36,7 @@ struct PrintRun {
   Options options;
   CursorShapes cursor;
   FieldServices services;
-  FieldEditor editor{m.platform(), options, cursor, services, false};
+  FieldEditor editor{m.screen, m.keyboard, m.mouse, options, cursor, services, false};
   OutputChannel channel{m.platform().dos};
   Chart chart;
   std::string destination = "A";
@@ -46,7 +46,8 @@ struct PrintRun {
   }
   // Runs the stage and returns what reached the file.
   std::string Run() {
-    OutputStage stage(m.platform(), options, editor);
+    OutputStage stage({m.screen, m.keyboard, m.clock, m.platform().dos, m.printers}, options,
+                      editor);
     stage.Run(ChartOutputContext{chart, channel, "\r\n", destination});
     EXPECT_TRUE(m.keyboard.Exhausted()) << m.screen.Snapshot();
     EXPECT_EQ(channel.Close(), 0);
@@ -253,7 +254,9 @@ TEST(OutputStage, SidewaysAnswersGiveTheRowsPerPass) {
     PrintRun run(3, 20);
     run.m.keyboard.PushText(answer);
     run.m.keyboard.PushEnter();
-    OutputStage stage(run.m.platform(), run.options, run.editor, &recorder);
+    OutputStage stage(
+        {run.m.screen, run.m.keyboard, run.m.clock, run.m.platform().dos, run.m.printers},
+        run.options, run.editor, &recorder);
     stage.Run(ChartOutputContext{run.chart, run.channel, "\r\n", "A"});
   }
   EXPECT_EQ(recorder.passes, (std::vector<int>{66, 114}));
@@ -276,7 +279,9 @@ TEST(RegularPrint, AFailedWriteIsReportedAndTheProgramGoesOn) {
   run.m.printers.fail_writes = true;
   ASSERT_EQ(run.channel.Open("LPT1:", platform::OpenMode::kOutput), 0);
   run.m.keyboard.PushKeys("{Enter}{Enter}{Enter}{Enter}");
-  OutputStage stage(run.m.platform(), run.options, run.editor);
+  OutputStage stage(
+      {run.m.screen, run.m.keyboard, run.m.clock, run.m.platform().dos, run.m.printers},
+      run.options, run.editor);
   stage.Run(ChartOutputContext{run.chart, run.channel, "\r\n", "P"});
   EXPECT_TRUE(run.m.keyboard.Exhausted());
   EXPECT_NE(run.channel.Error(), 0);
@@ -327,7 +332,8 @@ struct PortRun : PrintRun {
     settings.rootPerson = 7;
   }
   void Run(PrinterDocuments* with = nullptr) {
-    OutputStage stage(m.platform(), options, editor, &sideways, with ? with : &documents);
+    OutputStage stage({m.screen, m.keyboard, m.clock, m.platform().dos, m.printers}, options,
+                      editor, &sideways, with ? with : &documents);
     stage.Run(ChartOutputContext{chart, channel, "\r\n", "P", &settings});
     EXPECT_TRUE(m.keyboard.Exhausted()) << m.screen.Snapshot();
   }
@@ -403,7 +409,9 @@ TEST(DocumentPrint, ARawQueueOrAFileGetsThePrinterCodes) {
     FakeDocuments documents;
     ChartSettings settings;
     run.m.keyboard.PushKeys("{Enter}{Enter}{Enter}{Enter}");
-    OutputStage stage(run.m.platform(), run.options, run.editor, nullptr, &documents);
+    OutputStage stage(
+        {run.m.screen, run.m.keyboard, run.m.clock, run.m.platform().dos, run.m.printers},
+        run.options, run.editor, nullptr, &documents);
     stage.Run(ChartOutputContext{run.chart, run.channel, "\r\n", "A", &settings});
     EXPECT_EQ(run.channel.Close(), 0);
     EXPECT_EQ(documents.charts, 0);
