@@ -126,7 +126,7 @@ Outcome IndexFile(const ImportRequest& request, const std::string& input,
   Report read(request.report_cap);
   LineReader lines(file, read);
   ProgressTicker ticker(request, ImportProgress::kIndexing, &file, start);
-  FirstPass(request, ix, lines, read, result.report, ticker);
+  FirstPass(request, ix, lines, read, result.report, ticker, file.size());
   file.Drain();
   if (lines.read_error())
     return Failure{ImportStatus::kCannotRead, "cannot read " + request.gedcom_path};

@@ -208,8 +208,7 @@ class IndexJob : public SlotJob<IndexSlot> {
         ix_(ix),
         numbers_(numbers),
         report_(report) {}
-  void Convert(std::size_t) override {}
-  void Write() override {
+  void Write() {
     for (IndexSlot& slot : filled()) {
       slot.read.MoveInto(report_);
       IndexRecord(ix_, slot.record, numbers_, report_);
@@ -222,29 +221,31 @@ class IndexJob : public SlotJob<IndexSlot> {
   Report& report_;
 };
 
+// Below this size the file is read and indexed on the calling thread alone.
+constexpr std::int64_t kThreadedIndexBytes = 4 << 20;
+
 }  // namespace
 
 void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& read,
-               Report& report, ProgressTicker& ticker) {
+               Report& report, ProgressTicker& ticker, std::int64_t file_size) {
   Numbers numbers;
-  ConvertPipeline pipeline(request.convert_threads == 1 ? 0 : 1);
+  const bool threaded =
+      request.convert_threads != 1 && (file_size < 0 || file_size >= kThreadedIndexBytes);
+  // Made before the pipeline, whose jobs refer to them, and so outliving it.
   RecordReader records(lines, read);
   std::int64_t n = 0;
   std::uint32_t persons = 0;  // read so far, for the progress line
-  auto job = pipeline.Reuse<IndexJob>(ix, numbers, report, request.report_cap);
-  while (records.Next(job->Next().record)) {
-    read.MoveInto(job->Next().read);
-    PollCancel(request, ++n);
-    ticker.Tick(persons);
-    if (job->Next().record.tag() == "INDI") ++persons;
-    job->Take();
-    if (job->full()) {
-      pipeline.Push(std::move(job));
-      job = pipeline.Reuse<IndexJob>(ix, numbers, report, request.report_cap);
-    }
-  }
-  if (!job->empty()) pipeline.Push(std::move(job));
-  pipeline.Finish();
+  OrderedPipeline<IndexJob> pipeline(threaded ? PipelineMode::kWriterOnly : PipelineMode::kInline);
+  FillInOrder<IndexJob>(
+      pipeline, [&] { return std::make_unique<IndexJob>(ix, numbers, report, request.report_cap); },
+      [&](IndexSlot& slot) {
+        if (!records.Next(slot.record)) return false;
+        read.MoveInto(slot.read);
+        PollCancel(request, ++n);
+        ticker.Tick(persons);
+        if (slot.record.tag() == "INDI") ++persons;
+        return true;
+      });
   ix.records = n;
   read.MoveInto(report);  // what the reading found after the last record
   if (!records.saw_trailer() && ix.records > 0) {

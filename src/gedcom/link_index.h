@@ -72,9 +72,10 @@ class ProgressTicker;
 
 // Reads the whole file once: numbers the records, notes the links, reads the header. `lines`
 // (and the records made of them) report into `read`, whose cap is that of `report`; all of it
-// ends up in `report`, in the order of the file.
+// ends up in `report`, in the order of the file. `file_size` (-1: not known) decides whether
+// the indexing goes on a thread of its own.
 void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& read,
-               Report& report, ProgressTicker& ticker);
+               Report& report, ProgressTicker& ticker, std::int64_t file_size);
 
 // Turns the noted links into codes and breaks every ancestor loop.
 void ResolveLinks(LinkIndex& ix);

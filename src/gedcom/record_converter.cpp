@@ -93,9 +93,10 @@ std::int32_t Linked(const std::vector<std::int32_t>& links, std::int32_t code) {
 // Converts records into steps; one for each thread that converts.
 class Converter {
  public:
-  Converter(const LinkIndex& ix, Charset charset, const database::NameKeyRule& rule)
+  Converter(const LinkIndex& ix, Charset charset, const database::NameKeyRule& rule,
+            SharedTransliteration& latin)
       : ix_(ix),
-        conv_(charset),
+        conv_(charset, &latin),
         rule_(rule),
         seven_(!ix.head.version.empty() && ix.head.version[0] == '7') {}
 
@@ -539,13 +540,13 @@ class ConvertJob : public SlotJob<ConvertSlot> {
  public:
   ConvertJob(std::vector<std::unique_ptr<Converter>>& converters, Store& store)
       : SlotJob(std::vector<ConvertSlot>(kRecordsPerJob)), converters_(converters), store_(store) {}
-  void Convert(std::size_t worker) override {
+  void Convert(std::size_t worker) {
     for (ConvertSlot& slot : filled()) {
       slot.steps.clear();
       converters_[worker]->Convert(slot.in, slot.steps);
     }
   }
-  void Write() override {
+  void Write() {
     for (ConvertSlot& slot : filled()) store_.Write(slot.steps);
   }
 
@@ -560,33 +561,31 @@ void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset c
                     const database::NameKeyRule& rule, database::RecordWriter& out,
                     LineReader& lines, Report& line_report, ProgressTicker& ticker,
                     ImportResult& result) {
-  const std::size_t workers = request.convert_threads == 0 ? ConvertPipeline::WorkersForMachine()
-                                                           : request.convert_threads - 1;
+  const std::size_t workers =
+      request.convert_threads == 0 ? ConvertersFor(ix.records) : request.convert_threads - 1;
+  // Everything the jobs refer to is made before the pipeline, and so outlives it.
+  SharedTransliteration latin;
   std::vector<std::unique_ptr<Converter>> converters;
   for (std::size_t w = 0; w < std::max<std::size_t>(1, workers); ++w)
-    converters.push_back(std::make_unique<Converter>(ix, charset, rule));
+    converters.push_back(std::make_unique<Converter>(ix, charset, rule, latin));
   Store store(out, result, static_cast<std::int64_t>(ix.parents.size()));
-  ConvertPipeline pipeline(workers);
   RecordReader records(lines, line_report);
   std::int64_t n = 0, people = 0, families = 0, sources = 0;
-  auto job = pipeline.Reuse<ConvertJob>(converters, store);
-  while (records.Next(job->Next().in.record)) {
-    PollCancel(request, ++n);
-    ticker.Tick(people);
-    CodedRecord& in = job->Next().in;
-    const std::string& tag = in.record.tag();
-    in.code = tag == "INDI"   ? static_cast<std::int32_t>(++people)
-              : tag == "FAM"  ? static_cast<std::int32_t>(++families)
-              : tag == "SOUR" ? static_cast<std::int32_t>(++sources)
-                              : 0;
-    job->Take();
-    if (job->full()) {
-      pipeline.Push(std::move(job));
-      job = pipeline.Reuse<ConvertJob>(converters, store);
-    }
-  }
-  if (!job->empty()) pipeline.Push(std::move(job));
-  pipeline.Finish();
+  OrderedPipeline<ConvertJob> pipeline(ModeFor(workers), workers);
+  FillInOrder<ConvertJob>(
+      pipeline, [&] { return std::make_unique<ConvertJob>(converters, store); },
+      [&](ConvertSlot& slot) {
+        if (!records.Next(slot.in.record)) return false;
+        PollCancel(request, ++n);
+        ticker.Tick(people);
+        CodedRecord& in = slot.in;
+        const std::string& tag = in.record.tag();
+        in.code = tag == "INDI"   ? static_cast<std::int32_t>(++people)
+                  : tag == "FAM"  ? static_cast<std::int32_t>(++families)
+                  : tag == "SOUR" ? static_cast<std::int32_t>(++sources)
+                                  : 0;
+        return true;
+      });
 }
 
 }  // namespace zt::gedcom
