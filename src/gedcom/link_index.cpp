@@ -229,8 +229,10 @@ constexpr std::int64_t kThreadedIndexBytes = 4 << 20;
 void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& read,
                Report& report, ProgressTicker& ticker, std::int64_t file_size) {
   Numbers numbers;
+  // Threads asked for are used; left to the import, only for a file worth them.
   const bool threaded =
-      request.convert_threads != 1 && (file_size < 0 || file_size >= kThreadedIndexBytes);
+      request.convert_threads > 1 ||
+      (request.convert_threads == 0 && (file_size < 0 || file_size >= kThreadedIndexBytes));
   // Made before the pipeline, whose jobs refer to them, and so outliving it.
   RecordReader records(lines, read);
   std::int64_t n = 0;
