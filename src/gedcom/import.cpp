@@ -144,7 +144,7 @@ Outcome IndexFile(const ImportRequest& request, const std::string& input,
 // first pass indexed (a file changed between the passes fails before anything is moved).
 Outcome BuildFiles(const ImportRequest& request, const std::string& input,
                    ProgressTicker::Clock::time_point start, const InputIdentity& indexed,
-                   const LinkIndex& ix, Charset charset, const database::NameKeyRule& rule,
+                   LinkIndex& ix, Charset charset, const database::NameKeyRule& rule,
                    const fs::path& built, ImportResult& result) {
   platform::FolderDos dos(built);
   platform::RecordEngine engine(dos);
@@ -255,7 +255,9 @@ Outcome Import(const ImportRequest& request, const fs::path& dir, TempFolder& bu
   InputIdentity indexed;
   if (Outcome o = IndexFile(request, input.path, start, ix, charset, indexed, result)) return o;
   result.charset = CharsetName(charset);
-  ResolveLinks(ix);
+  ResolveLinks(ix, request.memory_budget != 0 ? request.memory_budget : DefaultMemoryBudget(),
+               built.path());
+  result.spilled_bytes = ix.person_links.spilled_bytes() + ix.family_links.spilled_bytes();
 
   if (Outcome o =
           BuildFiles(request, input.path, start, indexed, ix, charset, rule, built.path(), result))
@@ -288,6 +290,10 @@ Outcome Import(const ImportRequest& request, const fs::path& dir, TempFolder& bu
 
 }  // namespace
 
+std::size_t DefaultMemoryBudget() {
+  return static_cast<std::size_t>(platform::BulkLoadCacheKib()) * 1024;
+}
+
 ImportResult ImportGedcom(const ImportRequest& request) {
   ImportResult result;
   result.report = Report(request.report_cap);
@@ -318,6 +324,11 @@ ImportResult ImportGedcom(const ImportRequest& request) {
     const Failure f =
         WriteFailed("a new " + w.what + " record could not be written", w.status, dir);
     return fail(f.status, f.message);
+  } catch (const SpillFailure&) {
+    return fail(ImportStatus::kWriteFailed,
+                "the work folder in " + dir.string() +
+                    " could not take the links beyond the memory budget; the database there is "
+                    "untouched");
   } catch (const std::bad_alloc&) {
     return fail(ImportStatus::kWriteFailed, "out of memory");
   }
