@@ -2,6 +2,7 @@
 //   zt-import [--replace] [--quiet | --verbose] [--language FILE] FILE.ged [DATADIR]
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -100,6 +101,15 @@ int main(int argc, char** argv) {
   zt::gedcom::ProgressLine progress(std::cerr);
   if (!quiet && ::isatty(STDERR_FILENO) == 1) {
     request.progress = [&progress](const zt::gedcom::ImportProgress& p) { progress.Show(p); };
+  }
+  // A big file is told how much memory the import means to take, and that it goes no further.
+  constexpr std::uintmax_t kBigFile = 64 << 20;
+  std::error_code size_error;
+  const std::uintmax_t size = std::filesystem::file_size(request.gedcom_path, size_error);
+  if (!quiet && !size_error && size >= kBigFile) {
+    std::cerr << "zt-import: memory budget " << (zt::gedcom::DefaultMemoryBudget() >> 20)
+              << " MiB for the page cache of each file and the links between the passes; "
+                 "what goes beyond it goes to the work folder\n";
   }
   zt::gedcom::ImportResult result = zt::gedcom::ImportGedcom(request);
   progress.Clear();
