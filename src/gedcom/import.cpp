@@ -35,6 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::size_t BudgetOf(const ImportRequest& request) {
+  return request.memory_budget != 0 ? request.memory_budget : DefaultMemoryBudget();
+}
+
 // The character set of the second pass, from the first bytes, the header and the bytes seen.
 Charset ChooseCharset(const LineReader& lines, const HeadInfo& head, Report& report) {
   const Sniffed& s = lines.sniffed();
@@ -151,6 +155,15 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
   // The store of original spellings has an engine of its own, so that its records go in on a
   // thread of their own while the writing of the five files goes on.
   platform::RecordEngine spelling_engine(dos);
+  // The budget in quarters: the links between the passes, and the caches of the three files
+  // that grow at once (the person file finishing aside, the marriages being written beside it,
+  // the store of original spellings).
+  // A budget too small for a useful cache still gets one of a few pages.
+  constexpr std::int64_t kLeastCacheKib = 2048;
+  const std::int64_t cache_kib =
+      std::max(kLeastCacheKib, static_cast<std::int64_t>(BudgetOf(request) / 4 / 1024));
+  engine.SetBulkLoadCacheKib(cache_kib);
+  spelling_engine.SetBulkLoadCacheKib(cache_kib);
   database::RecordWriter out(engine, "", rule);
   out.SetBulkLoad(true);  // the files are built aside and moved into place only when whole
   out.SetSpellings(true, &spelling_engine);
@@ -255,8 +268,7 @@ Outcome Import(const ImportRequest& request, const fs::path& dir, TempFolder& bu
   InputIdentity indexed;
   if (Outcome o = IndexFile(request, input.path, start, ix, charset, indexed, result)) return o;
   result.charset = CharsetName(charset);
-  ResolveLinks(ix, request.memory_budget != 0 ? request.memory_budget : DefaultMemoryBudget(),
-               built.path());
+  ResolveLinks(ix, BudgetOf(request) / 4, built.path());
   result.spilled_bytes = ix.person_links.spilled_bytes() + ix.family_links.spilled_bytes();
 
   if (Outcome o =

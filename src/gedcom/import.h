@@ -44,9 +44,10 @@ struct ImportRequest {
   // Threads of the second pass: 1 converts and writes each record in turn; 0: as the machine's
   // cores allow. The files written are the same either way.
   std::size_t convert_threads = 0;
-  // Bytes the import's own tables may hold in memory; what the second pass takes of the first
-  // beyond them goes to a file of the work folder, read back in order. 0: DefaultMemoryBudget().
-  // The files written are the same whatever the budget.
+  // Bytes the import may hold in memory beside its records in flight: a quarter for what the
+  // second pass takes of the first (beyond it, a file of the work folder read back in order),
+  // a quarter for the page cache of each of the three files that grow at once. 0:
+  // DefaultMemoryBudget(). The files written are the same whatever the budget.
   std::size_t memory_budget = 0;
 };
 

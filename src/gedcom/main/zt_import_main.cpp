@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
   const std::uintmax_t size = std::filesystem::file_size(request.gedcom_path, size_error);
   if (!quiet && !size_error && size >= kBigFile) {
     std::cerr << "zt-import: memory budget " << (zt::gedcom::DefaultMemoryBudget() >> 20)
-              << " MiB for the page cache of each file and the links between the passes; "
-                 "what goes beyond it goes to the work folder\n";
+              << " MiB (a quarter each for the links between the passes and the page caches of "
+                 "the three largest files); what goes beyond it goes to the disk\n";
   }
   zt::gedcom::ImportResult result = zt::gedcom::ImportGedcom(request);
   progress.Clear();

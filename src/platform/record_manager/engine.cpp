@@ -223,16 +223,18 @@ std::string UserVersion(int version) {
 }
 
 // Starts a bulk load: the file is marked unfinished, the journal kept in memory and nothing
-// synced. On a file without records the indexes of duplicate keys are dropped, to be built in
-// one pass at the end; unique indexes stay, so a duplicate is refused as it is inserted.
-int BeginBulkLoad(OpenFile& f, const std::string& host) {
+// synced. Its reads (the index builds') go through its cache alone, whose size the caller
+// bounds, rather than through a map of the file that would keep a large file's pages resident
+// beside the cache. On a file without records the indexes of duplicate keys are dropped, to be
+// built in one pass at the end; unique indexes stay, so a duplicate is refused as it is inserted.
+int BeginBulkLoad(OpenFile& f, const std::string& host, std::int64_t cache_kib) {
   sqlite3* db = f.db.get();
   // Only a hint to the system: without it the file is written all the same.
   f.writeback = platform::UniqueFd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
   if (const int status = ExecStatus(db,
                                     "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
-                                    "PRAGMA cache_size = -" +
-                                        std::to_string(BulkLoadCacheKib()) + ";");
+                                    "PRAGMA mmap_size = 0; PRAGMA cache_size = -" +
+                                        std::to_string(cache_kib) + ";");
       status != st::kSuccess) {
     return status;
   }
@@ -306,6 +308,7 @@ struct RecordEngine::Impl {
   bool in_transaction = false;
   int read_depth = 0;  // BeginReads not yet ended
   std::uint64_t temp_counter = 0;
+  std::int64_t bulk_cache_kib = 0;  // SetBulkLoadCacheKib's; 0: BulkLoadCacheKib()
   // Files closed aside, finishing on threads of their own; last, so that the engine's end
   // waits for them before anything else goes.
   std::vector<std::future<int>> closing;
@@ -492,6 +495,10 @@ int RecordEngine::WaitForCloses() {
   return impl_->WaitForCloses();
 }
 
+void RecordEngine::SetBulkLoadCacheKib(std::int64_t kib) {
+  impl_->bulk_cache_kib = kib;
+}
+
 void RecordEngine::SetLoaded(bool loaded) {
   loaded_ = loaded;
 }
@@ -612,7 +619,9 @@ int RecordEngine::Impl::Open(std::span<char> block, const std::string& key_buffe
   }
   if (mode == open_mode::kBulkLoad) {
     if (f->read_only) return st::kAccessDenied;
-    if (const int status = BeginBulkLoad(*f, host); status != st::kSuccess) return status;
+    const std::int64_t cache_kib = bulk_cache_kib > 0 ? bulk_cache_kib : BulkLoadCacheKib();
+    if (const int status = BeginBulkLoad(*f, host, cache_kib); status != st::kSuccess)
+      return status;
   }
   if (const int status = PrepareStatements(*f); status != st::kSuccess) return status;
 
