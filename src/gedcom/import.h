@@ -46,7 +46,8 @@ struct ImportRequest {
   std::size_t convert_threads = 0;
   // Bytes the import may hold in memory beside its records in flight: a quarter for what the
   // second pass takes of the first (beyond it, a file of the work folder read back in order),
-  // a quarter for the page cache of each of the three files that grow at once. 0:
+  // a quarter for the page cache of each of the three files that grow at once (and half as much
+  // again for the map of each, engine.h). 0:
   // DefaultMemoryBudget(). The files written are the same whatever the budget.
   std::size_t memory_budget = 0;
 };

@@ -223,18 +223,21 @@ std::string UserVersion(int version) {
 }
 
 // Starts a bulk load: the file is marked unfinished, the journal kept in memory and nothing
-// synced. Its reads (the index builds') go through its cache alone, whose size the caller
-// bounds, rather than through a map of the file that would keep a large file's pages resident
-// beside the cache. On a file without records the indexes of duplicate keys are dropped, to be
-// built in one pass at the end; unique indexes stay, so a duplicate is refused as it is inserted.
+// synced. The file is mapped up to half its cache's size: the map spares the index builds a
+// copy of each page they read into the cache, but every page mapped stays resident beside the
+// cache, so the two together stay within one and a half times the cache the caller bounds. On a
+// file without records the indexes of duplicate keys are dropped, to be built in one pass at the
+// end; unique indexes stay, so a duplicate is refused as it is inserted.
 int BeginBulkLoad(OpenFile& f, const std::string& host, std::int64_t cache_kib) {
   sqlite3* db = f.db.get();
   // Only a hint to the system: without it the file is written all the same.
   f.writeback = platform::UniqueFd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
-  if (const int status = ExecStatus(db,
-                                    "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
-                                    "PRAGMA mmap_size = 0; PRAGMA cache_size = -" +
-                                        std::to_string(cache_kib) + ";");
+  if (const int status =
+          ExecStatus(db,
+                     "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
+                     "PRAGMA mmap_size = " +
+                         std::to_string(cache_kib * 512) + "; PRAGMA cache_size = -" +
+                         std::to_string(cache_kib) + ";");
       status != st::kSuccess) {
     return status;
   }
