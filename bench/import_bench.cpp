@@ -117,8 +117,14 @@ void Exec(sqlite3* db, const std::string& sql) {
 
 // One file shaped as the record manager shapes it (the record and one column per key, unique
 // keys as unique indexes) and loaded the way its bulk-load mode loads it: journal in memory, no
-// syncs, a cache that holds the file, the disk writing started at each commit, duplicate-key
-// indexes built at the end with helper threads for their sorts.
+// syncs, the cache the import's memory budget gives each file (and a map of half its size),
+// the disk writing started at each commit, duplicate-key indexes built at the end with helper
+// threads for their sorts.
+// A quarter of the import's default budget, as the import gives each of its files.
+std::int64_t CacheKib() {
+  return static_cast<std::int64_t>(gedcom::DefaultMemoryBudget() / 4 / 1024);
+}
+
 struct BareFile {
   Db db;
   std::vector<bool> unique;
@@ -129,7 +135,8 @@ struct BareFile {
     Exec(db.db,
          "PRAGMA page_size = 4096; PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
          "PRAGMA cache_size = -" +
-             std::to_string(platform::BulkLoadCacheKib()));
+             std::to_string(CacheKib()) +
+             "; PRAGMA mmap_size = " + std::to_string(CacheKib() * 512));
     std::string sql = "CREATE TABLE records(pos INTEGER PRIMARY KEY, data BLOB NOT NULL";
     for (std::size_t k = 0; k < unique.size(); ++k) sql += ", k" + std::to_string(k) + " BLOB";
     sql += ");";
