@@ -181,6 +181,9 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
   } catch (const InputChanged&) {
     more_people = true;
   }
+  // Read to their end: their files leave the work folder before anything is moved.
+  ix.person_links = LinkTape();
+  ix.family_links = LinkTape();
   file.Drain();
   if (lines.read_error())
     return Failure{ImportStatus::kCannotRead, "cannot read " + request.gedcom_path};

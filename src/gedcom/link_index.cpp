@@ -315,6 +315,32 @@ LinkTape::LinkTape(std::filesystem::path path) : path_(std::move(path)) {
   if (!file_) throw SpillFailure{};
 }
 
+LinkTape::~LinkTape() {
+  if (!spilled()) return;
+  file_.close();
+  std::error_code ignored;  // the work folder goes all the same
+  std::filesystem::remove(path_, ignored);
+}
+
+LinkTape::LinkTape(LinkTape&& other) noexcept
+    : words_(std::move(other.words_)),
+      at_(other.at_),
+      path_(std::exchange(other.path_, {})),
+      file_(std::move(other.file_)),
+      spilled_bytes_(other.spilled_bytes_) {}
+
+LinkTape& LinkTape::operator=(LinkTape&& other) noexcept {
+  if (this != &other) {
+    LinkTape gone(std::move(*this));  // this tape's file goes when `gone` does
+    words_ = std::move(other.words_);
+    at_ = other.at_;
+    path_ = std::exchange(other.path_, {});
+    file_ = std::move(other.file_);
+    spilled_bytes_ = other.spilled_bytes_;
+  }
+  return *this;
+}
+
 void LinkTape::Flush() {
   file_.write(reinterpret_cast<const char*>(words_.data()),
               static_cast<std::streamsize>(words_.size() * sizeof(std::uint32_t)));

@@ -51,8 +51,9 @@ class LinkTape {
   LinkTape() = default;  // in memory
   // Spilled into a file at `path` (in the import's work folder, which goes with it).
   explicit LinkTape(std::filesystem::path path);
-  LinkTape(LinkTape&&) = default;
-  LinkTape& operator=(LinkTape&&) = default;
+  ~LinkTape();  // its file goes with it
+  LinkTape(LinkTape&& other) noexcept;
+  LinkTape& operator=(LinkTape&& other) noexcept;
 
   void Append(std::uint32_t word);
   // Everything appended is there to read; throws SpillFailure when the file could not take it.
