@@ -167,7 +167,8 @@ bool Cp437Shows(char32_t cp) {
   return !ClosestCp437(cp).empty();
 }
 
-Cp437Converter::Cp437Converter(Charset charset) : charset_(charset) {}
+Cp437Converter::Cp437Converter(Charset charset, SharedTransliteration* latin)
+    : charset_(charset), latin_(latin) {}
 Cp437Converter::~Cp437Converter() = default;
 
 void Cp437Converter::Decode(std::string_view raw) {
@@ -337,7 +338,7 @@ std::string Cp437Converter::Convert(std::string_view raw) {
     if (!IsCombiningMark(cp) && !Cp437Shows(cp)) foreign = true;
   }
   if (foreign) {
-    if (!romaniser_) romaniser_ = std::make_unique<Romaniser>(Cp437Shows);
+    if (!romaniser_) romaniser_ = std::make_unique<Romaniser>(Cp437Shows, latin_);
     last_script_ = romaniser_->Romanise(points_);
   }
   Emit(out);

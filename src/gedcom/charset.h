@@ -40,6 +40,7 @@ struct NamedCharset {
 NamedCharset CharsetFromName(std::string_view char_value);
 
 class Romaniser;
+class SharedTransliteration;
 
 // Converts texts of one file to CP437. Runs of other scripts than Latin that CP437 cannot show
 // are transliterated (see transliterate.h); what CP437 still lacks becomes its closest letters,
@@ -47,7 +48,9 @@ class Romaniser;
 // the file's set.
 class Cp437Converter {
  public:
-  explicit Cp437Converter(Charset charset);
+  // `latin`: the import's transliteration, shared by its threads and outliving this; null:
+  // one of its own.
+  explicit Cp437Converter(Charset charset, SharedTransliteration* latin = nullptr);
   ~Cp437Converter();
   Cp437Converter(const Cp437Converter&) = delete;
   Cp437Converter& operator=(const Cp437Converter&) = delete;
@@ -82,6 +85,7 @@ class Cp437Converter {
   std::int64_t unknown_ = 0;
   bool last_lacked_ = false;
   std::string_view last_script_;
+  SharedTransliteration* latin_;
   std::unique_ptr<Romaniser> romaniser_;  // made for the first text that needs it
 };
 

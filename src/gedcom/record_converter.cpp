@@ -85,6 +85,7 @@ using Step = std::variant<ReportStep, PlaceStep, TextStep, CharacterStep, databa
 struct CodedRecord {
   Record record;
   std::int32_t code = 0;
+  RecordLinks links;  // what the first pass found of its links
 };
 
 void CountScript(TextCounts& counts, std::string_view script) {
@@ -99,20 +100,12 @@ void CountReadable(TextCounts& counts, std::string_view form, std::string_view s
     CountScript(counts, script);
 }
 
-// The code the first pass linked to record `code`. A record beyond those it counted comes
-// from a file changed between the passes, which fails once read; until then it has no link.
-std::int32_t Linked(const std::vector<std::int32_t>& links, std::int32_t code) {
-  return code >= 1 && static_cast<std::size_t>(code) <= links.size()
-             ? links[static_cast<std::size_t>(code - 1)]
-             : 0;
-}
-
 // Converts records into steps; one for each thread that converts.
 class Converter {
  public:
-  Converter(const LinkIndex& ix, Charset charset, const database::NameKeyRule& rule)
-      : ix_(ix),
-        conv_(charset),
+  Converter(const LinkIndex& ix, Charset charset, const database::NameKeyRule& rule,
+            SharedTransliteration& latin)
+      : conv_(charset, &latin),
         rule_(rule),
         seven_(!ix.head.version.empty() && ix.head.version[0] == '7') {}
 
@@ -122,9 +115,9 @@ class Converter {
     const Record& r = in.record;
     const std::string& tag = r.tag();
     if (tag == "INDI")
-      Person(r, in.code);
+      Person(r, in.code, in.links);
     else if (tag == "FAM")
-      Family(r, in.code);
+      Family(r, in.code, in.links);
     else if (tag == "SOUR")
       SourceRecord(r, in.code);
     else if (tag == "SUBM" || tag == "REPO")
@@ -311,7 +304,7 @@ class Converter {
       name_original_ = std::move(written);
   }
 
-  void Person(const Record& r, std::int32_t code) {
+  void Person(const Record& r, std::int32_t code, const RecordLinks& links) {
     database::PersonFields f;
     f.code = code;
     name_original_.clear();
@@ -345,17 +338,17 @@ class Converter {
     f.placeCodes = {Place(r, birth), Place(r, second), Place(r, death), Place(r, burial),
                     Place(r, residence)};
 
-    f.parentsMarriage = Linked(ix_.parents, f.code);
+    f.parentsMarriage = links.parents;
     int famc = ChooseFamc(r);
     if (famc >= 0) {
       const Node& node = r.nodes[static_cast<std::size_t>(famc)];
       std::string_view p = PointerText(node.value);
-      if (ix_.Resolve(p, kFam) == 0 && !(p.empty() && IsPointer(node.value))) {
+      if (!links.famc_found && !(p.empty() && IsPointer(node.value))) {
         Skipped(node.line, p.empty() ? "FAMC without a pointer"
                                      : "FAMC @" + Quote(p) + "@ points to no family");
       }
     }
-    if (ix_.cut.count(f.code) != 0) {
+    if (links.cut) {
       Repaired(famc >= 0 ? r.nodes[static_cast<std::size_t>(famc)].line : r.root().line,
                "@" + Quote(r.xref) +
                    "@ would be his own ancestor: the link to the parents' family is "
@@ -374,17 +367,19 @@ class Converter {
     if (addr >= 0) Address(r, at, name, key);
   }
 
-  void Family(const Record& r, std::int32_t code) {
+  void Family(const Record& r, std::int32_t code, const RecordLinks& links) {
     database::MarriageFields f;
     f.code = code;
-    f.husbandCode = Linked(ix_.husband, f.code);
-    f.wifeCode = Linked(ix_.wife_code, f.code);
+    f.husbandCode = links.husband;
+    f.wifeCode = links.wife;
+    std::size_t line = 0;  // of the pointer lines, as the first pass counted them
     for (const char* tag : {"HUSB", "WIFE", "CHIL"}) {
       for (int k = r.Child(0, tag); k >= 0; k = r.Child(0, tag, k)) {
         const Node& node = r.nodes[static_cast<std::size_t>(k)];
         std::string_view p = PointerText(node.value);
+        const bool found = links.Found(line++);
         if (p.empty() && IsPointer(node.value)) continue;  // @VOID@
-        if (ix_.Resolve(p, kIndi) == 0) {
+        if (!found) {
           Skipped(node.line,
                   std::string(tag) + (p.empty() ? " without a pointer"
                                                 : " @" + Quote(p) + "@ points to no person"));
@@ -498,7 +493,6 @@ class Converter {
     steps_->push_back(MailStep{std::move(f)});
   }
 
-  const LinkIndex& ix_;
   Cp437Converter conv_;
   const database::NameKeyRule& rule_;
   const bool seven_;                    // a 7.0 file
@@ -657,13 +651,13 @@ class ConvertJob : public SlotJob<ConvertSlot> {
  public:
   ConvertJob(std::vector<std::unique_ptr<Converter>>& converters, Store& store)
       : SlotJob(std::vector<ConvertSlot>(kRecordsPerJob)), converters_(converters), store_(store) {}
-  void Convert(std::size_t worker) override {
+  void Convert(std::size_t worker) {
     for (ConvertSlot& slot : filled()) {
       slot.steps.clear();
       converters_[worker]->Convert(slot.in, slot.steps);
     }
   }
-  void Write() override {
+  void Write() {
     for (ConvertSlot& slot : filled()) store_.Write(slot.steps);
   }
 
@@ -674,37 +668,40 @@ class ConvertJob : public SlotJob<ConvertSlot> {
 
 }  // namespace
 
-void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset charset,
+void ConvertRecords(const ImportRequest& request, LinkIndex& ix, Charset charset,
                     const database::NameKeyRule& rule, database::RecordWriter& out,
                     LineReader& lines, Report& line_report, ProgressTicker& ticker,
                     ImportResult& result) {
-  const std::size_t workers = request.convert_threads == 0 ? ConvertPipeline::WorkersForMachine()
-                                                           : request.convert_threads - 1;
+  const std::size_t workers =
+      request.convert_threads == 0 ? ConvertersFor(ix.records) : request.convert_threads - 1;
+  // Everything the jobs refer to is made before the pipeline, and so outlives it.
+  SharedTransliteration latin;
   std::vector<std::unique_ptr<Converter>> converters;
   for (std::size_t w = 0; w < std::max<std::size_t>(1, workers); ++w)
-    converters.push_back(std::make_unique<Converter>(ix, charset, rule));
-  Store store(out, result, static_cast<std::int64_t>(ix.parents.size()), charset);
-  ConvertPipeline pipeline(workers);
+    converters.push_back(std::make_unique<Converter>(ix, charset, rule, latin));
+  Store store(out, result, ix.persons, charset);
   RecordReader records(lines, line_report);
   std::int64_t n = 0, people = 0, families = 0, sources = 0;
-  auto job = pipeline.Reuse<ConvertJob>(converters, store);
-  while (records.Next(job->Next().in.record)) {
-    PollCancel(request, ++n);
-    ticker.Tick(people);
-    CodedRecord& in = job->Next().in;
-    const std::string& tag = in.record.tag();
-    in.code = tag == "INDI"   ? static_cast<std::int32_t>(++people)
-              : tag == "FAM"  ? static_cast<std::int32_t>(++families)
-              : tag == "SOUR" ? static_cast<std::int32_t>(++sources)
-                              : 0;
-    job->Take();
-    if (job->full()) {
-      pipeline.Push(std::move(job));
-      job = pipeline.Reuse<ConvertJob>(converters, store);
-    }
-  }
-  if (!job->empty()) pipeline.Push(std::move(job));
-  pipeline.Finish();
+  OrderedPipeline<ConvertJob> pipeline(ModeFor(workers), workers);
+  FillInOrder<ConvertJob>(
+      pipeline, [&] { return std::make_unique<ConvertJob>(converters, store); },
+      [&](ConvertSlot& slot) {
+        if (!records.Next(slot.in.record)) return false;
+        PollCancel(request, ++n);
+        ticker.Tick(people);
+        CodedRecord& in = slot.in;
+        const std::string& tag = in.record.tag();
+        in.code = tag == "INDI"   ? static_cast<std::int32_t>(++people)
+                  : tag == "FAM"  ? static_cast<std::int32_t>(++families)
+                  : tag == "SOUR" ? static_cast<std::int32_t>(++sources)
+                                  : 0;
+        // The links come off the tapes here, on the one thread that reads in order.
+        if (tag == "INDI")
+          in.links.ReadPerson(ix.person_links);
+        else if (tag == "FAM")
+          in.links.ReadFamily(ix.family_links);
+        return true;
+      });
   store.Finish();
 }
 
