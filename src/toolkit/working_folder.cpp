@@ -12,7 +12,9 @@ namespace zt {
 std::string CompleteDataPath(std::string_view setting) {
   std::string path = Upper(TrimRight(setting));
   if (path.size() == 1) path += ':';
-  if (path.size() > 2 && path.back() != '\\') path += '\\';
+  // Two characters are a drive only with its colon: "DB" is a folder, as "DATA" is.
+  const bool drive = path.size() == 2 && path[1] == ':';
+  if (path.size() >= 2 && !drive && path.back() != '\\') path += '\\';
   return path;
 }
 

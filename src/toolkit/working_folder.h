@@ -18,7 +18,7 @@ class Database;
 }
 
 // The data folder prefix from the options' setting: trimmed, upper case, a drive letter gets
-// its colon, and a longer path its closing backslash.
+// its colon, and any other path (two letters too) its closing backslash.
 std::string CompleteDataPath(std::string_view setting);
 
 // Reads ZTOPTION.DT5 of the current folder: false when it is missing, of the wrong size or
