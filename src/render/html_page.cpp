@@ -17,12 +17,7 @@ namespace zt::render {
 namespace {
 
 std::string Number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", v);
-  std::string s = text;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
+  return MarkupNumber(v, 3);
 }
 
 // The smallest text size the page shows names in, and years and the scale in (CSS px).

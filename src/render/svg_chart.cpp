@@ -10,12 +10,7 @@ namespace zt::render {
 namespace {
 
 std::string Num(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", v);
-  std::string s = text;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
+  return MarkupNumber(v);
 }
 
 std::string Paint(const char* what, Colour c) {
@@ -103,6 +98,15 @@ class SvgCanvas final : public Canvas {
 };
 
 }  // namespace
+
+std::string MarkupNumber(double v, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  std::string s = text;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
 
 std::string XmlEscape(std::string_view text) {
   std::string out;

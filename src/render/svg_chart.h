@@ -12,6 +12,9 @@ namespace zt::render {
 // The whole picture as one SVG document (without the XML declaration when inline).
 std::string SvgChart(const Picture& picture, bool inlined = false);
 
+// A number as the markup writes it: at most `decimals` places, no trailing zeros, never "-0".
+std::string MarkupNumber(double v, int decimals = 2);
+
 // Text for XML: & < > " escaped.
 std::string XmlEscape(std::string_view text);
 
