@@ -329,6 +329,42 @@ std::vector<std::string> ReadFiles(BatchMachine& m, const database::Database& db
   return paths;
 }
 
+// A person's line of a list: the name as written, the dates as stored.
+PersonLine LineOf(database::Database& db, std::int32_t code) {
+  PersonLine line;
+  line.code = code;
+  db.XCODE = code;
+  db.ReadPerson();
+  if (db.STAT != 0) return line;
+  const database::Person& p = db.PersonRecord;
+  line.name = db.Spelling.PersonNameText(code, TrimRight(p.Get(database::Person::name)));
+  line.born = Cp437ToUtf8(Trim(p.Get(database::Person::birthDate)));
+  line.died = Cp437ToUtf8(Trim(p.Get(database::Person::deathDate)));
+  return line;
+}
+
+// A folder opened for a look-up, not a chart.
+struct LookUp {
+  explicit LookUp(const std::string& dir) : m(Folder(dir)) {
+    SessionRequest request;
+    request.dir = dir;
+    OpenWorkingFolder(m, request, f);
+  }
+  ~LookUp() {
+    if (f.db) f.db->CloseDatabase();
+  }
+  LookUp(const LookUp&) = delete;
+  LookUp& operator=(const LookUp&) = delete;
+  static std::string Folder(const std::string& dir) {
+    std::error_code ec;
+    const fs::path path = fs::absolute(dir, ec);
+    if (ec || !fs::is_directory(path, ec)) Fail(dir + " is not a folder");
+    return path.string();
+  }
+  BatchMachine m;
+  OpenedFolder f;
+};
+
 }  // namespace
 
 DrawnChart DrawBatchChart(const SessionRequest& request) {
@@ -359,6 +395,103 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   drawn.personText = db.Spelling.PersonNameText(drawn.settings.rootPerson, drawn.personName);
   db.CloseDatabase();
   return drawn;
+}
+
+}  // namespace zt::render
+
+namespace zt::render {
+
+std::vector<PersonLine> FindPeople(const std::string& dir, const std::string& answer,
+                                   std::size_t most, std::string* nobody) {
+  LookUp l(dir);
+  database::Database& db = *l.f.db;
+  const std::int32_t highest = db.XCODE;
+  std::vector<PersonLine> lines;
+  const std::string trimmed = TrimRight(answer);
+  if (trimmed.empty() || trimmed.size() > 40) return lines;
+  std::int32_t code = chart::PersonCodeAnswer(trimmed, highest);
+  const bool lettered = trimmed.find_first_not_of("0123456789 +-.") != std::string::npos;
+  if (code == 0 && (chart::IsNameAnswer(trimmed, highest) || lettered)) {
+    const database::FoundPeople people =
+        FindByName(l.m, db, l.f.options, l.f.loaded.words, trimmed);
+    for (const std::int32_t found : people.codes) {
+      if (lines.size() >= most) break;
+      lines.push_back(LineOf(db, found));
+    }
+    if (lines.empty() && nobody != nullptr) *nobody = NobodyFound(people);
+    return lines;
+  }
+  if (code >= 1 && code <= highest) {
+    lines.push_back(LineOf(db, code));
+  } else if (nobody != nullptr) {
+    *nobody = "there is no person " + Cp437ToUtf8(trimmed) + " (the codes run from 1 to " +
+              std::to_string(highest) + ")";
+  }
+  return lines;
+}
+
+PersonFacts ReadPersonFacts(const std::string& dir, std::int32_t code) {
+  LookUp l(dir);
+  database::Database& db = *l.f.db;
+  if (code < 1 || code > db.XCODE) {
+    Fail("there is no person " + std::to_string(code) + " (the codes run from 1 to " +
+         std::to_string(db.XCODE) + ")");
+  }
+  PersonFacts facts;
+  facts.person = LineOf(db, code);
+  const database::Person person = db.PersonRecord;
+  facts.reference = Cp437ToUtf8(Trim(person.Get(database::Person::reference)));
+  for (std::size_t i = 0; i < database::Person::placeCodes.count; ++i) {
+    const std::string place = PlaceName(db, person.Code(database::Person::placeCodes, i));
+    if (!place.empty()) facts.places.push_back(place);
+  }
+  if (const std::int32_t parents = person.Code(database::Person::parentsMarriage); parents > 0) {
+    db.XCODE = parents;
+    db.ReadMarriage();
+    if (db.STAT == 0) {
+      const database::Marriage m = db.MarriageRecord;
+      for (const auto field : {database::Marriage::husbandCode, database::Marriage::wifeCode}) {
+        if (const std::int32_t parent = m.Code(field); parent > 0) {
+          facts.parents.push_back(LineOf(db, parent));
+        }
+      }
+    }
+  }
+  // Neither the spouses nor the children have a key of their own: the marriages and then the
+  // people are read through once.
+  std::set<std::int32_t> marriages;
+  std::vector<std::int32_t> spouses;
+  const auto read_through = [&](database::DatabaseFile& file, std::span<char> record,
+                                std::size_t length, const auto& take) {
+    file.key = EncodeCode(0);
+    file.length = static_cast<std::int16_t>(length);
+    db.Call(platform::record_op::kGetGreaterOrEqual, file, record, 0);
+    while (db.STAT == 0) {
+      take();
+      file.length = static_cast<std::int16_t>(length);
+      db.Call(platform::record_op::kGetNext, file, record, 0);
+    }
+  };
+  read_through(db.MarriageFile, db.MarriageRecord.Span(), database::Marriage::kLength, [&] {
+    const database::Marriage& m = db.MarriageRecord;
+    const std::int32_t husband = m.Code(database::Marriage::husbandCode);
+    const std::int32_t wife = m.Code(database::Marriage::wifeCode);
+    if (husband != code && wife != code) return;
+    marriages.insert(m.Code(database::Marriage::code));
+    const std::int32_t other = husband == code ? wife : husband;
+    if (other > 0) spouses.push_back(other);
+  });
+  std::vector<std::int32_t> children;
+  if (!marriages.empty()) {
+    read_through(db.PersonFile, db.PersonRecord.Span(), database::Person::kLength, [&] {
+      if (marriages.contains(db.PersonRecord.Code(database::Person::parentsMarriage))) {
+        children.push_back(db.PersonRecord.Code(database::Person::code));
+      }
+    });
+  }
+  for (const std::int32_t spouse : spouses) facts.spouses.push_back(LineOf(db, spouse));
+  for (const std::int32_t child : children) facts.children.push_back(LineOf(db, child));
+  return facts;
 }
 
 }  // namespace zt::render

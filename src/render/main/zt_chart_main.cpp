@@ -1,5 +1,6 @@
 // zt-chart: the timeline chart of a working folder drawn without the keyboard, into text,
 // pictures, a web page or a table.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "render/chart_options.h"
 #include "render/chart_session.h"
 #include "render/output_guard.h"
+#include "serve/web_server.h"
 
 // fontconfig and pango keep their font caches for the whole process and never free them;
 // the leak checker of a sanitizer build is told so (other builds never call this). Freeing
@@ -61,6 +63,17 @@ zt::platform::ReplaceOptions OutputOptions() {
 int main(int argc, char** argv) {
   using namespace zt::render;
   std::vector<std::string_view> words(argv + 1, argv + argc);
+  if (std::find(words.begin(), words.end(), "--serve") != words.end()) {
+    zt::serve::ServeOptions serve;
+    if (const std::string error = zt::serve::ParseServeArgs(words, serve); !error.empty()) {
+      return Usage(error);
+    }
+    if (serve.help) {
+      std::fputs(zt::serve::ServeUsage().c_str(), stdout);
+      return 0;
+    }
+    return zt::serve::RunServer(serve);
+  }
   ChartArgs args;
   if (const std::string error = ParseChartArgs(words, args); !error.empty()) return Usage(error);
   if (args.help) {
