@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -332,16 +333,16 @@ void Server::Chart(const httplib::Request& req, httplib::Response& res, bool jso
         message.rfind("there is no person", 0) == 0 || message.rfind("nobody found", 0) == 0;
     return Answer(res, failure.status == 2 ? 400 : nobody ? 404 : 500, message, json);
   }
-  res.set_header("Content-Security-Policy", Policy(bytes));
   if (format == "html" && !json) {
     bytes = FramedChart(bytes, query, args);
-    res.set_header("Content-Security-Policy", Policy(bytes));
   } else if (!json && req.has_param("format")) {
     std::string person = req.get_param_value("person");
     if (person.find_first_not_of("0123456789") != std::string::npos) person = "chart";
     res.set_header("Content-Disposition",
                    "attachment; filename=\"chart-" + person + "." + format + "\"");
   }
+  // The page's own script and style blocks, by their hashes; nothing else inline runs.
+  res.set_header("Content-Security-Policy", Policy(bytes));
   res.set_content(std::move(bytes), MediaType(format, args));
 }
 
@@ -456,6 +457,11 @@ int Server::Run() {
   sigemptyset(&signals);
   for (const int signal : platform::kTerminationSignals) sigaddset(&signals, signal);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Each connection is a descriptor: as many as the system lets this program have.
+  if (rlimit limit{}; getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
 
   const int waiting = std::max(1, options_.mostConnections - kWorkers);
   http_.new_task_queue = [this, waiting] {
@@ -541,6 +547,10 @@ std::string ParseServeArgs(std::span<const std::string_view> args, ServeOptions&
       out.allowHosts.push_back(host);
     } else if (arg == "--max-rows") {
       if (!next(v) || !ReadCount(v, 3, 10000, out.mostRows)) return "--max-rows is from 3 to 10000";
+    } else if (arg == "--request-timeout") {
+      if (!next(v) || !ReadCount(v, 1, 600, out.requestSeconds)) {
+        return "--request-timeout is from 1 to 600 seconds";
+      }
     } else if (arg == "--max-connections") {
       if (!next(v) || !ReadCount(v, 40, 100000, out.mostConnections)) {
         return "--max-connections is from 40 to 100000";
@@ -583,7 +593,8 @@ std::string ParseServeArgs(std::span<const std::string_view> args, ServeOptions&
 
 std::string ServeUsage() {
   return "Usage: zt-chart --serve [--dir DIR] [--port N] [--listen ADDR] [--allow-host NAME]\n"
-         "                [--max-rows N] [--max-connections N] [chart options]\n"
+         "                [--max-rows N] [--max-connections N] [--request-timeout N]\n"
+         "                [chart options]\n"
          "Serves the charts of the working folder DIR to a web browser until Ctrl+C or\n"
          "SIGTERM: a person search, each person's details and family, and the chart of any\n"
          "person with zt-chart's options in the URL, in every format zt-chart writes.\n"
@@ -594,10 +605,19 @@ std::string ServeUsage() {
          "                      localhost (may be given again)\n"
          "  --max-rows N        the most rows one chart may have (default 1000)\n"
          "  --max-connections N connections at once; more are answered 503 (default 256)\n"
+         "  --request-timeout N seconds a client may be silent while sending a request\n"
+         "                      (default 10)\n"
          "Chart options given here (--scale 1, --living names) hold for every chart.\n";
 }
 
 int RunServer(const ServeOptions& options) {
+  // A folder that is not a working folder is said at once, not at the first request.
+  try {
+    (void)render::FindPeople(options.dir, "", 0);
+  } catch (const render::ChartFailure& failure) {
+    std::fprintf(stderr, "zt-chart: %s\n", failure.what());
+    return failure.status;
+  }
   Server server(options);
   return server.Run();
 }

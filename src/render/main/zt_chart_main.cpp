@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
   if (const std::string error = ParseChartArgs(words, args); !error.empty()) return Usage(error);
   if (args.help) {
     std::fputs(ChartUsage().c_str(), stdout);
+    std::fputs(
+        "\nzt-chart --serve [--dir DIR] serves the charts to a web browser;\n"
+        "zt-chart --serve --help lists the server's options.\n",
+        stdout);
     return 0;
   }
   if (args.version) {
