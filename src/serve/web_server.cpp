@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +34,7 @@ namespace {
 constexpr std::size_t kMostHeaderBytes = 16 * 1024;
 constexpr std::size_t kMostMatches = 200;
 constexpr int kWorkers = 32;
+constexpr int kBacklog = 1024;
 
 bool IsLoopback(const std::string& address) {
   return address.rfind("127.", 0) == 0 || address == "::1" || address == "localhost";
@@ -224,10 +226,24 @@ class Server {
   std::mutex picture_mutex_;          // one PDF or PNG surface at a time
 };
 
+// A JSON answer with every "<" escaped: no text of it can ever be read as markup.
+void SetJson(httplib::Response& res, const std::string& json) {
+  std::string safe;
+  safe.reserve(json.size());
+  for (const char c : json) {
+    if (c == '<') {
+      safe += "\\u003c";
+    } else {
+      safe += c;
+    }
+  }
+  res.set_content(std::move(safe), "application/json");
+}
+
 void Server::Answer(httplib::Response& res, int status, const std::string& message, bool json) {
   res.status = status;
   if (json) {
-    res.set_content(ErrorJson(status, message), "application/json");
+    SetJson(res, ErrorJson(status, message));
   } else {
     res.set_content(ErrorPage(status, message), "text/html; charset=utf-8");
   }
@@ -343,6 +359,7 @@ void Server::Chart(const httplib::Request& req, httplib::Response& res, bool jso
   }
   // The page's own script and style blocks, by their hashes; nothing else inline runs.
   res.set_header("Content-Security-Policy", Policy(bytes));
+  if (format == "json") return SetJson(res, bytes);
   res.set_content(std::move(bytes), MediaType(format, args));
 }
 
@@ -368,7 +385,7 @@ void Server::Search(const httplib::Request& req, httplib::Response& res, bool js
     }
   }
   if (json) {
-    res.set_content(SearchJson(found, nobody), "application/json");
+    SetJson(res, SearchJson(found, nobody));
   } else {
     res.set_content(SearchPage(asked, found, nobody), "text/html; charset=utf-8");
   }
@@ -385,7 +402,7 @@ void Server::Person(const httplib::Request& req, httplib::Response& res, bool js
   try {
     const render::PersonFacts facts = render::ReadPersonFacts(options_.dir, code);
     if (json) {
-      res.set_content(PersonJson(facts), "application/json");
+      SetJson(res, PersonJson(facts));
     } else {
       res.set_content(PersonPage(facts), "text/html; charset=utf-8");
     }
@@ -475,6 +492,14 @@ int Server::Run() {
   http_.set_payload_max_length(0);
   Routes();
 
+  // The library listens with a backlog of a handful: a burst of connections would wait on the
+  // client's retries of the handshake. The socket is listened on again with room for them.
+  int listening = -1;
+  http_.set_socket_options([&listening](socket_t sock) {
+    listening = sock;
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   int port = options_.port;
   if (port == 0) {
     port = http_.bind_to_any_port(options_.listen);
@@ -487,6 +512,7 @@ int Server::Run() {
                  options_.port);
     return 1;
   }
+  if (listening >= 0) ::listen(listening, kBacklog);
   const bool v6 = options_.listen.find(':') != std::string::npos;
   std::printf("zt-chart: serving %s at http://%s%s%s:%d/ (Ctrl+C ends)\n", options_.dir.c_str(),
               v6 ? "[" : "", options_.listen.c_str(), v6 ? "]" : "", port);
