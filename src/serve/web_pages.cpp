@@ -222,8 +222,8 @@ std::string_view StyleSheet() {
 )";
 }
 
-// On the chart page: the person whose bar was last clicked or opened with Enter, with links to
-// their details and their chart.
+// On the chart page: the person whose details the chart opened last (a click, a tap or Enter
+// on their row pins them), with links to their details and their own chart.
 std::string_view PageScript() {
   return R"('use strict';
 (function () {
@@ -248,17 +248,13 @@ std::string_view PageScript() {
     panel.appendChild(chart);
     panel.hidden = false;
   }
-  function from(target) {
-    return target && target.closest ? target.closest('g[data-row]') : null;
-  }
-  document.addEventListener('click', function (e) {
-    var g = from(e.target);
-    if (g) show(g);
-  });
-  document.addEventListener('keydown', function (e) {
-    var g = from(e.target);
-    if (g && e.key === 'Enter') show(g);
-  });
+  new MutationObserver(function (changes) {
+    changes.forEach(function (change) {
+      var g = change.target;
+      if (g.getAttribute('aria-expanded') === 'true') show(g);
+    });
+  }).observe(document.getElementById('chart'),
+             { subtree: true, attributes: true, attributeFilter: ['aria-expanded'] });
 })();
 )";
 }

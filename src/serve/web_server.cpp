@@ -458,6 +458,9 @@ void Server::Routes() {
   http_.Get("/api/search", [this](const auto& req, auto& res) { Search(req, res, true); });
   http_.Get("/api/person", [this](const auto& req, auto& res) { Person(req, res, true); });
   http_.Get("/api/chart", [this](const auto& req, auto& res) { Chart(req, res, true); });
+  // Browsers ask for an icon on every site: none, rather than an error in their console.
+  http_.Get("/favicon.ico",
+            [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
   http_.Get("/static/serve.css", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(std::string(StyleSheet()), "text/css; charset=utf-8");
   });
