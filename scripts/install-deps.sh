@@ -26,6 +26,8 @@ packages=(
   fonts-noto-core fonts-noto-cjk
   # the database files opened as a reader would (the install test, the README)
   sqlite3
+  # zt-chart --serve: the HTTP library, and OpenSSL's digest for the pages' script hashes
+  libcpp-httplib-dev libssl-dev
   # the fresh-root check
   debootstrap
 )

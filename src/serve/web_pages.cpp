@@ -15,7 +15,8 @@ std::string Page(const std::string& title, const std::string& body) {
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<title>" +
          XmlEscape(title) +
-         "</title>\n<link rel=\"stylesheet\" href=\"/static/serve.css\">\n</head>\n<body>\n"
+         "</title>\n<link rel=\"stylesheet\" href=\"/static/serve.css\">\n</head>\n"
+         "<body class=\"zt-serve\">\n"
          "<nav class=\"zt-bar\"><a href=\"/\">Find a person</a></nav>\n<main class=\"zt-page\">\n" +
          body + "</main>\n</body>\n</html>\n";
 }
@@ -207,7 +208,8 @@ std::string ErrorJson(int status, const std::string& message) {
 }
 
 std::string_view StyleSheet() {
-  return R"(.zt-bar { font: 14px/1.6 sans-serif; padding: 4px 8px; background: #eef2f6;
+  return R"(body.zt-serve { margin: 0; }
+.zt-bar { font: 14px/1.6 sans-serif; padding: 4px 8px; background: #eef2f6;
   border-bottom: 1px solid #c8d0d8; display: flex; flex-wrap: wrap; gap: 4px 16px; }
 .zt-bar a { color: #1a4f8b; }
 .zt-page { font: 16px/1.5 sans-serif; max-width: 48em; margin: 1em auto; padding: 0 1em; }

@@ -3,12 +3,9 @@
 
 #include <httplib.h>
 #include <openssl/evp.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -18,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/host_sockets.h"
 #include "platform/signal_cleanup.h"
 #include "platform/text.h"
 #include "platform/utf8.h"
@@ -473,15 +471,8 @@ int Server::Run() {
   // The termination signals are taken by a thread of their own, which stops the server: the
   // requests being answered are answered whole. Held back before any thread starts, so that
   // every thread inherits the mask.
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (const int signal : platform::kTerminationSignals) sigaddset(&signals, signal);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  // Each connection is a descriptor: as many as the system lets this program have.
-  if (rlimit limit{}; getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-  }
+  const platform::TerminationSignalsHeld held;
+  platform::RaiseDescriptorLimit();
 
   const int waiting = std::max(1, options_.mostConnections - kWorkers);
   http_.new_task_queue = [this, waiting] {
@@ -500,8 +491,7 @@ int Server::Run() {
   int listening = -1;
   http_.set_socket_options([&listening](socket_t sock) {
     listening = sock;
-    const int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    platform::ReuseAddress(sock);
   });
   int port = options_.port;
   if (port == 0) {
@@ -515,20 +505,21 @@ int Server::Run() {
                  options_.port);
     return 1;
   }
-  if (listening >= 0) ::listen(listening, kBacklog);
+  if (listening >= 0) platform::ListenWithBacklog(listening, kBacklog);
   const bool v6 = options_.listen.find(':') != std::string::npos;
   std::printf("zt-chart: serving %s at http://%s%s%s:%d/ (Ctrl+C ends)\n", options_.dir.c_str(),
               v6 ? "[" : "", options_.listen.c_str(), v6 ? "]" : "", port);
   std::fflush(stdout);
 
-  std::thread stopper([this, &signals] {
-    int signal = 0;
-    sigwait(&signals, &signal);
+  std::atomic<bool> signalled{false};
+  std::thread stopper([this, &signalled] {
+    platform::AwaitTerminationSignal();
+    signalled = true;  // before the stop, which is what ends the listening
     http_.stop();
   });
   const bool served = http_.listen_after_bind();
-  // Ended without a signal: the stopper is woken by one of ours.
-  pthread_kill(stopper.native_handle(), SIGTERM);
+  // Ended without a signal (the listening socket failed): the stopper is woken by one of ours.
+  if (!signalled) platform::SendTerminationToThisProcess();
   stopper.join();
   return served ? 0 : 1;
 }
