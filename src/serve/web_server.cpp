@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -440,7 +441,10 @@ void Server::Routes() {
       [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
         Answer(res, 500, "the server failed on this request", req.path.rfind("/api/", 0) == 0);
       });
-  const std::string folder = options_.dir;
+  // The folder by its name only: where it lies on this machine is none of a visitor's business.
+  std::filesystem::path where = std::filesystem::absolute(options_.dir).lexically_normal();
+  if (!where.has_filename()) where = where.parent_path();
+  const std::string folder = where.filename().string();
   http_.Get("/", [folder](const httplib::Request& req, httplib::Response& res) {
     if (!req.params.empty()) {
       res.status = 400;

@@ -82,8 +82,13 @@ class Served(unittest.TestCase):
         self.assertEqual(headers.get("x-content-type-options"), "nosniff", target)
         self.assertEqual(headers.get("referrer-policy"), "no-referrer", target)
 
-    def test_listens_on_the_loopback(self):
+    def test_listens_on_the_loopback_and_names_the_folder_only(self):
         self.assertEqual(self.server.host, "127.0.0.1")
+        status, headers, body = self.get("/")
+        self.assertEqual(status, 200)
+        self.assertIn(b"<code>family</code>", body)
+        self.assertNotIn(self.tmp.name.encode(), body)
+        self.assertSafeHeaders(headers, "/")
 
     def test_search_person_and_chart_in_json(self):
         status, headers, body = self.get("/api/search?q=M%C3%BCller")
