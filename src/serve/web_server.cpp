@@ -611,6 +611,12 @@ std::string ParseServeArgs(std::span<const std::string_view> args, ServeOptions&
                  "family\n",
                  out.listen.c_str());
     if (!living && ChartHasOption("--living")) out.chartOptions.push_back("--living=names");
+    // Every address of the machine: no Host names it but those allowed.
+    if ((out.listen == "0.0.0.0" || out.listen == "::") && out.allowHosts.empty()) {
+      std::fprintf(stderr,
+                   "zt-chart: a browser must reach it by a name given with --allow-host (the "
+                   "machine's name or address); any other is refused\n");
+    }
   }
   return {};
 }
