@@ -38,8 +38,9 @@ class InTheBrowser(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.browser.close()
-        cls.server.stop()
+        status, err = cls.server.stop()
         cls.tmp.cleanup()
+        assert status == 0, f"the server ended with {status}: {err}"
 
     def url(self):
         return self.browser.js("location.pathname + location.search")
