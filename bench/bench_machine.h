@@ -33,11 +33,16 @@ struct BenchMachine {
   // True when the folder holds a person file whose highest code is count: built and whole.
   bool HoldsPersons(const std::filesystem::path& dir, int count) {
     if (!std::filesystem::exists(dir / "ZTPERSON.DT5")) return false;
-    database::Database probe(platform, words);
+    database::Database probe(Services(), words);
     probe.OpenDatabase();
     probe.ReadLastPerson();
     probe.CloseDatabase();
     return probe.XCODE == count;
+  }
+
+  // What the database module reaches: this machine's inert screen, keyboard and clock.
+  database::Database::Services Services() {
+    return {services.screen, services.keyboard, services.clock, dos, engine};
   }
 
   platform::FolderDos dos;

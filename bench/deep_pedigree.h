@@ -102,7 +102,9 @@ class ChartDatabase {
   }
   platform::TestPlatform machine_;
   WordTable words_;
-  database::Database database_{machine_.platform(), words_};
+  database::Database database_{{machine_.screen, machine_.keyboard, machine_.clock,
+                                machine_.platform().dos, *machine_.records},
+                               words_};
   chart::DatabaseFamily family_{database_};
 };
 

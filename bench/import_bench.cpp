@@ -5,10 +5,13 @@
 // Latin, which the import transliterates and keeps as written in the store of original
 // spellings; the bare insert writes the Latin names of the first file for both, so the
 // difference is what transliteration and the store cost. "db_mb" is the size of the files the
-// import wrote, "store_mb" the store's part of it.
+// import wrote, "store_mb" the store's part of it; "import_cpu_s" the import's CPU time on all
+// its threads, "peak_rss_mb" the peak memory of the process (run one benchmark per process to
+// read it for that one). A file of 10,000,000 people beside it is run only when asked for.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,8 +117,14 @@ void Exec(sqlite3* db, const std::string& sql) {
 
 // One file shaped as the record manager shapes it (the record and one column per key, unique
 // keys as unique indexes) and loaded the way its bulk-load mode loads it: journal in memory, no
-// syncs, a cache that holds the file, the disk writing started at each commit, duplicate-key
-// indexes built at the end with helper threads for their sorts.
+// syncs, the cache the import's memory budget gives each file (and a map of half its size),
+// the disk writing started at each commit, duplicate-key indexes built at the end with helper
+// threads for their sorts.
+// A quarter of the import's default budget, as the import gives each of its files.
+std::int64_t CacheKib() {
+  return static_cast<std::int64_t>(gedcom::DefaultMemoryBudget() / 4 / 1024);
+}
+
 struct BareFile {
   Db db;
   std::vector<bool> unique;
@@ -126,7 +135,8 @@ struct BareFile {
     Exec(db.db,
          "PRAGMA page_size = 4096; PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
          "PRAGMA cache_size = -" +
-             std::to_string(platform::BulkLoadCacheKib()));
+             std::to_string(CacheKib()) +
+             "; PRAGMA mmap_size = " + std::to_string(CacheKib() * 512));
     std::string sql = "CREATE TABLE records(pos INTEGER PRIMARY KEY, data BLOB NOT NULL";
     for (std::size_t k = 0; k < unique.size(); ++k) sql += ", k" + std::to_string(k) + " BLOB";
     sql += ");";
@@ -254,6 +264,20 @@ void BareInsert(const fs::path& dir, int people, const database::NameKeyRule& ru
   finish_persons.join();
 }
 
+// CPU time of the whole process, every thread's, so far.
+double CpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double PeakRssMb() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
 // What one run writes, in a folder of its own beside the generated files it shares with other
 // runs, so that two runs at once do not write into each other's databases.
 struct RunFolder {
@@ -288,7 +312,7 @@ void BM_ImportMillionPeople(benchmark::State& state) {
   }
   const RunFolder run;
   const database::NameKeyRule rule = gedcom::DefaultNameKeyRule();
-  double import_s = 0, bare_s = 0, db_bytes = 0, store_bytes = 0;
+  double import_s = 0, bare_s = 0, db_bytes = 0, store_bytes = 0, import_cpu_s = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     BareInsert(run.path / "bare", people, rule);
@@ -301,9 +325,11 @@ void BM_ImportMillionPeople(benchmark::State& state) {
     request.progress = [&told](const gedcom::ImportProgress& p) {
       told += gedcom::ProgressText(p).size();
     };
+    const double cpu0 = CpuSeconds();
     gedcom::ImportResult r = gedcom::ImportGedcom(request);
     benchmark::DoNotOptimize(told);
     auto t2 = std::chrono::steady_clock::now();
+    import_cpu_s += CpuSeconds() - cpu0;
     if (r.status != gedcom::ImportStatus::kOk || r.counts.people != people) {
       state.SkipWithError(("import failed: " + r.message).c_str());
       break;
@@ -322,6 +348,9 @@ void BM_ImportMillionPeople(benchmark::State& state) {
   state.counters["import_s"] = import_s / n;
   state.counters["bare_insert_s"] = bare_s / n;
   state.counters["ratio"] = bare_s > 0 ? import_s / bare_s : 0;
+  state.counters["import_cpu_s"] = import_cpu_s / n;
+  // The process's peak, the bare insert's included: run one benchmark a process to read it.
+  state.counters["peak_rss_mb"] = PeakRssMb();
   state.counters["db_mb"] = db_bytes / n / 1e6;
   state.counters["store_mb"] = store_bytes / n / 1e6;
   state.SetLabel(foreign ? "30% of surnames in other scripts" : "ASCII");
@@ -329,6 +358,15 @@ void BM_ImportMillionPeople(benchmark::State& state) {
 BENCHMARK(BM_ImportMillionPeople)
     ->Args({kPeople, 0})
     ->Args({kPeople, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+// Ten times as many, for the memory that must not grow with the file: about two minutes and
+// 1.8 GB of file generated once, so only when asked for by name
+// (--benchmark_filter=TenMillion).
+BENCHMARK(BM_ImportMillionPeople)
+    ->Name("BM_ImportTenMillionPeople")
+    ->Args({10 * kPeople, 0})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -40,9 +40,10 @@ struct Fixture : bench::BenchMachine {
       RemoveDatabase(kDir);
       Build();
     }
-    db = std::make_unique<database::Database>(platform, words);
+    db = std::make_unique<database::Database>(Services(), words);
     db->OpenDatabase();
-    search = std::make_unique<database::PersonSearch>(platform, *db, database::NameKeyRule{});
+    search = std::make_unique<database::PersonSearch>(services.screen, services.clock, *db,
+                                                      database::NameKeyRule{});
     const std::string file = (kDir / "ZTPERSON.DT5").string();
     sqlite3* raw = nullptr;
     sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -44,7 +44,7 @@ struct Fixture : bench::BenchMachine {
       RemoveDatabase(kDir);
       Build();
     }
-    db = std::make_unique<database::Database>(platform, words);
+    db = std::make_unique<database::Database>(Services(), words);
     db->OpenDatabase();
     sqlite3* raw = nullptr;
     sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);

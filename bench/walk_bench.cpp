@@ -131,7 +131,8 @@ struct Fixture {
   }
   platform::TestPlatform machine;
   WordTable words{std::vector<std::string>(70, "w")};
-  database::Database database{machine.platform(), words};
+  database::Database database{
+      {machine.screen, machine.keyboard, machine.clock, *machine.dos, *machine.records}, words};
   chart::DatabaseFamily family{database};
 };
 

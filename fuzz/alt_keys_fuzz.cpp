@@ -27,7 +27,7 @@ void Check(bool ok, const char* what) {
 void Run(std::string_view bytes) {
   platform::TestPlatform machine;
   machine.WriteFile(kAltKeysFile, bytes);
-  AltKeys keys(machine.platform().dos);
+  AltKeys keys(machine.platform().dos, machine.screen, machine.keyboard);
   keys.LoadAltKeys();
   constexpr std::size_t kWhole = std::size_t{kAltKeyCount} * kAltKeyRecordLength;
   const std::string after = machine.ReadFile(kAltKeysFile);

@@ -1,6 +1,7 @@
 // Fuzz target for the GEDCOM line reader and the character-set decoders: any bytes, read in any
 // chunk sizes, give the same lines; every converted text is printable CP437; dates stay within
 // their 15 characters. Built with -DZT_FUZZ_REPLAY it replays seeds and given files.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include "gedcom/date.h"
 #include "gedcom/line_reader.h"
 #include "gedcom/names.h"
+#include "gedcom/places.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -66,7 +69,13 @@ Seen Read(ByteSource& source) {
     }
     seen.records.push_back(all);
   }
-  Check(report.lines().size() <= 16, "report kept more than its cap");
+  // The cap holds for each kind of line.
+  for (ReportKind kind : {ReportKind::kSkipped, ReportKind::kRepaired, ReportKind::kShortened}) {
+    const auto kept = std::count_if(report.lines().begin(), report.lines().end(),
+                                    [&](const ReportLine& l) { return l.kind == kind; });
+    Check(kept <= 16 && kept + report.not_kept(kind) == report.count(kind),
+          "report kept more than its cap, or lost count");
+  }
   return seen;
 }
 
@@ -90,6 +99,17 @@ void Run(std::string_view bytes) {
   Check(d.text.size() <= kDateWidth, "date longer than its field");
   ChosenName n = ChooseName(SplitName(text.substr(0, 300)), nullptr, "[", "]");
   Check(n.name.size() <= kNameWidth, "name longer than its field");
+  // Two texts, two locations, two names, each fitting its field.
+  const std::string first = CleanPlace(text.substr(0, 300)),
+                    second = CleanPlace(text.substr(0, 90));
+  if (first.empty() || second.empty()) return;
+  PlaceNames places;
+  const PlaceNames::Found one = places.Find(first, 1), two = places.Find(second, 2);
+  Check(one.name.size() <= kPlaceWidth && two.name.size() <= kPlaceWidth,
+        "place longer than its field");
+  Check(two.added == (zt::Upper(first) != zt::Upper(second)),
+        "one text two places, or two texts one");
+  Check(!two.added || zt::Upper(one.name) != zt::Upper(two.name), "two places of one name");
 }
 
 }  // namespace

@@ -82,7 +82,9 @@ bool SomeoneIsTheirOwnAncestor(const std::vector<std::int32_t>& parents_of,
 // Reads every person and marriage of the imported folder back and checks them.
 void ReadBack(platform::TestPlatform& machine, const gedcom::ImportCounts& counts) {
   WordTable words{std::vector<std::string>(70, "")};
-  database::Database db(machine.platform(), words);
+  database::Database db(
+      {machine.screen, machine.keyboard, machine.clock, machine.platform().dos, *machine.records},
+      words);
   db.DataPath = "DB\\";
   db.ReadOnly = true;
   try {

@@ -27,7 +27,8 @@ void Check(bool ok, const char* what) {
 void Run(std::string_view bytes) {
   platform::TestPlatform machine;
   machine.WriteFile(std::string(kLetterFile), bytes);
-  chart::LetterFile letters(machine.platform(), "");
+  chart::LetterFile letters(
+      {machine.screen, machine.keyboard, machine.clock, machine.platform().dos}, "");
   const bool loaded = letters.Load();
   Check(loaded == (bytes.size() >= static_cast<std::size_t>(chart::kShortestLetterFile)),
         "a short file taken, or a long enough one refused");

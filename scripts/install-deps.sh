@@ -26,6 +26,10 @@ packages=(
   fonts-noto-core fonts-noto-cjk
   # the database files opened as a reader would (the install test, the README)
   sqlite3
+  # the print test: a scheduler with its backends (cups), the clients, the IPP printer
+  # simulator, the filters a driverless queue prints through, and the mDNS daemon and message
+  # bus the simulator registers itself with
+  cups cups-client cups-ipp-utils cups-filters avahi-daemon dbus-daemon
   # zt-chart --serve: the HTTP library, and OpenSSL's digest for the pages' script hashes
   libcpp-httplib-dev libssl-dev
   # the fresh-root check

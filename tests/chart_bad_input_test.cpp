@@ -22,11 +22,13 @@ struct Machine {
   Options options;
   CursorShapes cursor;
   FieldServices services;
-  FieldEditor editor{m.platform(), options, cursor, services, false};
+  FieldEditor editor{m.screen, m.keyboard, m.mouse, options, cursor, services, false};
   testing::FamilyFixture family{m};
   PersonChooser chooser;
-  OutputStage output{m.platform(), options, editor};
-  ChartRequest request{m.platform(), options, editor, family.Family(), chooser, output};
+  OutputStage output{
+      {m.screen, m.keyboard, m.clock, m.platform().dos, m.printers}, options, editor};
+  ChartRequest request{
+      {m.screen, m.clock, *m.dos}, options, editor, family.Family(), chooser, output};
   ChartShellState state;
 
   Machine() {

@@ -59,16 +59,15 @@ class NameChooser final : public PersonChooser {
 struct RequestRun {
   platform::TestPlatform m;
   platform::testing::FaultyDos dos{*m.dos};
-  platform::Platform machine{m.screen, m.keyboard, m.mouse, m.clock,
-                             dos,      m.printers, m.chain, *m.records};
   Options options;
   CursorShapes cursor;
   FieldServices services;
-  FieldEditor editor{machine, options, cursor, services, false};
+  FieldEditor editor{m.screen, m.keyboard, m.mouse, options, cursor, services, false};
   testing::FamilyFixture family{m};
   NameChooser chooser;
-  OutputStage output{machine, options, editor};
-  ChartRequest request{machine, options, editor, family.Family(), chooser, output};
+  OutputStage output{
+      {m.screen, m.keyboard, m.clock, m.platform().dos, m.printers}, options, editor};
+  ChartRequest request{{m.screen, m.clock, dos}, options, editor, family.Family(), chooser, output};
   ChartShellState state;
 
   explicit RequestRun(std::string destination = "D") {

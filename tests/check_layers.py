@@ -31,7 +31,8 @@ ALLOWED = {
     "chart/output": PLATFORM | {"fileutil", "database", "toolkit", "chart"},
     "gedcom": PLATFORM | {"fileutil", "database"},
     "preview": PLATFORM,
-    "shell": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output"},
+    "shell": PLATFORM
+    | {"fileutil", "database", "toolkit", "chart", "chart/output", "render", "preview"},
     "setup": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output", "gedcom"},
     "render": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output"},
     # zt-chart's main starts the web server with --serve, which draws through render/.

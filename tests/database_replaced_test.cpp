@@ -91,7 +91,7 @@ TEST(DatabaseReplaced, ARunningChartShowsTheOldFamilyWholeAndANewStartTheNew) {
   ASSERT_EQ(Finish(StartImport(old_family, dir, false)), 0);
 
   WordTable words;
-  database::Database running(m.platform(), words);
+  database::Database running({m.screen, m.keyboard, m.clock, *m.dos, *m.records}, words);
   running.OpenDatabase();
   chart::DatabaseFamily family(running);
   const std::string before = ChartOf(m, family);
@@ -115,7 +115,7 @@ TEST(DatabaseReplaced, ARunningChartShowsTheOldFamilyWholeAndANewStartTheNew) {
   EXPECT_EQ(m.screen.Beeps(), 0);
 
   // A program started now opens the new files.
-  database::Database started(m.platform(), words);
+  database::Database started({m.screen, m.keyboard, m.clock, *m.dos, *m.records}, words);
   started.OpenDatabase();
   chart::DatabaseFamily new_family_reader(started);
   const std::string after = ChartOf(m, new_family_reader);

@@ -76,13 +76,13 @@ constexpr std::string_view kTwoPeople =
     "1 NAME Johann Georg Friedrich Wilhelm /Müller-Lüdenscheidt/ von Oberhausen\n"
     "0 @I2@ INDI\n1 NAME Анна /Иванова/\n0 TRLR\n";
 constexpr std::string_view kRepairedLine =
-    "line 4: repaired: name shortened to \"Johann Müller-Lüdenscheidt\"\n";
+    "line 4: shortened: name to \"Johann Müller-Lüdenscheidt\"\n";
 constexpr std::string_view kCounts =
     "people 2, families 0, places 0, sources 0, addresses 0\n"
     "character set UTF-8\n"
     "names: 1 transliterated (Cyrillic 1)\n"
     "kept as the file writes them: 2 names, 0 places\n"
-    "0 lines skipped, 1 repaired\n";
+    "0 lines skipped, 0 repaired, 1 shortened\n";
 
 // The end of an import as each program shows it, without a terminal (so no progress line):
 // the counts and where the report is; with --verbose every line before them; with --quiet the
@@ -132,11 +132,12 @@ TEST(ImportCli, TheFirstCommandOnTheDemoFamilyIsCalm) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_LE(Lines(run.out) + Lines(run.err), 8u) << run.out << run.err;
   EXPECT_EQ(run.err.find("line "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("0 lines skipped, 14 repaired\nthe full report is in "), std::string::npos)
+  EXPECT_NE(run.err.find("0 lines skipped, 0 repaired, 14 shortened\nthe full report is in "),
+            std::string::npos)
       << run.err;
   const std::string report = Slurp((tp.dir() / "DB" / "ZTIMPORT.TXT").string());
   EXPECT_EQ(Lines(report), 1 + 14 + Lines(run.err) - 1) << report;
-  EXPECT_NE(report.find(": repaired: date \"18 FEB 1746/47\" shortened to \"18 FEB 1747\"\n"),
+  EXPECT_NE(report.find(": shortened: date \"18 FEB 1746/47\" to \"18 FEB 1747\"\n"),
             std::string::npos)
       << report;
 }

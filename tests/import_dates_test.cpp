@@ -86,6 +86,35 @@ TEST(ImportDates, EveryFormEndsInTheYearTheChartReads) {
       {"BET MAY 1979 AND AUG 1979", "MAY-AUG 1979", 1979, false},
       {"BET 5 MAY 1979 AND 20 MAY 1979", "bet MAY 1979", 1979, false},
       {"FROM JAN 1900 TO DEC 1900", "JAN-DEC 1900", 1900, false},
+      // Short second years, completed from the first; a malformed dual year keeps its first.
+      {"BET OCT 1671 AND 74", "bet 1671-1674", 1674, true},
+      {"FROM 1671 TO 74", "from 1671-1674", 1674, true},
+      {"BET 1695 AND 05", "bet 1695-1705", 1705, true},
+      {"1840-50", "bet 1840-1850", 1850, true},
+      {"1763/65", "1763/1765", 1765, true},
+      {"1647/16", "1647", 1647, true},
+      {"1750/49", "1750", 1750, true},
+      // Ordinals are days or centuries, never years; a plus is "or later".
+      {"18th century", "est 1750", 1750, true},
+      {"11th March 1850", "11 MAR 1850", 1850, true},
+      {"March 2nd, 1850", "2 MAR 1850", 1850, true},
+      {"1850+", "aft 1850", 1850, true},
+      // Informal forms keep their qualifier or range.
+      {"c. 250", "abt 250", 250, true},
+      {"soon bef. 4 March 1304", "bef 4 MAR 1304", 1304, true},
+      {"30 Apr 782 - 783", "bet 782- 783", 783, true},
+      {"between 1014 &1020", "bet 1014-1020", 1020, true},
+      {"WFT Est. 1713-1742", "est 1713-1742", 1742, true},
+      {"Jan-Mar 1850", "JAN-MAR 1850", 1850, true},
+      {"MAR-1850", "MAR 1850", 1850, true},
+      // The calendar written before the qualifier.
+      {"@#DJULIAN@ c. 250", "abt 250", 250, true},
+      {"@#DJULIAN@ ABT 1250", "abt 1250", 1250, true},
+      {"@#DJULIAN@ BET 1014 AND 1020", "bet 1014-1020", 1020, true},
+      {"@#DHEBREW@ ABT 5610", "abt 5610=1850", 1850, true},
+      {"@#DFRENCH R@ FROM VEND 10 TO 12", "from 1801-1804", 1804, true},
+      {"1850-3", "1850", 1850, true},
+      {"ABT 1850+", "abt 1850", 1850, true},
   };
   for (const auto& c : cases) {
     gedcom::NormalisedDate d = gedcom::NormaliseDate(c.gedcom);
@@ -97,9 +126,9 @@ TEST(ImportDates, EveryFormEndsInTheYearTheChartReads) {
 }
 
 TEST(ImportDates, NoYearGivesBlank) {
-  for (const char* g :
-       {"(in the spring)", "12 MAR", "MAR", "ABT", "@#DROMAN@ 12 1850", "@#DUNKNOWN@ 1850",
-        "unknown", "1200 B.C.", "@#DHEBREW@ 8", "@#DHEBREW@ 2000", "@#DFRENCH R@ 0"}) {
+  for (const char* g : {"(in the spring)", "12 MAR", "MAR", "ABT", "@#DROMAN@ 12 1850",
+                        "@#DUNKNOWN@ 1850", "unknown", "11st", "18th", "10+", "1200 B.C.",
+                        "@#DHEBREW@ 8", "@#DHEBREW@ 2000", "@#DFRENCH R@ 0"}) {
     gedcom::NormalisedDate d = gedcom::NormaliseDate(g);
     EXPECT_EQ(d.text, "") << g;
     EXPECT_TRUE(d.repaired) << g;

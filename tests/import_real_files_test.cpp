@@ -54,7 +54,7 @@ TEST(ImportRealFiles, TheGrampsExampleGainsNoQuestionMark) {
   const std::vector<std::string> gedcom = GedcomNames(file);
   ASSERT_EQ(static_cast<std::int64_t>(gedcom.size()), r.counts.people);
   WordTable words{std::vector<std::string>(70, "")};
-  database::Database db(tp.platform(), words);
+  database::Database db({tp.screen, tp.keyboard, tp.clock, tp.platform().dos, *tp.records}, words);
   db.DataPath = "DB\\";
   db.OpenDatabase();
   int gained = 0;

@@ -181,8 +181,17 @@ TEST(StartUp, DataPathCompletion) {
   struct {
     const char* setting;
     const char* want;
-  } cases[] = {{"c", "C:"}, {"C:", "C:"}, {"c:\\zt", "C:\\ZT\\"}, {"D:\\DATA\\", "D:\\DATA\\"},
-               {"", ""},    {"  ", ""},   {"data", "DATA\\"},     {"c:\\zt   ", "C:\\ZT\\"}};
+  } cases[] = {{"c", "C:"},
+               {"C:", "C:"},
+               {"c:\\zt", "C:\\ZT\\"},
+               {"D:\\DATA\\", "D:\\DATA\\"},
+               {"", ""},
+               {"  ", ""},
+               {"data", "DATA\\"},
+               {"c:\\zt   ", "C:\\ZT\\"},
+               // A folder of two letters is a folder too, not a drive.
+               {"db", "DB\\"},
+               {"..", "..\\"}};
   for (auto& c : cases) EXPECT_EQ(CompleteDataPath(c.setting), c.want) << c.setting;
 }
 

@@ -60,13 +60,11 @@ std::set<std::pair<std::int64_t, std::int64_t>> DotsOf(const preview::Page& page
 struct SidewaysRun {
   platform::TestPlatform m;
   QuietKeyboard quiet{m.keyboard};
-  platform::Platform machine{m.screen,         quiet,      m.mouse, m.clock,
-                             m.platform().dos, m.printers, m.chain, m.platform().records};
   Options options;
   CursorShapes cursor;
   FieldServices services;
-  FieldEditor editor{machine, options, cursor, services, false};
-  OutputChannel channel{machine.dos};
+  FieldEditor editor{m.screen, quiet, m.mouse, options, cursor, services, false};
+  OutputChannel channel{m.platform().dos};
   Chart chart;
   std::string letters = ProbeLetters();
 
@@ -89,7 +87,7 @@ struct SidewaysRun {
   std::string Run(int rowsPerPass) {
     m.WriteFile("SIDEWAYS.DTA", letters);
     EXPECT_EQ(channel.Open("LPT1:", platform::OpenMode::kOutput), 0);
-    SidewaysPrint print(machine, options, editor, "");
+    SidewaysPrint print({m.screen, quiet, m.clock, m.platform().dos}, options, editor, "");
     print.Print(ChartOutputContext{chart, channel, "\r\n", "P"}, rowsPerPass);
     EXPECT_TRUE(m.keyboard.Exhausted()) << m.screen.Snapshot();
     EXPECT_EQ(channel.Close(), 0);

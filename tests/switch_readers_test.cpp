@@ -196,7 +196,10 @@ Chart Timeline(const fs::path& working_folder) {
 }
 
 // The people a chart names ("Anc<n> <Family>"), in the order it shows them.
-std::vector<std::string> NamesIn(const std::string& text) {
+// The names of the persons a chart shows, in its order (a table's notes after its rows, the
+// title's name among them, are not rows).
+std::vector<std::string> NamesIn(const std::string& chart_text) {
+  const std::string text = chart_text.substr(0, chart_text.find("\nnote,"));
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   std::vector<std::string> names;

@@ -86,7 +86,7 @@ struct Stored {
 };
 std::vector<Stored> StoredPeople(platform::TestPlatform& m) {
   WordTable words{std::vector<std::string>(70, "")};
-  database::Database db(m.platform(), words);
+  database::Database db({m.screen, m.keyboard, m.clock, m.platform().dos, *m.records}, words);
   db.DataPath = "family\\";
   db.ReadOnly = true;
   db.OpenDatabase();

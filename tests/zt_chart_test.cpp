@@ -31,8 +31,12 @@
 #include "platform/host_files.h"
 #include "platform/system_clock.h"
 #include "platform/testing/test_platform.h"
+#include "preview/escp_interpreter.h"
 #include "render/chart_checks.h"
+#include "render/chart_formats.h"
+#include "render/chart_options.h"
 #include "render/chart_session.h"
+#include "render/font_cache_leaks.h"  // the PDF a printer gets is drawn here
 #include "render/table_chart.h"
 #include "render/text_chart.h"
 #include "setup/setup.h"
@@ -225,6 +229,33 @@ TEST(ZtChartAgainstTimeline, RandomFamiliesBytesEqualTheFileOfTheSameAnswers) {
   }
 }
 
+// A parent whose death the file records without a year (1 DEAT Y) is not living: no arrow to
+// this year in the text, "no" in the tables; the other parent, with no death, runs on.
+TEST(ZtChartTables, ADeathWithoutAYearIsNotLiving) {
+  platform::TestPlatform m;
+  WriteFolder(m, 0);
+  m.WriteFile("in.ged",
+              "0 HEAD\n1 CHAR UTF-8\n"
+              "0 @I1@ INDI\n1 NAME Ann /Dale/\n1 BIRT\n2 DATE 1980\n1 FAMC @F1@\n"
+              "0 @I2@ INDI\n1 NAME Tom /Dale/\n1 BIRT\n2 DATE 1950\n1 DEAT Y\n1 FAMS @F1@\n"
+              "0 @I3@ INDI\n1 NAME Tina /Dale/\n1 BIRT\n2 DATE 1952\n1 FAMS @F1@\n"
+              "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I3@\n1 CHIL @I1@\n0 TRLR\n");
+  gedcom::ImportRequest request;
+  request.gedcom_path = (m.dir() / "in.ged").string();
+  request.data_dir = m.dir().string();
+  request.replace = true;
+  ASSERT_EQ(gedcom::ImportGedcom(request).status, gedcom::ImportStatus::kOk);
+  const render::DrawnChart drawn = BatchChart(m, Answers{});
+  std::map<std::string, bool> living;
+  for (const render::ChartEntry& e : drawn.entries) living[e.source.label] = e.living;
+  const std::string csv = render::CsvChart(drawn);
+  ASSERT_EQ(living.size(), 3u) << csv;
+  for (const auto& [label, alive] : living) {
+    EXPECT_EQ(alive, label.find("Tom") == std::string::npos) << label << "\n" << csv;
+  }
+  EXPECT_NE(csv.find(",dead,"), std::string::npos) << csv;
+}
+
 // The tables hold one record per drawn row, persons with their codes and numbers as walked.
 TEST(ZtChartTables, OneRecordPerChartRow) {
   platform::TestPlatform m;
@@ -243,17 +274,18 @@ TEST(ZtChartTables, OneRecordPerChartRow) {
   std::istringstream lines(csv);
   std::string line;
   std::getline(lines, line);
-  EXPECT_EQ(line, "kind,code,number,generation,name,birth,death,start_year,end_year,living\r");
-  // One record per row, then (200 rows being too few for the demo family) the word on what
-  // was left out, in a record of its own kind.
+  EXPECT_EQ(line,
+            "kind,code,number,generation,name,birth,death,start_year,end_year,living,relation\r");
+  // One record per row, then the chart's title, how it shows the living and (200 rows being
+  // too few for the demo family) the word on what was left out, each a record of its own kind.
   std::size_t records = 0;
   std::string last;
   while (std::getline(lines, line)) {
     ++records;
     last = line;
   }
-  EXPECT_EQ(records, drawn.entries.size() + 1);
-  EXPECT_EQ(last, "note,,,," + render::CutNote(drawn) + ",,,,,\r");
+  EXPECT_EQ(records, drawn.entries.size() + 3);
+  EXPECT_EQ(last, "note,,,," + render::CutNote(drawn) + ",,,,,,\r");
   EXPECT_NE(render::CutNote(drawn).find(" ancestors shown (generations 0-"), std::string::npos);
   EXPECT_NE(render::JsonChart(drawn).find("\"left_out\": \"" + render::CutNote(drawn) + "\""),
             std::string::npos);
@@ -700,6 +732,96 @@ TEST(ZtChartProgram, CheckWarnsOnStandardErrorAndMarksThePicture) {
   EXPECT_EQ(RunChart(m.dir(), "1 --format svg -o -").out.find("\u26a0"), std::string::npos);
 }
 
+// The pages of a PDF as cairo writes them (each page object once).
+std::size_t PdfPages(const std::string& pdf) {
+  std::size_t pages = 0;
+  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos;
+       at = pdf.find("/Type /Page", at + 1)) {
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  }
+  return pages;
+}
+
+// The PDF with its moment of making left out, so that two makings of one chart compare.
+std::string Timeless(std::string pdf) {
+  for (const char* key : {"/CreationDate (", "/ModDate ("}) {
+    for (std::size_t at = pdf.find(key); at != std::string::npos; at = pdf.find(key, at + 1)) {
+      pdf.erase(at, pdf.find(')', at) - at);
+    }
+  }
+  return pdf;
+}
+
+// zt-timeline printing to a queue that takes documents sends what zt-chart --print sends of
+// the same person, answers and rows, titled for its person; a sideways print sends the sheets
+// its printer stream draws, one page for each sheet the codes would have filled.
+TEST(ZtChartAgainstTimeline, ADocumentPrinterGetsWhatZtChartPrints) {
+  platform::TestPlatform m;
+  WriteWorkingFolder(m, StandardOptions().Short(180, "  P"));
+  m.WriteFile("LANGUAGE.ZTG", setup::LanguageFileBytes());
+  m.WriteFile("SIDEWAYS.DTA", setup::LetterFileBytes());
+  m.clock.date = platform::SystemDate();
+  ImportDemoFamily(m);
+  Answers a;
+  a.chart = {"1", "N", "N", "2", "N"};
+  m.printers.queue = platform::QueueKind::kDocument;
+  m.keyboard.PushKeys(a.person + "{Enter}");
+  for (const std::string* answer : {&a.chart.nameStyle, &a.chart.showYears, &a.chart.showDots,
+                                    &a.chart.yearsPerSpace, &a.chart.includeEvents}) {
+    m.keyboard.PushKeys(*answer + "{Enter}");
+  }
+  m.keyboard.PushKeys("1{Enter}");  // regular print: no more questions
+  // Again, sideways in compressed short letters; no key waits at any print line (the closing
+  // prompt takes those left over), then stop.
+  const auto sideways_keys = [](platform::TestKeyboard& keyboard) {
+    keyboard.PushKeys("2{Enter}2{Enter}2{Enter}");
+    for (int line = 0; line < 3000; ++line) keyboard.PushMouse({});
+    keyboard.PushKeys("S{Enter}");
+  };
+  m.keyboard.PushKeys("T{Enter}" + a.person + "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}");
+  sideways_keys(m.keyboard);
+  {
+    Program program(m.platform());
+    EXPECT_EQ(program.Run(), 0) << m.screen.Snapshot();
+  }
+  EXPECT_TRUE(m.keyboard.Exhausted()) << m.screen.Snapshot();
+  EXPECT_TRUE(m.printers.bytes[1].empty());
+  ASSERT_EQ(m.printers.documents.size(), 2u) << m.screen.Snapshot();
+
+  render::SessionRequest request;
+  request.dir = m.dir().string();
+  request.person = a.person;
+  request.answers = a.chart;
+  request.rows = chart::kChartRowCount;
+  request.today = m.clock.Date();
+  const render::DrawnChart drawn = render::DrawBatchChart(request);
+  std::vector<render::ChartWarning> warnings = render::CheckChart(drawn);
+  std::erase_if(warnings, [](const render::ChartWarning& w) { return !w.impossible; });
+  const render::PrintedChart printed =
+      render::ChartForPrinter(drawn, render::ChartArgs{}, warnings);
+  const auto& chart = m.printers.documents[0];
+  EXPECT_EQ(chart.title, "Ancestors of Emma Zo\u00eb van der Berg");
+  EXPECT_EQ(chart.title, printed.title);
+  EXPECT_EQ(chart.port, 1);
+  EXPECT_EQ(Timeless(chart.pdf), Timeless(printed.pdf));
+
+  // The same sideways print to a printer that takes its codes gives the sheets to count.
+  platform::TestPlatform raw(m.dir());
+  raw.clock.date = m.clock.date;
+  raw.keyboard.PushKeys(a.person + "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}");
+  sideways_keys(raw.keyboard);
+  {
+    Program program(raw.platform());
+    EXPECT_EQ(program.Run(), 0) << raw.screen.Snapshot();
+  }
+  const std::size_t sheets = preview::Interpret(raw.printers.bytes[1]).pages.size();
+  const auto& sideways = m.printers.documents[1];
+  EXPECT_EQ(sideways.title, printed.title);
+  EXPECT_EQ(sideways.pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_GT(sheets, 1u);
+  EXPECT_EQ(PdfPages(sideways.pdf), sheets);
+}
+
 // --print hands the PDF to the spooler found on PATH, as a job its filters see (not raw).
 // Without one, or when it refuses the job, the run fails and nothing is written: a PDF is never
 // put into the printer-port file, where it would spoil the jobs zt-timeline printed there.
@@ -723,6 +845,13 @@ TEST(ZtChartProgram, PrintGoesToTheSpoolerOrFailsWritingNothing) {
       {"a spooler that refuses", "/bin/cat > /dev/null; exit 1", "1 --print -o chart.txt", 1,
        "zt-chart: the print spooler (lp) refused the chart; write the chart with -o FILE.pdf\n",
        false},
+      // The spooler takes PDF: a picture in another format is written, never printed.
+      {"a format it cannot print", "/bin/cat > \"$JOB\"", "1 --print --format png", 2,
+       "zt-chart: --print sends the chart as a PDF, the format the print spooler takes: --format "
+       "png cannot be printed (write it with -o FILE.png)\n(zt-chart --help lists the options)\n",
+       false},
+      {"pdf asked for", "/bin/cat > \"$JOB\"", "1 --print --format pdf", 0,
+       "zt-chart: Sent to the printer spooler (lp).\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -744,7 +873,8 @@ TEST(ZtChartProgram, PrintGoesToTheSpoolerOrFailsWritingNothing) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
     if (c.spooled) {
-      EXPECT_EQ(ReadHostFile(args), "-s\n");
+      // Titled for its chart, not "(stdin)".
+      EXPECT_EQ(ReadHostFile(args), "-t Ancestors of Emma Zo\u00eb van der Berg -s\n");
       EXPECT_EQ(ReadHostFile(job).rfind("%PDF-", 0), 0u);
     }
     // No LPT1.PRN, no chart.txt: the working folder is as it was.

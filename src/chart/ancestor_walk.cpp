@@ -45,27 +45,11 @@ std::string_view AncestorWalk::DateRule(std::int32_t code, int currentYear) {
   (void)family_.ReadPerson(code);  // a failed read says so itself and leaves a blank person
   ++stats.personReads;
   const database::Person& person = family_.PersonRecord();
-  const int b = WholeNumber(YearText(person.Get(database::Person::birthDate)));
-  const int d = WholeNumber(YearText(person.Get(database::Person::deathDate)));
-  const auto counts = [&](PersonYear::Which which) {
-    return !leftOut || leftOut->count(PersonYear{code, which}) == 0;
-  };
-  if (b > 1200 && b <= currentYear && b < gathered.earliestBirth &&
-      counts(PersonYear::Which::kBirth)) {
-    gathered.earliestBirth = b;
-  }
-  if (d > gathered.latestYear && d < 3000 && counts(PersonYear::Which::kDeath)) {
-    gathered.latestYear = d;
-  }
-  // A life that runs on is drawn to the current year, which the scale must then reach.
-  if (RunsOn(b, d, currentYear) && currentYear > gathered.latestYear) {
-    gathered.latestYear = currentYear;
-  }
-  const std::string_view name = person.Get(database::Person::name);
-  const std::size_t last = name.find_last_not_of(' ');
-  const int length = last == std::string_view::npos ? 0 : static_cast<int>(last + 1);
-  if (length > gathered.longestName) gathered.longestName = length;
-  return name;
+  // Someone left off the chart stretches nothing: the rows show none of their years.
+  if (family_.LastLeftOff()) return {};
+  GatherYears(gathered, person, family_.LastShown() == FamilyReader::Shown::kWithheld, currentYear,
+              leftOut);
+  return person.Get(database::Person::name);
 }
 
 // One piece: the queue, the bound and the gathered values advance together in one loop, and
@@ -112,7 +96,7 @@ int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bo
       if (code == rootPerson) {
         const std::string_view name = DateRule(code, currentYear);
         if (number == 1 && bound == WalkBound::kChartFull) {
-          filling = rows.Enter(1) && (IsUnknownName(name) || rows.FinishRow());
+          filling = rows.Enter(1) && (NoRow(name) || rows.FinishRow());
         }
       }
       if (parents != 0) {
@@ -125,6 +109,7 @@ int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bo
                                                              {mother, 2 * number + 1}};
       for (const auto& [parent, parent_number] : found) {
         if (parent <= 0) continue;
+        if (maxGeneration > 0 && GenerationOf(parent_number) > maxGeneration) continue;
         stats.deepestGeneration = std::max(stats.deepestGeneration, GenerationOf(parent_number));
         if (filling) {
           if (const int error = work_.Write(writeIndex, parent, parent_number); error != 0) {
@@ -134,7 +119,7 @@ int AncestorWalk::Collect(std::int32_t rootPerson, int currentYear, WalkBound bo
           marks[parent] |= kReached;
           const std::string_view name = DateRule(parent, currentYear);
           if (bound == WalkBound::kChartFull) {
-            filling = rows.Enter(parent_number) && (IsUnknownName(name) || rows.FinishRow());
+            filling = rows.Enter(parent_number) && (NoRow(name) || rows.FinishRow());
           }
         } else if (unsigned char& seen = marks[parent]; (seen & kReached) == 0) {
           seen |= kReached;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "chart/chart_layout.h"
+#include "chart/family_reader.h"
 
 namespace zt::platform {
 class Screen;
@@ -44,11 +45,14 @@ class AncestorWalk {
   GatheredYears gathered;                         // earliestBirth, latestYear, longestName
   const std::set<PersonYear>* leftOut = nullptr;  // when set, years gathered without these
   std::int64_t entryCount = 0;                    // records written
+  int maxGeneration = 0;                          // generations above the root; 0: all
   WalkStats stats;
 
  private:
   // The date rule for one person; returns the name read (for the row count).
   std::string_view DateRule(std::int32_t code, int currentYear);
+  // The person just read takes no row, as the layout will decide.
+  bool NoRow(std::string_view name) const { return IsUnknownName(name) || family_.LastLeftOff(); }
 
   FamilyReader& family_;
   platform::Screen& screen_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chart/family_reader.h"
+#include "chart/selection.h"
 #include "chart/work_file.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -32,6 +33,32 @@ bool RowCounter::Enter(std::int32_t number) {
   if (full) return false;
   if (number >= nextGeneration) return Step();
   return true;
+}
+
+void GatherYears(GatheredYears& gathered, const database::Person& person, bool withheld,
+                 int current_year, const std::set<PersonYear>* left_out) {
+  const std::int32_t code = person.Code(database::Person::code);
+  const int b = WholeNumber(YearText(person.Get(database::Person::birthDate)));
+  const std::string_view death = YearText(person.Get(database::Person::deathDate));
+  const int d = WholeNumber(death);
+  const auto counts = [&](PersonYear::Which which) {
+    return !left_out || left_out->count(PersonYear{code, which}) == 0;
+  };
+  if (b > 1200 && b <= current_year && b < gathered.earliestBirth &&
+      counts(PersonYear::Which::kBirth)) {
+    gathered.earliestBirth = b;
+  }
+  if (d > gathered.latestYear && d < 3000 && counts(PersonYear::Which::kDeath)) {
+    gathered.latestYear = d;
+  }
+  // A life that runs on is drawn to the current year, which the scale must then reach.
+  if ((withheld || RunsOn(b, death, current_year)) && current_year > gathered.latestYear) {
+    gathered.latestYear = current_year;
+  }
+  const std::string_view name = person.Get(database::Person::name);
+  const std::size_t last = name.find_last_not_of(' ');
+  const int length = last == std::string_view::npos ? 0 : static_cast<int>(last + 1);
+  if (length > gathered.longestName) gathered.longestName = length;
 }
 
 bool IsUnknownName(std::string_view name) {
@@ -113,7 +140,7 @@ void ChartLayout::RowRule(RowSource row) {
     end_column = Col(d);
     rows_.Put(r, end_column, options_.BirthMarkChar == 195 ? 180 : '+');
   }
-  const bool runs_on = RunsOn(b, d, settings_.currentYear);
+  const bool runs_on = RunsOn(b, end_text, settings_.currentYear) || (row.withheld && d < 1);
   if (runs_on) {
     end_column = Col(settings_.currentYear);
     rows_.Put(r, end_column, '>');
@@ -168,8 +195,8 @@ std::string CutText(const ChartCut& cut) {
   std::string text;
   if (cut.personsLeftOut > 0) {
     text = std::to_string(cut.personsShown) + " of " +
-           std::to_string(cut.personsShown + cut.personsLeftOut) +
-           " ancestors shown (generations 0-" + std::to_string(cut.deepestShown) + " of 0-" +
+           std::to_string(cut.personsShown + cut.personsLeftOut) + " " + cut.persons +
+           " shown (generations 0-" + std::to_string(cut.deepestShown) + " of 0-" +
            std::to_string(cut.deepestFound) + ")";
   }
   if (cut.eventsLeftOut > 0) {
@@ -179,6 +206,33 @@ std::string CutText(const ChartCut& cut) {
   }
   return text;
 }
+
+namespace {
+
+// The row of the person last read (as code: a code the file does not hold reads back blank),
+// with their stored texts when the sources are told.
+RowSource PersonRow(const database::Person& person, const FamilyReader& family, int r,
+                    std::int32_t code, std::int32_t number, bool stored) {
+  RowSource row{RowSource::Kind::kPerson,
+                r,
+                code,
+                number,
+                TrimRight(person.Get(database::Person::name)),
+                std::string(YearText(person.Get(database::Person::birthDate))),
+                std::string(YearText(person.Get(database::Person::deathDate)))};
+  row.withheld = family.LastShown() == FamilyReader::Shown::kWithheld;
+  if (stored) {
+    row.birthStored = TrimRight(person.Get(database::Person::birthDate));
+    row.christenedStored = TrimRight(person.Get(database::Person::secondDate));
+    row.deathStored = TrimRight(person.Get(database::Person::deathDate));
+    for (std::size_t i = 0; i < row.placeCodes.size(); ++i) {
+      row.placeCodes[i] = person.Code(database::Person::placeCodes, i);
+    }
+  }
+  return row;
+}
+
+}  // namespace
 
 int LayOutPersons(ChartLayout& layout, WorkFile& work, std::int64_t entry_count,
                   FamilyReader& family, platform::Screen& screen) {
@@ -197,22 +251,13 @@ int LayOutPersons(ChartLayout& layout, WorkFile& work, std::int64_t entry_count,
     const std::string_view name = person.Get(database::Person::name);
     screen.PrintAt(screen.Row(), 3, name);
     screen.PresentIfDue();
-    if (IsUnknownName(name)) continue;
-    RowSource row{RowSource::Kind::kPerson,
-                  counter.rowIndex,
-                  code,
-                  number,
-                  TrimRight(name),
-                  std::string(YearText(person.Get(database::Person::birthDate))),
-                  std::string(YearText(person.Get(database::Person::deathDate)))};
-    if (layout.sources) {
-      row.birthStored = TrimRight(person.Get(database::Person::birthDate));
-      row.christenedStored = TrimRight(person.Get(database::Person::secondDate));
-      row.deathStored = TrimRight(person.Get(database::Person::deathDate));
-      for (std::size_t i = 0; i < row.placeCodes.size(); ++i) {
-        row.placeCodes[i] = person.Code(database::Person::placeCodes, i);
-      }
-    }
+    if (IsUnknownName(name) || family.LastLeftOff()) continue;
+    RowSource row =
+        PersonRow(person, family, counter.rowIndex, code, number, layout.sources != nullptr);
+    row.generation = GenerationOf(number);
+    row.generationWords = GenerationWords(WhoSettings::Kind::kAncestors, row.generation);
+    row.numberText = std::to_string(number);
+    row.relation = AncestorRelation(number);
     layout.RowRule(std::move(row));
     ++cut.personsShown;
     cut.deepestShown = std::max(cut.deepestShown, GenerationOf(number));
@@ -226,6 +271,75 @@ int LayOutPersons(ChartLayout& layout, WorkFile& work, std::int64_t entry_count,
   }
   screen.LineEnd();
   return 0;
+}
+
+GatheredYears GatherSelection(Selection& selection, FamilyReader& family, int current_year,
+                              const std::set<PersonYear>* left_out) {
+  GatheredYears gathered;
+  for (Chosen& chosen : selection.rows) {
+    (void)family.ReadPerson(chosen.code);  // a failed read says so itself
+    const database::Person& person = family.PersonRecord();
+    chosen.shown = !IsUnknownName(person.Get(database::Person::name)) && !family.LastLeftOff() &&
+                   person.Code(database::Person::code) == chosen.code;
+    if (!chosen.shown) continue;
+    GatherYears(gathered, person, family.LastShown() == FamilyReader::Shown::kWithheld,
+                current_year, left_out);
+  }
+  return gathered;
+}
+
+void LayOutSelection(ChartLayout& layout, const Selection& selection, FamilyReader& family,
+                     platform::Screen& screen) {
+  RowCounter& counter = layout.counter;
+  counter = RowCounter{};
+  counter.lastRow = layout.LastRow();
+  ChartCut& cut = layout.cut;
+  // The rows that fit, from the top: one per person shown, one blank between bands.
+  std::vector<const Chosen*> kept;
+  int rows = 0;
+  int band = 0;
+  std::int64_t shown = 0;
+  bool full = false;
+  const int room = counter.lastRow - counter.rowIndex + 1;
+  cut.persons = SelectionNoun(layout.settings().who.kind);
+  for (const Chosen& chosen : selection.rows) {
+    if (!chosen.shown) continue;
+    ++shown;
+    cut.deepestFound = std::max(cut.deepestFound, chosen.band);
+    const int cost = (kept.empty() || chosen.band == band ? 0 : 1) + 1;
+    full = full || rows + cost > room;
+    if (full) continue;
+    rows += cost;
+    band = chosen.band;
+    kept.push_back(&chosen);
+  }
+  cut.personsLeftOut += shown - static_cast<std::int64_t>(kept.size());
+  for (auto at = kept.rbegin(); at != kept.rend(); ++at) {
+    const Chosen& chosen = **at;
+    if (at != kept.rbegin() && chosen.band != (*std::prev(at))->band) counter.Step();
+    std::string relation = chosen.relation;
+    if (chosen.partner != 0) {
+      // Named as the chart shows them: their initials, or no name when they are left off.
+      (void)family.ReadPerson(chosen.partner);
+      const std::string name = TrimRight(family.PersonRecord().Get(database::Person::name));
+      relation += family.LastLeftOff() || name.empty() ? " a person not shown" : " " + name;
+    }
+    (void)family.ReadPerson(chosen.code);
+    const database::Person& person = family.PersonRecord();
+    screen.PrintAt(screen.Row(), 3, person.Get(database::Person::name));
+    screen.PresentIfDue();
+    RowSource row = PersonRow(person, family, counter.rowIndex, chosen.code, chosen.number,
+                              layout.sources != nullptr);
+    row.generation = chosen.band;
+    row.generationWords = GenerationWords(layout.settings().who.kind, chosen.band);
+    row.numberText = chosen.numberText;
+    row.relation = std::move(relation);
+    layout.RowRule(std::move(row));
+    ++cut.personsShown;
+    cut.deepestShown = std::max(cut.deepestShown, chosen.band);
+    counter.FinishRow();
+  }
+  screen.LineEnd();
 }
 
 }  // namespace zt::chart

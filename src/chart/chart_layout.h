@@ -5,6 +5,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,19 +22,28 @@ class Clock;
 }  // namespace platform
 }  // namespace zt
 
+namespace zt::database {
+struct Person;
+}
+
 namespace zt::chart {
 
 class FamilyReader;
 class WorkFile;
+struct Selection;
 
 // The rules of the chart that stand for "now" take the current year from the clock: a life
 // with no end year born within kLivingSpan years runs on to the current year with an arrow
 // (and stretches the scale to it), and the scale ends at most kScaleBeyondNow years after it.
+// A death written without a year (the import's "dead") is an end all the same.
 inline constexpr int kLivingSpan = 102;
 inline constexpr int kScaleBeyondNow = 13;
 
-inline bool RunsOn(int birth_year, int end_year, int current_year) {
-  return end_year == 0 && birth_year > current_year - kLivingSpan;
+// `end_text`: the year text of the death date (YearText), which holds a word when the death
+// is known but not its year.
+inline bool RunsOn(int birth_year, std::string_view end_text, int current_year) {
+  const bool ended = end_text.find_first_not_of(" 0") != std::string_view::npos;
+  return !ended && birth_year > current_year - kLivingSpan;
 }
 
 // What the ancestor walk gathers for the layout.
@@ -52,6 +62,12 @@ struct PersonYear {
   Which which = Which::kBirth;
   auto operator<=>(const PersonYear&) const = default;
 };
+
+// The date rule of one person read for a chart: the earliest birth, the latest year and the
+// longest name it brings, unless left_out names its year. A person whose dates are withheld
+// is living: the scale reaches the current year for them.
+void GatherYears(GatheredYears& gathered, const database::Person& person, bool withheld,
+                 int current_year, const std::set<PersonYear>* left_out);
 
 // The row budget of the chart: a blank row before each generation, one row per shown entry,
 // nothing above lastRow (199 on the interactive chart). The ancestor walk counts with the same rule
@@ -91,7 +107,8 @@ struct ChartCut {
   int deepestShown = 0;             // the deepest generation drawn
   int deepestFound = 0;             // the deepest generation found
   int eventsShown = 0;
-  int eventsLeftOut = 0;  // event lines inside the scale that got no row
+  int eventsLeftOut = 0;              // event lines inside the scale that got no row
+  std::string persons = "ancestors";  // what the person rows are
   bool Any() const { return personsLeftOut > 0 || eventsLeftOut > 0; }
 };
 // "185 of 248 ancestors shown (generations 0-12 of 0-14); 0 of 33 events shown"; empty when
@@ -139,9 +156,17 @@ struct RowSource {
   Kind kind = Kind::kPerson;
   int row = 0;              // chart row
   std::int32_t code = 0;    // person code (0 for an event)
-  std::int32_t number = 0;  // ancestor number (0 for an event)
+  std::int32_t number = 0;  // ancestor number, or the place in another selection (0: event)
   std::string label;        // the name or event text as drawn
-  std::string startText;    // the year texts the row rule read
+  // Who the row's person is on the chart: the generation from the person (negative above on
+  // a family chart), its words ("grandparents", "children"), the number shown ("12", a
+  // d'Aboville "1.2.1", none) and what they are to the person ("granddaughter").
+  int generation = 0;
+  std::string generationWords;
+  std::string numberText;
+  std::string relation;
+  bool withheld = false;  // a living person shown without dates: the life runs on, unstarted
+  std::string startText;  // the year texts the row rule read
   std::string endText;
   // A person's dates as stored, trailing blanks removed (an event's: its year texts), and the
   // place codes of birth, christening, death, burial and residence.
@@ -174,6 +199,7 @@ class ChartLayout {
   // The column of year y.
   int Col(int y) const { return Scale().Col(y); }
   int LastRow() const { return rows_.LastRow(); }
+  const ChartSettings& settings() const { return settings_; }
 
   int firstYear = 0, lastYear = 0;  // the year range of the scale
   int axisStart = 50;               // column of firstYear
@@ -190,6 +216,17 @@ class ChartLayout {
   const ChartSettings& settings_;
   const Options& options_;
 };
+
+// The first pass over a selection: each person read as the chart shows them, their years
+// gathered, and whether they take a row.
+GatheredYears GatherSelection(Selection& selection, FamilyReader& family, int current_year,
+                              const std::set<PersonYear>* left_out);
+// The rows of a selection, top to bottom as the selection lists them (the layout writes them
+// from the bottom row up, as the printouts show the last row first), with a blank row between
+// bands; the rows past the chart's last are cut from the bottom. A spouse's relation ends
+// in the name of whose spouse they are, as the chart shows that name.
+void LayOutSelection(ChartLayout& layout, const Selection& selection, FamilyReader& family,
+                     platform::Screen& screen);
 
 // Reads the work file records 1 to entry_count back, one row per person, until the chart is
 // full, with the progress display and the full-chart message on the screen. Returns 0 or the

@@ -5,16 +5,18 @@
 #include <string_view>
 
 #include "chart/chart_rows.h"
+#include "chart/chart_settings.h"
 
 namespace zt::chart {
 
 class OutputChannel;
 
 struct ChartOutputContext {
-  Chart& chart;                        // rows, R and L (sideways printing may add two rows)
-  OutputChannel& channel;              // where printed bytes go
-  std::string_view lineEnd;            // the bytes that end each output line
-  std::string_view OutputDestination;  // "D" = the screen
+  Chart& chart;                             // rows, R and L (sideways printing may add two rows)
+  OutputChannel& channel;                   // where printed bytes go
+  std::string_view lineEnd;                 // the bytes that end each output line
+  std::string_view OutputDestination;       // "D" = the screen
+  const ChartSettings* settings = nullptr;  // the person and the answers the chart was drawn for
 };
 
 class ChartOutput {

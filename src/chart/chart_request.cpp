@@ -6,8 +6,10 @@
 
 #include "chart/chart_layout.h"
 #include "chart/events_file.h"
+#include "chart/family_links.h"
 #include "chart/family_reader.h"
 #include "chart/fault_message.h"
+#include "chart/selection.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "toolkit/field_editor.h"
@@ -46,9 +48,8 @@ constexpr OptionPrompt kOptionPrompts[] = {
 
 }  // namespace
 
-ChartRequest::ChartRequest(platform::Platform& platform, const Options& options,
-                           FieldEditor& editor, FamilyReader& family, PersonChooser& chooser,
-                           ChartOutput& output)
+ChartRequest::ChartRequest(Services platform, const Options& options, FieldEditor& editor,
+                           FamilyReader& family, PersonChooser& chooser, ChartOutput& output)
     : platform_(platform),
       options_(options),
       editor_(editor),
@@ -219,6 +220,16 @@ void ApplyAnswers(const ChartAnswers& answers, ChartSettings& settings) {
   settings.includeEvents = Upper(answers.includeEvents) == "Y" ? 1 : 0;
 }
 
+ChartAnswers AnswersOf(const ChartSettings& settings) {
+  ChartAnswers answers;
+  answers.nameStyle = settings.nameStyle == 2 ? "2" : "1";
+  answers.showYears = settings.showYears == 1 ? "Y" : "N";
+  answers.showDots = settings.showDots == 1 ? "Y" : "N";
+  answers.yearsPerSpace = std::to_string(settings.yearsPerSpace);
+  answers.includeEvents = settings.includeEvents == 1 ? "Y" : "N";
+  return answers;
+}
+
 bool ChartRequest::AskOptions() {
   platform::Screen& screen = platform_.screen;
   const ChartAnswers defaults;
@@ -234,34 +245,73 @@ bool ChartRequest::AskOptions() {
   return true;
 }
 
+namespace {
+
+// The ancestors: the bounded walk into the work file, then the layout reading it back.
+BuildOutcome BuildAncestors(const ChartBuild& build, ChartLayout& layout, Chart& chart) {
+  AncestorWalk walk(build.family, build.screen, build.work);
+  walk.leftOut = build.leftOutYears;
+  walk.maxGeneration = build.settings.who.generations;
+  if (const int error = walk.Collect(build.settings.rootPerson, build.settings.currentYear,
+                                     build.bound, chart.rows.LastRow());
+      error != 0) {
+    return {BuildOutcome::kWalkFault, error, {}, {}};
+  }
+  if (!layout.FixYearRange(walk.gathered)) return {BuildOutcome::kNoDates, 0, {}, {}};
+  layout.DrawScale();
+  if (const int error =
+          LayOutPersons(layout, build.work, walk.entryCount, build.family, build.screen);
+      error != 0) {
+    return {BuildOutcome::kLayoutFault, error, {}, {}};
+  }
+  layout.cut.personsLeftOut += walk.stats.beyond;
+  layout.cut.deepestFound = std::max(walk.stats.deepestGeneration, layout.cut.deepestShown);
+  return {};
+}
+
+// Any other selection: the family links read once, the selection made from them, its years
+// gathered, then its rows.
+BuildOutcome BuildSelection(const ChartBuild& build, ChartLayout& layout, Selection* told) {
+  const ChartSettings& settings = build.settings;
+  build.screen.PrintAt(12, 1, "Please wait - reading the family");
+  build.screen.Present();
+  Selection selection;
+  if (settings.who.kind == WhoSettings::Kind::kPeople) {
+    selection = Select(settings.who, settings.rootPerson, FamilyLinks{});
+  } else {
+    FamilyLinks links;
+    if (const int stat = links.Read(build.family); stat != 0) {
+      return {BuildOutcome::kLinksFault, stat, {}, {}};
+    }
+    selection = Select(settings.who, settings.rootPerson, links);
+  }
+  const GatheredYears gathered =
+      GatherSelection(selection, build.family, settings.currentYear, build.leftOutYears);
+  if (!layout.FixYearRange(gathered)) return {BuildOutcome::kNoDates, 0, {}, {}};
+  layout.DrawScale();
+  LayOutSelection(layout, selection, build.family, build.screen);
+  if (told) *told = std::move(selection);
+  return {};
+}
+
+}  // namespace
+
 BuildOutcome BuildChart(const ChartBuild& build, Chart& chart) {
-  BuildOutcome outcome;
   ChartLayout layout(chart.rows, build.settings, build.options);
   layout.sources = build.sources;
   {
     // One read of the family for the walk and the layout; the events file, the messages and
     // their waits come after it.
     const ChartReads reads(build.family);
-    AncestorWalk walk(build.family, build.screen, build.work);
-    walk.leftOut = build.leftOutYears;
-    if (const int error = walk.Collect(build.settings.rootPerson, build.settings.currentYear,
-                                       build.bound, chart.rows.LastRow());
-        error != 0) {
-      return {BuildOutcome::kWalkFault, error, {}, {}};
-    }
-    if (!layout.FixYearRange(walk.gathered)) return {BuildOutcome::kNoDates, 0, {}, {}};
-    layout.DrawScale();
-    if (const int error =
-            LayOutPersons(layout, build.work, walk.entryCount, build.family, build.screen);
-        error != 0) {
-      return {BuildOutcome::kLayoutFault, error, {}, {}};
-    }
-    layout.cut.personsLeftOut += walk.stats.beyond;
-    layout.cut.deepestFound = std::max(walk.stats.deepestGeneration, layout.cut.deepestShown);
+    const BuildOutcome drawn = build.settings.who.kind == WhoSettings::Kind::kAncestors
+                                   ? BuildAncestors(build, layout, chart)
+                                   : BuildSelection(build, layout, build.selection);
+    if (drawn.kind != BuildOutcome::kDrawn) return drawn;
   }
   if (build.settings.includeEvents == 1 && build.events) build.events(layout);
   chart.R = layout.counter.R();
   chart.L = layout.L;
+  BuildOutcome outcome;
   outcome.scale =
       ChartScale{layout.firstYear, layout.lastYear, layout.axisStart, layout.yearsPerSpace};
   outcome.cut = layout.cut;
@@ -279,6 +329,7 @@ void ChartRequest::Draw(const ChartShellState& state) {
       bound_,
       [&](ChartLayout& layout) { AddEvents(layout, platform_.dos, screen, platform_.clock); },
       nullptr,
+      nullptr,
       nullptr};
   const BuildOutcome outcome = BuildChart(build, chart_);
   switch (outcome.kind) {
@@ -294,10 +345,13 @@ void ChartRequest::Draw(const ChartShellState& state) {
     case BuildOutcome::kLayoutFault:
       ReportFault(screen, platform_.clock, "Cannot read the work file ZTTEMPAH.DAT", outcome.error);
       return;
+    case BuildOutcome::kLinksFault:
+      ReportFault(screen, platform_.clock, "Cannot read the family", outcome.error);
+      return;
     case BuildOutcome::kDrawn:
       break;
   }
-  output_.Run(ChartOutputContext{chart_, channel_, lineEnd_, state.OutputDestination});
+  output_.Run(ChartOutputContext{chart_, channel_, lineEnd_, state.OutputDestination, &settings_});
 }
 
 }  // namespace zt::chart

@@ -22,7 +22,8 @@ namespace zt {
 class FieldEditor;
 struct Options;
 namespace platform {
-struct Platform;
+class Clock;
+class Dos;
 class Screen;
 }  // namespace platform
 }  // namespace zt
@@ -32,6 +33,7 @@ namespace zt::chart {
 class FamilyReader;
 class ChartLayout;
 struct RowSource;
+struct Selection;
 
 // What drawing a chart needs once the person and the options are decided. The interactive
 // request and the batch front end both draw through BuildChart, so that a chart is the same
@@ -46,12 +48,13 @@ struct ChartBuild {
   std::function<void(ChartLayout&)> events;            // adds the event rows when the settings ask
   std::vector<RowSource>* sources = nullptr;           // when set, told what each drawn row shows
   const std::set<PersonYear>* leftOutYears = nullptr;  // when set, the scale is drawn without
+  Selection* selection = nullptr;  // when set, told who a chart other than ancestors holds
 };
 
 struct BuildOutcome {
-  enum Kind { kDrawn, kWalkFault, kNoDates, kLayoutFault };
+  enum Kind { kDrawn, kWalkFault, kNoDates, kLayoutFault, kLinksFault };
   Kind kind = kDrawn;
-  int error = 0;  // the DOS error of a work-file fault
+  int error = 0;  // the DOS error of a work-file fault, the STAT of a links fault
   ChartScale scale;
   ChartCut cut;  // what had no room
 };
@@ -61,8 +64,16 @@ BuildOutcome BuildChart(const ChartBuild& build, Chart& chart);
 
 class ChartRequest {
  public:
-  ChartRequest(platform::Platform& platform, const Options& options, FieldEditor& editor,
-               FamilyReader& family, PersonChooser& chooser, ChartOutput& output);
+  // The screen and clock of the dialogue and its messages; the DOS layer of the output, the
+  // work file and the events file.
+  struct Services {
+    platform::Screen& screen;
+    platform::Clock& clock;
+    platform::Dos& dos;
+  };
+
+  ChartRequest(Services platform, const Options& options, FieldEditor& editor, FamilyReader& family,
+               PersonChooser& chooser, ChartOutput& output);
 
   // Runs one request from its dialogue to its output; returns at the common exit.
   void Run(ChartShellState& state);
@@ -87,7 +98,7 @@ class ChartRequest {
   bool AskOptions();
   void Draw(const ChartShellState& state);
 
-  platform::Platform& platform_;
+  Services platform_;  // the part of the platform the request uses
   const Options& options_;
   FieldEditor& editor_;
   FamilyReader& family_;

@@ -5,8 +5,31 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zt::chart {
+
+// Who is on a chart: the ancestors of the person (the interactive chart's only choice), or
+// another set of people around the person, drawn by the same layout.
+struct WhoSettings {
+  enum class Kind { kAncestors, kDescendants, kFamily, kPeople };
+  Kind kind = Kind::kAncestors;
+  int generations = 0;  // above (ancestors) or below (descendants) the person; 0: no limit
+  bool spouses = true;  // descendants: each one's spouses beside them
+  std::vector<std::int32_t> people;  // kPeople: the codes in the order given (the first is
+                                     // the chart's person)
+  int bornFrom = 0;                  // only people born from this year (0: no limit) ...
+  int bornTo = 0;                    // ... up to this year; the chart's person is always kept
+  bool BornFilter() const { return bornFrom != 0 || bornTo != 0; }
+};
+
+// How the living appear on a chart that may be shared.
+enum class LivingMode {
+  kFull,      // as stored
+  kNames,     // names kept; their dates, places and ages withheld
+  kInitials,  // as kNames, the given names cut to initials
+  kHide,      // left out, their number said
+};
 
 // The answers of the chart dialogue.
 struct ChartSettings {
@@ -18,6 +41,7 @@ struct ChartSettings {
   int yearsPerSpace = 3;        // years per character column, 1-3
   int includeEvents = 1;        // 1: add the lines of the events file
   int currentYear = 0;          // from the system date, for people counted as living
+  WhoSettings who;              // who is on the chart
 };
 
 // The five answers of the chart dialogue as typed, each with the default the field shows.
@@ -31,6 +55,8 @@ struct ChartAnswers {
 
 // The chart options the answers stand for (person and current year left as they were).
 void ApplyAnswers(const ChartAnswers& answers, ChartSettings& settings);
+// Answers that stand for the options of settings (ApplyAnswers gives them back).
+ChartAnswers AnswersOf(const ChartSettings& settings);
 
 // The person answer (trailing blanks removed) in a database whose highest person code is
 // highest: the code it gives directly (0 when none), and whether it is to be looked up as a

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/record_manager/status.h"
 #include "platform/text.h"
 
 namespace zt::chart {
@@ -93,6 +94,37 @@ int DatabaseFamily::ReadPerson(std::int32_t code) {
     Remember(code, Place{at, size});
   }
   return db.STAT;
+}
+
+int DatabaseFamily::ReadAllLinks(const PersonLink& person, const MarriageLink& marriage) {
+  database::Database& db = database_;
+  namespace op = platform::record_op;
+  // Key 0 from the lowest code on, each read filling the whole buffer. The position blocks
+  // move: a person remembered brings its own block back when it is given again.
+  const auto scan = [&](database::DatabaseFile& file, std::span<char> record, auto&& each) {
+    file.key = EncodeCode(0);
+    file.length = static_cast<std::int16_t>(record.size());
+    db.Call(op::kGetGreaterOrEqual, file, record, 0);
+    while (db.STAT == 0) {
+      each();
+      file.length = static_cast<std::int16_t>(record.size());
+      db.Call(op::kGetNext, file, record, 0);
+    }
+    return db.STAT == platform::record_status::kEndOfFile ||
+                   db.STAT == platform::record_status::kKeyNotFound
+               ? 0
+               : static_cast<int>(db.STAT);
+  };
+  if (const int stat =
+          scan(db.PersonFile, db.PersonRecord.Span(), [&] { person(db.PersonRecord); });
+      stat != 0) {
+    return stat;
+  }
+  const database::Marriage& m = db.MarriageRecord;
+  return scan(db.MarriageFile, db.MarriageRecord.Span(), [&] {
+    marriage(m.Code(database::Marriage::code), m.Code(database::Marriage::husbandCode),
+             m.Code(database::Marriage::wifeCode));
+  });
 }
 
 }  // namespace zt::chart

@@ -28,6 +28,8 @@ class DatabaseFamily final : public FamilyReader {
   }
   database::Marriage& MarriageRecord() override { return database_.MarriageRecord; }
 
+  [[nodiscard]] int ReadAllLinks(const PersonLink& person, const MarriageLink& marriage) override;
+
   void BeginReads() override;
   void EndReads() override;
 

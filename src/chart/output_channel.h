@@ -21,6 +21,11 @@ class OutputChannel {
 
   // Closes what was open and opens a file or device. Returns the DOS error (0 = opened).
   [[nodiscard]] int Open(std::string_view dos_name, platform::OpenMode mode);
+  // Closes what was open and holds what is written from now on in memory, for TakeHeld: the
+  // bytes a printer would have had, turned into a document before they go.
+  void Hold();
+  // The bytes held since Hold (the channel then holds none).
+  std::string TakeHeld();
   // Flushes and closes; returns the DOS error of the close (0 when nothing was open).
   [[nodiscard]] int Close();
   bool IsOpen() const { return file_ != nullptr; }
@@ -35,6 +40,8 @@ class OutputChannel {
   platform::Dos& dos_;
   std::unique_ptr<platform::DosFile> file_;
   std::string name_;
+  std::string held_;
+  bool holding_ = false;
   int error_ = 0;
 };
 

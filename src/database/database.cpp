@@ -3,10 +3,13 @@
 
 #include "database/record_call.h"
 #include "fileutil/word_table.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/line_input.h"
 #include "platform/platform.h"
 #include "platform/record_manager/engine.h"
 #include "platform/record_manager/status.h"
+#include "platform/screen.h"
 #include "platform/text.h"
 
 namespace zt::database {
@@ -14,8 +17,8 @@ namespace zt::database {
 namespace op = platform::record_op;
 namespace st = platform::record_status;
 
-Database::Database(platform::Platform& platform, WordTable& words)
-    : Spelling(platform.records), platform_(platform), words_(words) {}
+Database::Database(Services services, WordTable& words)
+    : Spelling(services.records), services_(services), words_(words) {}
 
 Database::~Database() = default;
 
@@ -35,22 +38,22 @@ Database::FileRef Database::File(std::size_t index) {
 }
 
 void Database::Call(int operation, DatabaseFile& file, std::span<char> record, int key_number) {
-  RecordCall(platform_.records, operation, STAT, file.position, record, file.length, file.key,
+  RecordCall(services_.records, operation, STAT, file.position, record, file.length, file.key,
              key_number);
 }
 
 void Database::BeginReads() {
-  platform_.records.BeginReads();
+  services_.records.BeginReads();
 }
 
 void Database::EndReads() {
-  platform_.records.EndReads();
+  services_.records.EndReads();
 }
 
 void Database::Fail(std::string_view text) {
-  platform_.screen.Print(text);
-  platform_.screen.Print(StatusWords(STAT));
-  platform_.screen.LineEnd();
+  services_.screen.Print(text);
+  services_.screen.Print(StatusWords(STAT));
+  services_.screen.LineEnd();
 }
 
 std::string Database::FilePath(std::size_t i) const {
@@ -58,7 +61,7 @@ std::string Database::FilePath(std::size_t i) const {
 }
 
 void Database::OpenDatabase() {
-  platform::Screen& screen = platform_.screen;
+  platform::Screen& screen = services_.screen;
   const bool read_only = ReadOnly || SwitchLeft;
   for (;;) {
     if (std::string* w36 = words_.Entry(36); w36 != nullptr) *w36 = TrimRight(*w36) + " ";
@@ -99,7 +102,7 @@ void Database::OpenDatabase() {
       if (read_only) {
         throw platform::ProgramEnd{1, "ZTPERSON.DT5 cannot be opened: STAT" + StatusWords(STAT)};
       }
-      platform_.clock.Wait(8);
+      services_.clock.Wait(8);
     }
     if (!restart) break;
   }
@@ -108,18 +111,18 @@ void Database::OpenDatabase() {
 }
 
 void Database::NotLoaded() {
-  platform::Screen& screen = platform_.screen;
+  platform::Screen& screen = services_.screen;
   screen.PrintAt(25, 1, platform::kBlankLine);
   screen.Beep();
   screen.LineEnd();
   screen.Print(words_.Word(37));
   screen.LineEnd();
-  platform_.clock.Wait(4);
+  services_.clock.Wait(4);
   throw platform::ProgramEnd{1, TrimRight(words_.Word(37))};
 }
 
 bool Database::OfferCreation() {
-  platform::Screen& screen = platform_.screen;
+  platform::Screen& screen = services_.screen;
   screen.Beep();
   screen.LineEnd();
   screen.LineEnd();
@@ -128,7 +131,7 @@ bool Database::OfferCreation() {
   screen.LineEnd();
   screen.LineEnd();
   screen.Print(words_.Word(39));
-  const std::string answer = Upper(platform::LineInput(screen, platform_.keyboard, " "));
+  const std::string answer = Upper(platform::LineInput(screen, services_.keyboard, " "));
   screen.LineEnd();
   // Both sides upper-cased: a word 63 written in lower case can still be answered.
   if (answer == Upper(words_.Word(63))) return true;
@@ -147,14 +150,14 @@ void Database::OpenAuditFile() {
   const std::string path = DataPath + "ZTAUDIT.TXT";
   int error = 0;
   AuditFile.reset();
-  if (auto probe = platform_.dos.Open(path, platform::OpenMode::kRandom, error); probe) {
+  if (auto probe = services_.dos.Open(path, platform::OpenMode::kRandom, error); probe) {
     (void)probe->Close();  // opened only to create it; the append below says what counts
   }
-  AuditFile = platform_.dos.Open(path, platform::OpenMode::kAppend, error);
+  AuditFile = services_.dos.Open(path, platform::OpenMode::kAppend, error);
 }
 
 void Database::CreateDatabase() {
-  platform::Screen& screen = platform_.screen;
+  platform::Screen& screen = services_.screen;
   for (std::size_t i = 0; i < kFileLayouts.size(); ++i) {
     FileRef f = File(i);
     std::string spec = FileSpecification(i);
@@ -164,13 +167,13 @@ void Database::CreateDatabase() {
     screen.LineEnd();
     std::string key = name;
     std::int16_t length = static_cast<std::int16_t>(spec.size());
-    RecordCall(platform_.records, op::kCreate, STAT, f.file.position, spec, length, key, 0);
+    RecordCall(services_.records, op::kCreate, STAT, f.file.position, spec, length, key, 0);
     if (i == 0 && STAT == st::kNotLoaded) {
       screen.Beep();
       screen.LineEnd();
       screen.Print(words_.Word(35));
       screen.LineEnd();
-      platform_.clock.Wait(4);
+      services_.clock.Wait(4);
       throw platform::ProgramEnd{1, TrimRight(words_.Word(35))};
     }
     // A marriage, location, source or mail file that is already there keeps its records.
@@ -203,12 +206,12 @@ void Database::ReadPerson() {
   PersonFile.length = static_cast<std::int16_t>(Person::kLength);
   Call(op::kGetEqual, PersonFile, PersonRecord.Span(), 0);
   if (STAT != 0 && STAT != st::kKeyNotFound) {
-    platform::Screen& screen = platform_.screen;
+    platform::Screen& screen = services_.screen;
     screen.Beep();
     Fail("GETEQUAL STAT=");
     screen.Print("DID NOT FIND" + FormatNumber(XCODE));
     screen.LineEnd();
-    platform_.clock.Wait(4);
+    services_.clock.Wait(4);
   }
 }
 
@@ -219,7 +222,7 @@ void Database::ReadLastPerson() {
   Call(op::kGetLast, PersonFile, PersonRecord.Span(), 0);
   if (STAT != 0 && STAT != st::kEndOfFile) {
     Fail("PERSON GETLAST STAT=");
-    platform_.clock.Wait(4);
+    services_.clock.Wait(4);
   }
   XCODE = PersonRecord.Code(Person::code);
 }
@@ -229,12 +232,12 @@ void Database::ReadMarriage() {
   MarriageFile.length = static_cast<std::int16_t>(Marriage::kLength);
   Call(op::kGetEqual, MarriageFile, MarriageRecord.Span(), 0);
   if (STAT != 0) {
-    platform::Screen& screen = platform_.screen;
+    platform::Screen& screen = services_.screen;
     screen.Beep();
     screen.Print("marriage GETEQUAL STAT=" + StatusWords(STAT));
     screen.Print("NFCB3=" + FormatNumber(NFCB3));
     screen.LineEnd();
-    platform_.clock.Wait(2);
+    services_.clock.Wait(2);
   }
 }
 

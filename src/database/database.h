@@ -17,8 +17,11 @@ namespace zt {
 class WordTable;
 }
 namespace zt::platform {
-struct Platform;
-}
+class Clock;
+class Keyboard;
+class RecordEngine;
+class Screen;
+}  // namespace zt::platform
 
 namespace zt::database {
 
@@ -33,7 +36,17 @@ struct DatabaseFile {
 
 class Database {
  public:
-  Database(platform::Platform& platform, WordTable& words);
+  // What the database reaches outside its memory: the files and the record manager, and the
+  // screen, keyboard and clock of its messages and its offer to create the files.
+  struct Services {
+    platform::Screen& screen;
+    platform::Keyboard& keyboard;
+    platform::Clock& clock;
+    platform::Dos& dos;
+    platform::RecordEngine& records;
+  };
+
+  Database(Services services, WordTable& words);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -111,7 +124,7 @@ class Database {
   bool OfferCreation();
   void OpenAuditFile();
 
-  platform::Platform& platform_;
+  Services services_;
   WordTable& words_;
 };
 

@@ -9,7 +9,8 @@
 
 #include "database/record_writer.h"
 #include "fileutil/word_table.h"
-#include "platform/batch_platform.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/record_manager/engine.h"
 #include "platform/testing/temp_folder_dos.h"
@@ -52,10 +53,6 @@ class RecordClock final : public platform::Clock {
   const platform::Screen& screen_;
 };
 
-using platform::NoChain;
-using platform::NoMouse;
-using platform::NoPrinters;
-
 WordTable Words() {
   std::vector<std::string> w(70);
   for (std::size_t i = 0; i < w.size(); ++i) w[i] = "w" + std::to_string(i + 1);
@@ -97,14 +94,9 @@ class DatabaseTest : public ::testing::Test {
   platform::RecordEngine engine_{dos_};
   platform::Screen screen_;
   ScriptKeyboard keyboard_;
-  NoMouse mouse_;
   RecordClock clock_{screen_};
-  NoPrinters printers_;
-  NoChain chain_;
-  platform::Platform platform_{screen_, keyboard_, mouse_, clock_,
-                               dos_,    printers_, chain_, engine_};
   WordTable words_ = Words();
-  Database db_{platform_, words_};
+  Database db_{{screen_, keyboard_, clock_, dos_, engine_}, words_};
 };
 
 TEST_F(DatabaseTest, EmptyFolderCreatesOnAnyCaseOfWord63AndGoesOn) {

@@ -8,7 +8,6 @@
 #include "database/name_fold.h"
 #include "database/person_search.h"
 #include "database/record_call.h"
-#include "platform/platform.h"
 #include "platform/record_manager/status.h"
 #include "platform/text.h"
 
@@ -61,11 +60,12 @@ std::size_t FoldedDistance(std::string_view a, std::string_view b, std::size_t w
 
 }  // namespace
 
-ForgivingSearch::ForgivingSearch(platform::Platform& platform, Database& database, NameKeyRule rule)
-    : platform_(platform), db_(database), rule_(std::move(rule)) {}
+ForgivingSearch::ForgivingSearch(platform::Screen& screen, platform::Clock& clock,
+                                 Database& database, NameKeyRule rule)
+    : screen_(screen), clock_(clock), db_(database), rule_(std::move(rule)) {}
 
 FoundPeople ForgivingSearch::Find(const std::string& answer) {
-  const ReadTransaction reads(platform_.records);
+  const ReadTransaction reads(db_);
   FoundPeople found;
   std::set<std::int32_t> seen;
   const auto attempt = [&](const std::string& text) {
@@ -113,7 +113,7 @@ AnswerKind ForgivingSearch::KindOf(const std::string& text) const {
 
 // The person search's own matches, stepping on as the chooser does.
 std::vector<std::int32_t> ForgivingSearch::Searched(const std::string& text) {
-  PersonSearch search(platform_, db_, rule_);
+  PersonSearch search(screen_, clock_, db_, rule_);
   search.ExactNameFirst = ExactNameFirst;
   search.ReferenceRightAligned = ReferenceRightAligned;
   std::vector<std::int32_t> found;

@@ -14,8 +14,9 @@
 #include "database/name_key.h"
 
 namespace zt::platform {
-struct Platform;
-}
+class Clock;
+class Screen;
+}  // namespace zt::platform
 
 namespace zt::database {
 
@@ -42,7 +43,9 @@ struct FoundPeople {
 
 class ForgivingSearch {
  public:
-  ForgivingSearch(platform::Platform& platform, Database& database, NameKeyRule rule);
+  // The screen and clock are the person search's, for a record manager fault.
+  ForgivingSearch(platform::Screen& screen, platform::Clock& clock, Database& database,
+                  NameKeyRule rule);
 
   // Option values, as for the person search.
   int ExactNameFirst = 0;
@@ -76,7 +79,8 @@ class ForgivingSearch {
   // The name key the person search makes of a text, its "?" parts open.
   std::string KeyOf(const std::string& text) const;
 
-  platform::Platform& platform_;
+  platform::Screen& screen_;
+  platform::Clock& clock_;
   Database& db_;
   NameKeyRule rule_;
 };

@@ -6,8 +6,9 @@
 #include "database/database.h"
 #include "database/name_fold.h"
 #include "database/record_call.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "platform/record_manager/status.h"
+#include "platform/screen.h"
 #include "platform/text.h"
 
 namespace zt::database {
@@ -20,11 +21,12 @@ constexpr std::string_view kOpenPart = "?    ";
 
 }  // namespace
 
-PersonSearch::PersonSearch(platform::Platform& platform, Database& database, NameKeyRule rule)
-    : platform_(platform), db_(database), rule_(std::move(rule)) {}
+PersonSearch::PersonSearch(platform::Screen& screen, platform::Clock& clock, Database& database,
+                           NameKeyRule rule)
+    : screen_(screen), clock_(clock), db_(database), rule_(std::move(rule)) {}
 
 void PersonSearch::FindPerson(std::string& EditText, int EditResult) {
-  const ReadTransaction reads(platform_.records);
+  const ReadTransaction reads(db_);
   FOUND = 0;
   EditText = FitWidth(EditText, 40);
   if (SEARCHMODE == 1) {
@@ -181,8 +183,8 @@ void PersonSearch::SavePosition(int key_number) {
   db_.Call(op::kGetPosition, db_.PersonFile, db_.PersonRecord.Span(), SAVEDPATH);
   db_.PersonFile.length = length;
   if (db_.STAT != 0) {
-    platform_.screen.Print("error GET POSITION STAT=" + StatusWords(db_.STAT));
-    platform_.clock.Wait(3);
+    screen_.Print("error GET POSITION STAT=" + StatusWords(db_.STAT));
+    clock_.Wait(3);
   }
   SAVEDPOS.assign(db_.PersonRecord.bytes.data(), 4);
   FOUND = 2;
@@ -196,8 +198,8 @@ void PersonSearch::Continue() {
   db_.Call(op::kGetDirect, db_.PersonFile, db_.PersonRecord.Span(), SAVEDPATH);
   db_.PersonFile.length = length;
   if (db_.STAT != 0) {
-    platform_.screen.Print("error GET DIRECT STAT=" + StatusWords(db_.STAT));
-    platform_.clock.Wait(3);
+    screen_.Print("error GET DIRECT STAT=" + StatusWords(db_.STAT));
+    clock_.Wait(3);
     return;
   }
   TakeMatch();

@@ -11,8 +11,9 @@
 #include "database/name_key.h"
 
 namespace zt::platform {
-struct Platform;
-}
+class Clock;
+class Screen;
+}  // namespace zt::platform
 
 namespace zt::database {
 
@@ -25,8 +26,10 @@ class Database;
 
 class PersonSearch {
  public:
-  // rule makes SEARCHKEY from a typed name; the person file is that of `database`.
-  PersonSearch(platform::Platform& platform, Database& database, NameKeyRule rule);
+  // rule makes SEARCHKEY from a typed name; the person file is that of `database`. A record
+  // manager fault is shown on the screen for a moment.
+  PersonSearch(platform::Screen& screen, platform::Clock& clock, Database& database,
+               NameKeyRule rule);
 
   // One step of the search. EditText is the typed name (made 40 characters long in place
   // and used as work space); EditResult is how its entry ended (F8 skips the exact name).
@@ -63,7 +66,8 @@ class PersonSearch {
   Branch KeyBranch() const;
   int BranchKey(Branch branch) const;
 
-  platform::Platform& platform_;
+  platform::Screen& screen_;
+  platform::Clock& clock_;
   Database& db_;
   NameKeyRule rule_;
 };

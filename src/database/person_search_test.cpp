@@ -32,8 +32,8 @@ const std::vector<PersonFields> kPersons = {
 struct SearchFile {
   platform::TestPlatform m;
   WordTable words{std::vector<std::string>(70, "w")};
-  Database db{m.platform(), words};
-  PersonSearch search{m.platform(), db, NameKeyRule{}};
+  Database db{{m.screen, m.keyboard, m.clock, m.platform().dos, *m.records}, words};
+  PersonSearch search{m.screen, m.clock, db, NameKeyRule{}};
 
   SearchFile() {
     RecordWriter writer(*m.records, "");

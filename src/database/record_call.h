@@ -22,17 +22,17 @@ void RecordCall(platform::RecordEngine& engine, int operation, std::int16_t& STA
 // The reads of one request (a chart, one step of a person search) while it lives: each file
 // read is seen as it stood at its first read, and a file another process changed before the
 // request is seen afresh. Holds the files' read locks, so it never spans a wait for a key.
+// Files is the record manager or the database in front of it (whichever the reads go through).
+template <class Files>
 class ReadTransaction {
  public:
-  explicit ReadTransaction(platform::RecordEngine& engine) : engine_(engine) {
-    engine_.BeginReads();
-  }
-  ~ReadTransaction() { engine_.EndReads(); }
+  explicit ReadTransaction(Files& files) : files_(files) { files_.BeginReads(); }
+  ~ReadTransaction() { files_.EndReads(); }
   ReadTransaction(const ReadTransaction&) = delete;
   ReadTransaction& operator=(const ReadTransaction&) = delete;
 
  private:
-  platform::RecordEngine& engine_;
+  Files& files_;
 };
 
 // A status as the program shows it: the number, as printed numbers are, and what it means in

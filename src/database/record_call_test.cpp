@@ -100,7 +100,7 @@ TEST_F(RecordCallTest, EveryKeyOrdersItsRecordsAndDuplicatesKeepInsertionOrder) 
   // The same each read by itself and all in one read transaction (where Get Next goes on
   // from the record it delivered last).
   for (const bool one_read : {false, true}) {
-    std::optional<ReadTransaction> reads;
+    std::optional<ReadTransaction<platform::RecordEngine>> reads;
     if (one_read) reads.emplace(engine_);
     EXPECT_EQ(Walk(0, 4), (std::vector<std::int32_t>{5, 7, 10, 20, 30, 40}));
     // Case-blind: the three spellings of Brown Anna are one key, in the order they came.
@@ -141,7 +141,7 @@ TEST_F(RecordCallTest, GetDirectRestoresRecordAndKeyPath) {
   // Each read by itself, then all in one read transaction: there Get Direct of the record
   // delivered last, and Get Next from it, come from the engine's copy of it.
   for (const bool one_read : {false, true}) {
-    std::optional<ReadTransaction> reads;
+    std::optional<ReadTransaction<platform::RecordEngine>> reads;
     if (one_read) reads.emplace(engine_);
     Person r;
     person_.key = FitWidth("Bb", 40);

@@ -66,6 +66,8 @@ const char* CharsetName(Charset charset) {
       return "ANSI";
     case Charset::kCp437:
       return "IBMPC";
+    case Charset::kMacRoman:
+      return "MACINTOSH";
   }
   return "?";
 }
@@ -98,12 +100,33 @@ NamedCharset CharsetFromName(std::string_view value) {
       name == "MSDOS") {
     return {true, Charset::kCp437};
   }
+  if (name == "MACINTOSH" || name == "MACROMAN" || name == "MAC" || name == "X-MAC-ROMAN") {
+    return {true, Charset::kMacRoman};
+  }
   return {false, Charset::kAnsi};
 }
 
 char32_t Cp1252ToUnicode(unsigned char byte) {
   if (byte >= 0x80 && byte < 0xA0) return kCp1252High[byte - 0x80];
   return byte;
+}
+
+char32_t MacRomanToUnicode(unsigned char byte) {
+  // 0xDB is the euro sign since Mac OS 8.5; 0xF0 the maker's logo in the private use area.
+  static constexpr std::array<char32_t, 128> kHigh = {
+      0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4,
+      0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF,
+      0x00F1, 0x00F3, 0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020,
+      0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4,
+      0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202,
+      0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF, 0x00A1,
+      0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3,
+      0x00D5, 0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+      0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A,
+      0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1, 0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC,
+      0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC, 0x00AF,
+      0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
+  return byte < 0x80 ? byte : kHigh[byte - 0x80];
 }
 
 char32_t AnselToUnicode(unsigned char byte) {
@@ -144,7 +167,8 @@ bool Cp437Shows(char32_t cp) {
   return !ClosestCp437(cp).empty();
 }
 
-Cp437Converter::Cp437Converter(Charset charset) : charset_(charset) {}
+Cp437Converter::Cp437Converter(Charset charset, SharedTransliteration* latin)
+    : charset_(charset), latin_(latin) {}
 Cp437Converter::~Cp437Converter() = default;
 
 void Cp437Converter::Decode(std::string_view raw) {
@@ -205,6 +229,9 @@ void Cp437Converter::Decode(std::string_view raw) {
       break;
     case Charset::kCp437:
       for (; i < n; ++i) points_.push_back(Cp437ToUnicode(byte(i)));
+      break;
+    case Charset::kMacRoman:
+      for (; i < n; ++i) points_.push_back(MacRomanToUnicode(byte(i)));
       break;
   }
 }
@@ -311,7 +338,7 @@ std::string Cp437Converter::Convert(std::string_view raw) {
     if (!IsCombiningMark(cp) && !Cp437Shows(cp)) foreign = true;
   }
   if (foreign) {
-    if (!romaniser_) romaniser_ = std::make_unique<Romaniser>(Cp437Shows);
+    if (!romaniser_) romaniser_ = std::make_unique<Romaniser>(Cp437Shows, latin_);
     last_script_ = romaniser_->Romanise(points_);
   }
   Emit(out);

@@ -11,13 +11,14 @@
 namespace zt::gedcom {
 
 enum class Charset {
-  kUtf8,     // UTF-8 (with or without a byte-order mark); the only set of 7.0 files
-  kUtf16Le,  // UTF-16, low byte first; the line reader hands it on as UTF-8
-  kUtf16Be,  // UTF-16, high byte first; likewise
-  kAnsel,    // ANSEL with the GEDCOM additions: the 5.5 default when no CHAR line is given
-  kAscii,    // 7-bit ASCII; stray high bytes are read as CP1252
-  kAnsi,     // Windows code page 1252
-  kCp437,    // the PC's own code page ("IBMPC"): copied as it is
+  kUtf8,      // UTF-8 (with or without a byte-order mark); the only set of 7.0 files
+  kUtf16Le,   // UTF-16, low byte first; the line reader hands it on as UTF-8
+  kUtf16Be,   // UTF-16, high byte first; likewise
+  kAnsel,     // ANSEL with the GEDCOM additions: the 5.5 default when no CHAR line is given
+  kAscii,     // 7-bit ASCII; stray high bytes are read as CP1252
+  kAnsi,      // Windows code page 1252
+  kCp437,     // the PC's own code page ("IBMPC"): copied as it is
+  kMacRoman,  // the Macintosh's own set ("MACINTOSH")
 };
 
 const char* CharsetName(Charset charset);
@@ -39,6 +40,7 @@ struct NamedCharset {
 NamedCharset CharsetFromName(std::string_view char_value);
 
 class Romaniser;
+class SharedTransliteration;
 
 // Converts texts of one file to CP437. Runs of other scripts than Latin that CP437 cannot show
 // are transliterated (see transliterate.h); what CP437 still lacks becomes its closest letters,
@@ -46,7 +48,9 @@ class Romaniser;
 // the file's set.
 class Cp437Converter {
  public:
-  explicit Cp437Converter(Charset charset);
+  // `latin`: the import's transliteration, shared by its threads and outliving this; null:
+  // one of its own.
+  explicit Cp437Converter(Charset charset, SharedTransliteration* latin = nullptr);
   ~Cp437Converter();
   Cp437Converter(const Cp437Converter&) = delete;
   Cp437Converter& operator=(const Cp437Converter&) = delete;
@@ -81,6 +85,7 @@ class Cp437Converter {
   std::int64_t unknown_ = 0;
   bool last_lacked_ = false;
   std::string_view last_script_;
+  SharedTransliteration* latin_;
   std::unique_ptr<Romaniser> romaniser_;  // made for the first text that needs it
 };
 
@@ -97,6 +102,8 @@ bool Cp437Shows(char32_t cp);
 
 // The code point of a CP1252 byte (the five bytes it leaves undefined give 0).
 char32_t Cp1252ToUnicode(unsigned char byte);
+// The code point of a Mac Roman byte.
+char32_t MacRomanToUnicode(unsigned char byte);
 // The code point of an ANSEL byte; combining marks are the Unicode combining marks.
 // 0 for the bytes ANSEL leaves undefined.
 char32_t AnselToUnicode(unsigned char byte);

@@ -21,6 +21,8 @@ struct Token {
   int number = 0;
   int dual = -1;  // second part of a dual year such as 1750/51, as written
   int dual_digits = 0;
+  bool ordinal = false;  // "11TH", "1ST": a day or a century, never a year
+  bool plus = false;     // "1850+": that year or later
 };
 
 constexpr std::array<const char*, 12> kMonths = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -37,7 +39,8 @@ struct Simple {
   std::string day, month;  // as written out: "12", "MAR"
   int month_index = -1;    // within the calendar's month list
   std::optional<int> year;
-  int dual_year = -1;  // the later year of a dual year
+  int dual_year = -1;   // the later year of a dual year
+  int year_digits = 0;  // as written
   bool bc = false;
   bool informal = false;
   std::string why;  // first reason it was informal
@@ -129,6 +132,20 @@ std::vector<Token> Tokenise(const std::string& s, bool& odd, bool& stray) {
         }
       }
       t.text = s.substr(i, j - i);
+      // An ordinal's letters belong to its number ("18TH CENTURY", "11TH MARCH 1850").
+      for (const char* suffix : {"ST", "ND", "RD", "TH"}) {
+        if (s.compare(j, 2, suffix) == 0 &&
+            (j + 2 >= s.size() || s[j + 2] < 'A' || s[j + 2] > 'Z')) {
+          t.ordinal = true;
+          j += 2;
+          break;
+        }
+      }
+      if (j < s.size() && s[j] == '+') {
+        t.plus = true;
+        stray = true;  // read as "or later" only where it stands alone
+        ++j;
+      }
       out.push_back(t);
       i = j;
       continue;
@@ -150,6 +167,8 @@ std::vector<Token> Tokenise(const std::string& s, bool& odd, bool& stray) {
     }
     if (c == '-')
       out.push_back({Token::kDash, "-"});
+    else if (c == '&')
+      out.push_back({Token::kWord, "AND"});  // "between 1014 &1020"
     else if (c == '/')
       out.push_back({Token::kSlash, "/"});
     else if (c == '?')
@@ -161,12 +180,17 @@ std::vector<Token> Tokenise(const std::string& s, bool& odd, bool& stray) {
   return out;
 }
 
-int FullDual(int first, int second, int digits) {
+// A short second year (1671 AND 74, 1763/65) completed from the first: the year with those
+// last digits at or after the first within its century; past the century's end, a range's
+// end runs on into the next one (1695 AND 05), a dual year only to the next year (1699/00).
+// -1 when there is none (1647/16).
+int Completed(int first, int second, int digits, bool range) {
   if (digits >= 4) return second;
-  int base = digits == 1 ? 10 : 100;
-  int y = first - first % base + second;
-  if (y <= first) y += base;
-  return y;
+  const int base = digits == 1 ? 10 : 100;
+  const int same = first - first % base + second;
+  if (same >= first) return same;
+  const int next = same + base;
+  return range || next == first + 1 ? next : -1;
 }
 
 void MarkInformal(Simple& d, const char* why) {
@@ -219,9 +243,18 @@ void ReadWords(const std::vector<Token>& t, std::size_t b, std::size_t e, Simple
 // The day and year among the numbers of one date, once its month is known.
 void ReadNumbers(const std::vector<Token>& t, std::size_t b, std::size_t e, Simple& d) {
   std::vector<const Token*> numbers;
+  const Token* ordinal = nullptr;  // a day written "11TH"
   for (std::size_t k = b; k < e; ++k) {
-    if (t[k].kind == Token::kNumber) numbers.push_back(&t[k]);
+    if (t[k].kind != Token::kNumber) continue;
+    if (t[k].ordinal) {
+      if (!ordinal) ordinal = &t[k];
+      MarkInformal(d, "ordinal number");
+      continue;
+    }
+    numbers.push_back(&t[k]);
   }
+  if (ordinal && d.month_index >= 0 && numbers.size() == 1)
+    numbers.insert(numbers.begin(), ordinal);
   if (numbers.empty()) return;
   const Token* year = nullptr;
   const Token* day = nullptr;
@@ -264,7 +297,18 @@ void ReadNumbers(const std::vector<Token>& t, std::size_t b, std::size_t e, Simp
   }
   if (day) d.day = std::to_string(day->number);
   d.year = year->number;
-  if (year->dual >= 0) d.dual_year = FullDual(year->number, year->dual, year->dual_digits);
+  d.year_digits = static_cast<int>(year->text.size());
+  if (year->dual >= 0) {
+    const int dual = Completed(year->number, year->dual, year->dual_digits, false);
+    if (dual < year->number || dual - year->number >= 100) {
+      MarkInformal(d, "dual year malformed; its first year kept");
+    } else if (dual != year->number) {
+      d.dual_year = dual;
+      // The usual dual year is the year before and after the new year's day moved; any other
+      // second year is told.
+      if (dual != year->number + 1) MarkInformal(d, "dual year's second year completed");
+    }
+  }
 }
 
 // Reads one date (no qualifier) from tokens [b, e).
@@ -397,40 +441,100 @@ struct Shape {
   std::size_t second = 0;  // first token of the second date of a pair
 };
 
+// The qualifier a word names, in the database's lower case; empty for none. `informal` tells
+// a word GEDCOM does not write.
+std::string QualifierOf(std::string_view w, bool& informal) {
+  informal = false;
+  if (w == "ABT") return "abt";
+  if (w == "CAL" || w == "EST" || w == "BEF" || w == "AFT" || w == "INT" || w == "TO" ||
+      w == "BET" || w == "FROM") {
+    std::string q(w);
+    for (char& c : q) c = static_cast<char>(c - 'A' + 'a');
+    return q;
+  }
+  informal = true;
+  if (w == "ABOUT" || w == "CA" || w == "C" || w == "CIRCA" || w == "CIR" || w == "APPROX")
+    return "abt";
+  if (w == "BEFORE") return "bef";
+  if (w == "AFTER") return "aft";
+  if (w == "BETWEEN") return "bet";
+  if (w == "ESTIMATED") return "est";
+  if (w == "CALCULATED") return "cal";
+  return {};
+}
+
+// A number that can be a year: three or four digits ("782"), not a day or an ordinal.
+bool YearLike(const Token& t) {
+  return t.kind == Token::kNumber && !t.ordinal && t.text.size() >= 3 && t.text.size() <= 4;
+}
+
+// "1840-1850", "30 APR 782 - 783", "JAN-MAR 1850", "1840-50": one dash between two dates, each
+// with a month or a year (a year on the right), read as a range. Numeric dates (1850-03-12)
+// have two dashes or no year on the right.
+std::size_t DashRange(const std::vector<Token>& t, std::size_t begin) {
+  std::size_t dash = 0, dashes = 0;
+  for (std::size_t k = begin; k < t.size(); ++k) {
+    if (t[k].kind == Token::kDash) {
+      dash = k;
+      ++dashes;
+    }
+    if (t[k].kind == Token::kSlash) return 0;
+  }
+  if (dashes != 1 || dash == begin || dash + 1 >= t.size()) return 0;
+  auto has = [&](std::size_t b, std::size_t e, auto pred) {
+    for (std::size_t k = b; k < e; ++k) {
+      if (pred(t[k])) return true;
+    }
+    return false;
+  };
+  const auto month = [](const Token& x) {
+    return x.kind == Token::kWord && MonthIndex(x.text, Cal::kGregorian) >= 0;
+  };
+  // A month alone on the left is a range only to a month on the right ("MAR-1850" is March).
+  const bool left =
+      has(begin, dash, YearLike) || (has(begin, dash, month) && has(dash + 1, t.size(), month));
+  const bool right_year = has(dash + 1, t.size(), YearLike);
+  // "1840-50": a short end completes from a bare year before it, within its century.
+  const bool short_end = dash == begin + 1 && YearLike(t[begin]) && dash + 2 == t.size() &&
+                         t[dash + 1].kind == Token::kNumber && t[dash + 1].text.size() == 2 &&
+                         t[begin].number % 100 <= t[dash + 1].number;
+  return left && (right_year || short_end) ? dash + 1 : 0;
+}
+
 Shape ReadShape(const std::vector<Token>& t, bool odd, bool stray) {
   Shape sh;
-  std::string w = !t.empty() && t[0].kind == Token::kWord ? t[0].text : std::string();
-  if (w == "ABT" || w == "ABOUT" || w == "CA" || w == "C" || w == "CIRCA" || w == "CIR") {
-    sh.qualifier = "abt";
-    sh.informal = w != "ABT";
-    sh.begin = 1;
-  } else if (w == "CAL" || w == "EST" || w == "BEF" || w == "AFT" || w == "INT" || w == "TO") {
-    sh.qualifier = w;
-    for (char& c : sh.qualifier) c = static_cast<char>(c - 'A' + 'a');
-    sh.begin = 1;
-  } else if (w == "BEFORE" || w == "AFTER") {
-    sh.qualifier = w == "BEFORE" ? "bef" : "aft";
-    sh.informal = true;
-    sh.begin = 1;
-  } else if (w == "BET" || w == "BETWEEN" || w == "FROM") {
-    sh.qualifier = w == "FROM" ? "from" : "bet";
-    sh.informal = w == "BETWEEN";
-    sh.begin = 1;
-    const char* joint = w == "FROM" ? "TO" : "AND";
-    for (std::size_t k = 1; k < t.size(); ++k) {
+  // Words before the qualifier that no date has ("soon bef.", "WFT Est.") are passed over.
+  std::size_t q = 0;
+  bool informal = false;
+  while (q < t.size() && t[q].kind == Token::kWord && !CalendarWord(t[q].text) &&
+         MonthIndex(t[q].text, Cal::kGregorian) < 0 && QualifierOf(t[q].text, informal).empty())
+    ++q;
+  if (q == t.size()) q = 0;
+  std::string w = q < t.size() && t[q].kind == Token::kWord ? t[q].text : std::string();
+  sh.qualifier = QualifierOf(w, informal);
+  if (sh.qualifier.empty()) {
+    q = 0;
+  } else {
+    sh.informal = informal || q > 0;
+    sh.begin = q + 1;
+  }
+  if (sh.qualifier == "bet" || sh.qualifier == "from") {
+    const char* joint = sh.qualifier == "from" ? "TO" : "AND";
+    for (std::size_t k = sh.begin; k < t.size(); ++k) {
       if (t[k].kind == Token::kWord && t[k].text == joint) {
         sh.second = k + 1;
         sh.pair = true;
         break;
       }
     }
-  } else if (t.size() == 3 && t[0].kind == Token::kNumber && t[1].kind == Token::kDash &&
-             t[2].kind == Token::kNumber && t[0].text.size() == 4 && t[2].text.size() == 4) {
-    // "1840-1850": an informal range.
-    sh.qualifier = "bet";
-    sh.second = 2;
-    sh.pair = true;
-    sh.informal = true;
+  }
+  if (!sh.pair && sh.qualifier != "to") {
+    if (std::size_t second = DashRange(t, sh.begin)) {
+      if (sh.qualifier.empty()) sh.qualifier = "bet";
+      sh.second = second;
+      sh.pair = true;
+      sh.informal = true;
+    }
   }
   if (odd && sh.qualifier.empty()) {
     sh.qualifier = "abt";
@@ -527,10 +631,71 @@ NormalisedDate WriteSingle(std::string_view value, const Shape& sh, const Simple
     }
   }
   if (r.text != candidates[0] && !r.repaired) {
-    r.repaired = true;
-    r.note = Quoted(value) + "shortened to ";
+    r.repaired = r.shortened = true;
+    r.note = Quoted(value) + "to ";
   }
   if (r.repaired) r.note += "\"" + r.text + "\"";
+  return r;
+}
+
+// "@#DJULIAN@ ABT 1250", "@#DJULIAN@ BET 1014 AND 1020": programs that write the calendar
+// before the qualifier (GEDCOM puts it after) mean it for the date, and for both dates of a
+// pair. The calendar is moved to where GEDCOM writes it; true when it was.
+bool CalendarBeforeQualifier(std::vector<Token>& t) {
+  if (t.size() < 3 || t[0].kind != Token::kWord || !CalendarWord(t[0].text)) return false;
+  bool informal = false;
+  std::size_t q = 1;
+  while (q < t.size() && t[q].kind == Token::kWord && !CalendarWord(t[q].text) &&
+         MonthIndex(t[q].text, Cal::kGregorian) < 0 && QualifierOf(t[q].text, informal).empty())
+    ++q;
+  if (q >= t.size() || t[q].kind != Token::kWord) return false;
+  const std::string qualifier = QualifierOf(t[q].text, informal);
+  if (qualifier.empty()) return false;
+  const Token calendar = t[0];
+  t.erase(t.begin());
+  t.insert(t.begin() + static_cast<long>(q), calendar);  // just after the qualifier
+  const char* joint = qualifier == "bet" ? "AND" : qualifier == "from" ? "TO" : nullptr;
+  for (std::size_t k = q + 1; joint && k + 1 < t.size(); ++k) {
+    if (t[k].kind == Token::kWord && t[k].text == joint) {
+      if (!CalendarWord(t[k + 1].text)) t.insert(t.begin() + static_cast<long>(k + 1), calendar);
+      break;
+    }
+  }
+  return true;
+}
+
+// "18TH CENTURY", "18TH C.": an estimate in the middle of the century (1701 to 1800 is the
+// 18th), never the year 18.
+std::optional<NormalisedDate> Century(std::string_view value, const std::vector<Token>& t) {
+  for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+    if (!t[k].ordinal || t[k + 1].kind != Token::kWord) continue;
+    const std::string& w = t[k + 1].text;
+    if (w != "CENTURY" && w != "CENT" && w != "C") continue;
+    NormalisedDate r;
+    r.repaired = true;
+    if (t[k].number < 1 || t[k].number > 99) {
+      r.note = Quoted(value) + "names no century that fits; left blank";
+      return r;
+    }
+    r.text = "est " + std::to_string((t[k].number - 1) * 100 + 50);
+    r.note = Quoted(value) + "(a century) read as \"" + r.text + "\"";
+    return r;
+  }
+  return std::nullopt;
+}
+
+// "1850+": that year or later, "aft 1850"; a short number with a plus ("10+") is an age or a
+// count, not a year.
+std::optional<NormalisedDate> OrLater(std::string_view value, const std::vector<Token>& t) {
+  if (t.size() != 1 || !t[0].plus) return std::nullopt;
+  NormalisedDate r;
+  r.repaired = true;
+  if (!YearLike(t[0])) {
+    r.note = Quoted(value) + "is no year; left blank";
+    return r;
+  }
+  r.text = Dated({"aft"}, t[0].text);
+  r.note = Quoted(value) + "(that year or later) read as \"" + r.text + "\"";
   return r;
 }
 
@@ -539,14 +704,31 @@ NormalisedDate WriteSingle(std::string_view value, const Shape& sh, const Simple
 NormalisedDate NormaliseDate(std::string_view value) {
   std::string s = Upper(Trim(value));
   if (s.empty()) return {};
-  if (s.size() <= kDateWidth && AlreadyPlain(s)) return {std::move(s), false, {}};
+  if (s.size() <= kDateWidth && AlreadyPlain(s)) return {std::move(s), false, false, {}};
   bool odd = false, stray = false;
   std::vector<Token> t = Tokenise(s, odd, stray);
+  stray = CalendarBeforeQualifier(t) || stray;
+  if (std::optional<NormalisedDate> c = Century(value, t)) return *c;
+  if (std::optional<NormalisedDate> p = OrLater(value, t)) return *p;
   Shape sh = ReadShape(t, odd, stray);
   if (!sh.pair) return WriteSingle(value, sh, ReadSimple(t, sh.begin, t.size()));
   // The joint word (AND, TO) or the dash sits just before the second date.
-  return WritePair(value, sh, ReadSimple(t, sh.begin, sh.second - 1),
-                   ReadSimple(t, sh.second, t.size()));
+  Simple first = ReadSimple(t, sh.begin, sh.second - 1);
+  Simple second = ReadSimple(t, sh.second, t.size());
+  if (!first.year && second.year && !first.month.empty()) {
+    // "JAN-MAR 1850": the months share the year written after the last.
+    first.year = second.year;
+    first.year_digits = second.year_digits;
+    first.bc = second.bc;
+  }
+  const bool reckoned = [](Cal c) { return c == Cal::kGregorian || c == Cal::kJulian; }(first.cal);
+  if (first.year && second.year && !first.bc && !second.bc && reckoned && first.cal == second.cal &&
+      first.year_digits >= 3 && second.year_digits <= 2) {
+    second.year = Completed(*first.year, *second.year, second.year_digits, true);
+    second.year_digits = 4;
+    MarkInformal(second, "short year completed from the first");
+  }
+  return WritePair(value, sh, first, second);
 }
 
 }  // namespace zt::gedcom

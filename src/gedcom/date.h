@@ -10,9 +10,10 @@ namespace zt::gedcom {
 inline constexpr std::size_t kDateWidth = 15;
 
 struct NormalisedDate {
-  std::string text;       // at most 15 characters; empty when the date gives no year
-  bool repaired = false;  // the date was not in a standard form, or had to be shortened
-  std::string note;       // for the report: what was done (empty when nothing)
+  std::string text;        // at most 15 characters; empty when the date gives no year
+  bool repaired = false;   // the date was not in a standard form, or had to be shortened
+  bool shortened = false;  // only shortened: its note is a line of that kind
+  std::string note;        // for the report: what was done (empty when nothing)
 };
 
 // Reads any GEDCOM date form: plain dates, ABT/CAL/EST, BEF/AFT, BET .. AND, FROM .. TO, INT

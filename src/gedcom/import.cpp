@@ -22,6 +22,7 @@
 #include "gedcom/line_reader.h"
 #include "gedcom/link_index.h"
 #include "gedcom/name_rule.h"
+#include "gedcom/places.h"
 #include "gedcom/progress.h"
 #include "gedcom/record_converter.h"
 #include "gedcom/report_file.h"
@@ -34,6 +35,10 @@ namespace zt::gedcom {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::size_t BudgetOf(const ImportRequest& request) {
+  return request.memory_budget != 0 ? request.memory_budget : DefaultMemoryBudget();
+}
 
 // The character set of the second pass, from the first bytes, the header and the bytes seen.
 Charset ChooseCharset(const LineReader& lines, const HeadInfo& head, Report& report) {
@@ -126,7 +131,7 @@ Outcome IndexFile(const ImportRequest& request, const std::string& input,
   Report read(request.report_cap);
   LineReader lines(file, read);
   ProgressTicker ticker(request, ImportProgress::kIndexing, &file, start);
-  FirstPass(request, ix, lines, read, result.report, ticker);
+  FirstPass(request, ix, lines, read, result.report, ticker, file.size());
   file.Drain();
   if (lines.read_error())
     return Failure{ImportStatus::kCannotRead, "cannot read " + request.gedcom_path};
@@ -144,13 +149,22 @@ Outcome IndexFile(const ImportRequest& request, const std::string& input,
 // first pass indexed (a file changed between the passes fails before anything is moved).
 Outcome BuildFiles(const ImportRequest& request, const std::string& input,
                    ProgressTicker::Clock::time_point start, const InputIdentity& indexed,
-                   const LinkIndex& ix, Charset charset, const database::NameKeyRule& rule,
+                   LinkIndex& ix, Charset charset, const database::NameKeyRule& rule,
                    const fs::path& built, ImportResult& result) {
   platform::FolderDos dos(built);
   platform::RecordEngine engine(dos);
   // The store of original spellings has an engine of its own, so that its records go in on a
   // thread of their own while the writing of the five files goes on.
   platform::RecordEngine spelling_engine(dos);
+  // The budget in quarters: the links between the passes, and the caches of the three files
+  // that grow at once (the person file finishing aside, the marriages being written beside it,
+  // the store of original spellings).
+  // A budget too small for a useful cache still gets one of a few pages.
+  constexpr std::int64_t kLeastCacheKib = 2048;
+  const std::int64_t cache_kib =
+      std::max(kLeastCacheKib, static_cast<std::int64_t>(BudgetOf(request) / 4 / 1024));
+  engine.SetBulkLoadCacheKib(cache_kib);
+  spelling_engine.SetBulkLoadCacheKib(cache_kib);
   database::RecordWriter out(engine, "", rule);
   out.SetBulkLoad(true);  // the files are built aside and moved into place only when whole
   out.SetSpellings(true, &spelling_engine);
@@ -168,6 +182,9 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
   } catch (const InputChanged&) {
     more_people = true;
   }
+  // Read to their end: their files leave the work folder before anything is moved.
+  ix.person_links = LinkTape();
+  ix.family_links = LinkTape();
   file.Drain();
   if (lines.read_error())
     return Failure{ImportStatus::kCannotRead, "cannot read " + request.gedcom_path};
@@ -255,7 +272,8 @@ Outcome Import(const ImportRequest& request, const fs::path& dir, TempFolder& bu
   InputIdentity indexed;
   if (Outcome o = IndexFile(request, input.path, start, ix, charset, indexed, result)) return o;
   result.charset = CharsetName(charset);
-  ResolveLinks(ix);
+  ResolveLinks(ix, BudgetOf(request) / 4, built.path());
+  result.spilled_bytes = ix.person_links.spilled_bytes() + ix.family_links.spilled_bytes();
 
   if (Outcome o =
           BuildFiles(request, input.path, start, indexed, ix, charset, rule, built.path(), result))
@@ -288,6 +306,10 @@ Outcome Import(const ImportRequest& request, const fs::path& dir, TempFolder& bu
 
 }  // namespace
 
+std::size_t DefaultMemoryBudget() {
+  return static_cast<std::size_t>(platform::BulkLoadCacheKib()) * 1024;
+}
+
 ImportResult ImportGedcom(const ImportRequest& request) {
   ImportResult result;
   result.report = Report(request.report_cap);
@@ -318,6 +340,11 @@ ImportResult ImportGedcom(const ImportRequest& request) {
     const Failure f =
         WriteFailed("a new " + w.what + " record could not be written", w.status, dir);
     return fail(f.status, f.message);
+  } catch (const SpillFailure&) {
+    return fail(ImportStatus::kWriteFailed,
+                "the work folder in " + dir.string() +
+                    " could not take the links beyond the memory budget; the database there is "
+                    "untouched");
   } catch (const std::bad_alloc&) {
     return fail(ImportStatus::kWriteFailed, "out of memory");
   }
@@ -368,9 +395,14 @@ void PrintImportReport(const ImportResult& result, std::ostream& out, bool with_
     out << "kept as the file writes them: " << c.names_kept << " names, " << c.places_kept
         << " places\n";
   }
+  if (c.places_shortened > 0) {
+    out << "places shortened to " << kPlaceWidth << " characters: " << c.places_shortened << "\n";
+  }
   if (c.unknown_signs > 0) out << c.unknown_signs << " signs with no letter written as ?\n";
   if (c.invalid_bytes > 0) out << c.invalid_bytes << " bytes not valid in the character set\n";
-  out << result.report.skipped() << " lines skipped, " << result.report.repaired() << " repaired\n";
+  out << result.report.skipped() << " lines skipped, " << result.report.repaired() << " repaired";
+  if (result.report.shortened() > 0) out << ", " << result.report.shortened() << " shortened";
+  out << "\n";
 }
 
 void PrintImportSummary(const ImportResult& result, std::ostream& out, ReportShown shown) {

@@ -34,7 +34,7 @@ struct ImportRequest {
   std::optional<database::NameKeyRule> rule;
   // Polled while the file is read; true stops the import and leaves the folder as it was.
   std::function<bool()> cancelled;
-  std::size_t report_cap = 200;  // report lines kept; the rest are counted
+  std::size_t report_cap = 200;  // report lines kept of each kind; the rest are counted
   // Once the database is in place, the whole report (every line kept, then the counts) is
   // written into the data folder as kReportFile (report_file.h), replacing an earlier one. A
   // failed or refused import leaves the earlier report, which still tells of the database there.
@@ -44,7 +44,17 @@ struct ImportRequest {
   // Threads of the second pass: 1 converts and writes each record in turn; 0: as the machine's
   // cores allow. The files written are the same either way.
   std::size_t convert_threads = 0;
+  // Bytes the import may hold in memory beside its records in flight: a quarter for what the
+  // second pass takes of the first (beyond it, a file of the work folder read back in order),
+  // a quarter for the page cache of each of the three files that grow at once (and half as much
+  // again for the map of each, engine.h). 0:
+  // DefaultMemoryBudget(). The files written are the same whatever the budget.
+  std::size_t memory_budget = 0;
 };
+
+// The budget of an import that names none: that of the bulk load's page cache, a quarter of the
+// machine's memory and 2 GiB at most.
+std::size_t DefaultMemoryBudget();
 
 enum class ImportStatus {
   kOk,
@@ -79,6 +89,7 @@ struct ImportCounts {
   // their stored text being another: transliterated, closest letters, shortened or marked.
   std::int64_t names_kept = 0;
   std::int64_t places_kept = 0;
+  std::int64_t places_shortened = 0;  // locations whose text was longer than a name holds
   std::int64_t lines = 0;
 };
 
@@ -88,6 +99,9 @@ struct ImportResult {
   std::string charset;  // the character set the file was read in
   ImportCounts counts;
   Report report;
+  // Bytes of what the second pass takes of the first that went beyond the memory budget into
+  // the work folder.
+  std::uint64_t spilled_bytes = 0;
   std::string report_path;   // the report file written; empty when none was
   std::string report_error;  // why it could not be written (the database is in place all the same)
 };

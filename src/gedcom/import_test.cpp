@@ -48,7 +48,10 @@ class Import : public ::testing::Test {
 
   database::Database& Db() {
     if (!db_) {
-      db_ = std::make_unique<database::Database>(tp_.platform(), words_);
+      db_ = std::make_unique<database::Database>(
+          database::Database::Services{tp_.screen, tp_.keyboard, tp_.clock, tp_.platform().dos,
+                                       *tp_.records},
+          words_);
       db_->DataPath = "DB\\";
       db_->OpenDatabase();
     }
@@ -246,12 +249,13 @@ TEST_F(Import, ReportLinesShowCp437LettersInUtf8) {
   ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
   std::ostringstream printed;
   PrintImportReport(r, printed);
-  EXPECT_NE(printed.str().find("name shortened to \"Johann Müller-Lüdenscheidt"), std::string::npos)
+  EXPECT_NE(printed.str().find("shortened: name to \"Johann Müller-Lüdenscheidt"),
+            std::string::npos)
       << printed.str();
   std::ostringstream quiet;
   PrintImportReport(r, quiet, false);
-  EXPECT_EQ(quiet.str().find("shortened"), std::string::npos);
-  EXPECT_NE(quiet.str().find("1 repaired"), std::string::npos);
+  EXPECT_EQ(quiet.str().find("name to"), std::string::npos);
+  EXPECT_NE(quiet.str().find("0 repaired, 1 shortened"), std::string::npos);
 }
 
 // Without a CHAR line the text is read as UTF-8 only when it is well-formed UTF-8 throughout:
@@ -731,7 +735,9 @@ std::string VariedFile() {
     const std::string n = std::to_string(k);
     g += "0 @F" + n + "@ FAM\n1 HUSB @I" + std::to_string(2 * k) + "@\n1 WIFE @I" +
          std::to_string(2 * k + 1) + "@\n1 CHIL @I" + n + "@\n";
-    if (k % 40 == 0) g += "1 CHIL @I0@\n1 MARR\n2 PLAC Town" + std::to_string(k % 130) + "\n";
+    if (k % 40 == 0)
+      g += "1 CHIL @I0@\n1 HUSB @I999999@\n1 WIFE @VOID@\n1 MARR\n2 PLAC Town" +
+           std::to_string(k % 130) + "\n";
   }
   for (int k = 1; k <= 300; ++k)
     g += "0 @S" + std::to_string(k) + "@ SOUR\n1 TITL Register " + std::to_string(k) + "\n";
@@ -740,24 +746,39 @@ std::string VariedFile() {
 
 // Converting on several threads writes the same five files, the same report and the same
 // counts as converting each record in turn.
-TEST(ImportThreads, SeveralThreadsWriteWhatOneWrites) {
+// Every file and the report come out the same on one thread or several, and with the links
+// the second pass takes of the first held in memory or spilled into the work folder by a
+// budget too small for any of them.
+TEST(ImportThreads, SeveralThreadsAndATinyMemoryBudgetWriteWhatOneThreadWrites) {
   std::ifstream demo(std::string(ZT_DATA_DIR) + "/demo-family.ged", std::ios::binary);
   std::ostringstream demo_bytes;
   demo_bytes << demo.rdbuf();
+  struct Run {
+    std::size_t threads;
+    std::size_t budget;  // 0: the default
+  };
+  const Run kRuns[] = {{1, 0}, {2, 0}, {5, 0}, {1, 1}, {5, 1}};
   for (const std::string& ged : {demo_bytes.str(), VariedFile()}) {
     platform::TestPlatform tp;
     tp.WriteFile("in.ged", ged);
-    std::map<std::size_t, std::pair<std::string, std::map<std::string, std::string>>> runs;
-    for (std::size_t threads : {1, 2, 5}) {
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> runs;
+    for (const Run& run : kRuns) {
       ImportRequest req;
       req.gedcom_path = (tp.dir() / "in.ged").string();
-      req.data_dir = (tp.dir() / ("T" + std::to_string(threads))).string();
-      req.convert_threads = threads;
+      req.data_dir = (tp.dir() / ("T" + std::to_string(runs.size()))).string();
+      req.convert_threads = run.threads;
+      req.memory_budget = run.budget;
+      req.report_cap = kProgramReportCap;  // every line compared
       const ImportResult r = ImportGedcom(req);
       ASSERT_EQ(r.status, ImportStatus::kOk) << r.message;
+      if (run.budget == 1) {
+        EXPECT_GT(r.spilled_bytes, 8u * static_cast<std::uint64_t>(r.counts.people));
+      } else {
+        EXPECT_EQ(r.spilled_bytes, 0u);
+      }
       std::ostringstream report;
       PrintImportReport(r, report, true);
-      auto& [text, files] = runs[threads];
+      auto& [text, files] = runs.emplace_back();
       text = report.str();
       for (const auto& e : fs::directory_iterator(req.data_dir)) {
         std::ifstream in(e.path(), std::ios::binary);
@@ -767,18 +788,24 @@ TEST(ImportThreads, SeveralThreadsWriteWhatOneWrites) {
       }
       ASSERT_EQ(files.size(), 6u);  // the five and the store, byte for byte
     }
-    EXPECT_NE(runs[1].first.find("repaired"), std::string::npos);
+    EXPECT_NE(runs[0].first.find("repaired"), std::string::npos);
     // What reading a record reports comes before what indexing it does, as in the order the
     // one thread made them: the line after a record's first is read before the record is whole.
     if (ged != demo_bytes.str()) {
-      const std::size_t read = runs[1].first.find("no level number: no level\n");
+      const std::size_t read = runs[0].first.find("no level number: no level\n");
       ASSERT_NE(read, std::string::npos);
-      EXPECT_LT(read, runs[1].first.find("@I14@ already used"));
+      EXPECT_LT(read, runs[0].first.find("@I14@ already used"));
+      EXPECT_NE(runs[0].first.find("CHIL @I0@ points to no person"), std::string::npos);
+      EXPECT_NE(runs[0].first.find("HUSB @I999999@ points to no person"), std::string::npos);
+      EXPECT_NE(runs[0].first.find("FAMC @F999999@ points to no family"), std::string::npos);
+      EXPECT_EQ(runs[0].first.find("VOID"), std::string::npos);
     }
-    for (std::size_t threads : {2, 5}) {
-      EXPECT_EQ(runs[threads].first, runs[1].first) << threads << " threads";
-      for (const auto& [name, bytes] : runs[1].second)
-        EXPECT_TRUE(runs[threads].second[name] == bytes) << name << ", " << threads << " threads";
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+      SCOPED_TRACE(std::to_string(kRuns[i].threads) + " threads, budget " +
+                   std::to_string(kRuns[i].budget));
+      EXPECT_EQ(runs[i].first, runs[0].first);
+      for (const auto& [name, bytes] : runs[0].second)
+        EXPECT_TRUE(runs[i].second[name] == bytes) << name;
     }
   }
 }

@@ -174,7 +174,11 @@ bool LineReader::Next(GedcomLine& line) {
   while (NextRaw(raw_)) {
     std::string_view s = raw_;
     while (!s.empty() && (IsDelim(s.front()) || s.front() == '\0')) s.remove_prefix(1);
-    while (!s.empty() && IsDelim(s.back())) s.remove_suffix(1);
+    std::size_t blanks = 0;
+    while (!s.empty() && IsDelim(s.back())) {
+      blanks = s.back() == ' ' ? blanks + 1 : 0;
+      s.remove_suffix(1);
+    }
     if (s.empty()) continue;  // blank lines carry nothing
     line.number = line_number_;
     std::size_t i = 0;
@@ -224,6 +228,7 @@ bool LineReader::Next(GedcomLine& line) {
     line.level = level;
     line.value.clear();
     if (i < s.size()) line.value.assign(s.substr(i + 1));  // one delimiter; the rest is the value
+    line.trailing_blanks = line.value.empty() ? 0 : blanks;
     return true;
   }
   return false;
@@ -267,6 +272,8 @@ bool RecordReader::Next(Record& record) {
     n.line = line_.number;
     n.tag.swap(line_.tag);
     n.value.swap(line_.value);
+    pending_blanks_ = line_.trailing_blanks;
+    pending_node_ = static_cast<int>(record.size) - 1;
     return n;
   };
   add(0, -1);
@@ -296,8 +303,13 @@ bool RecordReader::Next(Record& record) {
       if (p.value.size() + line_.value.size() + 1 > kMaxValueBytes) {
         report_.Skipped(line_.number, "text longer than 1 MiB: rest dropped");
       } else {
-        if (line_.tag == "CONT") p.value += '\n';
+        if (line_.tag == "CONT")
+          p.value += '\n';
+        else if (parent == pending_node_)
+          p.value.append(pending_blanks_, ' ');
         p.value += line_.value;
+        pending_blanks_ = line_.trailing_blanks;
+        pending_node_ = parent;
       }
       stack.push_back(parent);  // a CONC's own subordinates (none are defined) hang on its text
       continue;

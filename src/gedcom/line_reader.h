@@ -53,6 +53,8 @@ struct GedcomLine {
   std::string xref;   // cross-reference of the line, without its @ signs; empty when none
   std::string tag;    // upper case
   std::string value;  // raw bytes of the file's set (UTF-16 files: UTF-8); "@@" kept
+  // The blanks the line ended in, left out of the value: a CONC after it joins on them.
+  std::size_t trailing_blanks = 0;
 };
 
 inline constexpr std::size_t kMaxLineBytes = 64 * 1024;  // longer lines are cut (and reported)
@@ -130,6 +132,10 @@ class RecordReader {
   Report& report_;
   GedcomLine line_;
   std::vector<int> stack_;  // kept from record to record for its memory
+  // The blanks that ended the text last added to a node, and that node: programs that cut a
+  // text at a blank leave it at the end of the line before the CONC.
+  std::size_t pending_blanks_ = 0;
+  int pending_node_ = -1;
   bool have_line_ = false;
   bool started_ = false;
   bool saw_trailer_ = false;

@@ -150,9 +150,9 @@ TEST(RecordReader, GathersRecordsJoinsTextAndRepairsLevels) {
   EXPECT_TRUE(records.saw_trailer());
   ASSERT_EQ(report.lines().size(), 2u);
   EXPECT_EQ(report.lines()[0].line, 1);
-  EXPECT_TRUE(report.lines()[0].skipped);
+  EXPECT_EQ(report.lines()[0].kind, ReportKind::kSkipped);
   EXPECT_EQ(report.lines()[1].line, 5);
-  EXPECT_FALSE(report.lines()[1].skipped);
+  EXPECT_EQ(report.lines()[1].kind, ReportKind::kRepaired);
 }
 
 }  // namespace

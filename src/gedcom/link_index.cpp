@@ -62,7 +62,6 @@ void ResolveCodes(LinkIndex& ix) {
       ix.parents[static_cast<std::size_t>(c - 1)] = static_cast<std::int32_t>(family);
     }
   }
-  std::vector<std::uint32_t>().swap(ix.famc);
   decltype(ix.children)().swap(ix.children);
   ix.husband.resize(ix.husb.size());
   ix.wife_code.resize(ix.wife.size());
@@ -74,8 +73,9 @@ void ResolveCodes(LinkIndex& ix) {
 
 // Depth-first walk up the parent links; a link to a person still on the path closes a loop
 // and is dropped.
-void BreakLoops(LinkIndex& ix) {
+void BreakLoops(LinkIndex& ix, std::vector<bool>& cut) {
   const std::size_t n = ix.parents.size();
+  cut.assign(n, false);
   std::vector<std::uint8_t> state(n, 0);  // 0 new, 1 on the path, 2 done
   std::vector<std::pair<std::int32_t, int>> stack;
   auto parent_of = [&](std::int32_t p, int which) -> std::int32_t {
@@ -100,7 +100,7 @@ void BreakLoops(LinkIndex& ix) {
       std::uint8_t s = state[static_cast<std::size_t>(q - 1)];
       if (s == 1) {
         ix.parents[static_cast<std::size_t>(p - 1)] = 0;
-        ix.cut.insert(p);
+        cut[static_cast<std::size_t>(p - 1)] = true;
         next = 2;
       } else if (s == 0) {
         state[static_cast<std::size_t>(q - 1)] = 1;
@@ -151,11 +151,6 @@ std::uint32_t LinkIndex::Intern(std::string_view x) {
   return id;
 }
 
-std::int32_t LinkIndex::Resolve(std::string_view pointer, Kind kind) const {
-  if (pointer.empty()) return 0;
-  return ResolveId(xrefs.Find(pointer), kind);
-}
-
 std::int32_t LinkIndex::ResolveId(std::uint32_t id, Kind kind) const {
   if (id == kNoId || info[id].kind != kind) return 0;
   return static_cast<std::int32_t>(info[id].code);
@@ -179,10 +174,14 @@ void IndexRecord(LinkIndex& ix, const Record& r, Numbers& numbers, Report& repor
     Define(ix, r, kFam, ++numbers.families, report);
     ix.husb.push_back(PointerId(ix, r.ChildValue(0, "HUSB")));
     ix.wife.push_back(PointerId(ix, r.ChildValue(0, "WIFE")));
-    for (int k = r.Child(0, "CHIL"); k >= 0; k = r.Child(0, "CHIL", k)) {
-      std::uint32_t id = PointerId(ix, r.nodes[static_cast<std::size_t>(k)].value);
-      if (id != kNoId) ix.children.emplace_back(id, numbers.families);
+    for (const char* t : {"HUSB", "WIFE", "CHIL"}) {
+      for (int k = r.Child(0, t); k >= 0; k = r.Child(0, t, k)) {
+        std::uint32_t id = PointerId(ix, r.nodes[static_cast<std::size_t>(k)].value);
+        ix.family_pointers.push_back(id);
+        if (t[0] == 'C' && id != kNoId) ix.children.emplace_back(id, numbers.families);
+      }
     }
+    ix.family_pointers_end.push_back(static_cast<std::uint32_t>(ix.family_pointers.size()));
   } else if (tag == "SOUR") {
     Define(ix, r, kSour, ++numbers.sources, report);
   } else if (tag == "HEAD" && !ix.head.seen) {
@@ -208,8 +207,7 @@ class IndexJob : public SlotJob<IndexSlot> {
         ix_(ix),
         numbers_(numbers),
         report_(report) {}
-  void Convert(std::size_t) override {}
-  void Write() override {
+  void Write() {
     for (IndexSlot& slot : filled()) {
       slot.read.MoveInto(report_);
       IndexRecord(ix_, slot.record, numbers_, report_);
@@ -222,39 +220,198 @@ class IndexJob : public SlotJob<IndexSlot> {
   Report& report_;
 };
 
+// Below this size the file is read and indexed on the calling thread alone.
+constexpr std::int64_t kThreadedIndexBytes = 4 << 20;
+
 }  // namespace
 
 void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& read,
-               Report& report, ProgressTicker& ticker) {
+               Report& report, ProgressTicker& ticker, std::int64_t file_size) {
   Numbers numbers;
-  ConvertPipeline pipeline(request.convert_threads == 1 ? 0 : 1);
+  // Threads asked for are used; left to the import, only for a file worth them.
+  const bool threaded =
+      request.convert_threads > 1 ||
+      (request.convert_threads == 0 && (file_size < 0 || file_size >= kThreadedIndexBytes));
+  // Made before the pipeline, whose jobs refer to them, and so outliving it.
   RecordReader records(lines, read);
   std::int64_t n = 0;
   std::uint32_t persons = 0;  // read so far, for the progress line
-  auto job = pipeline.Reuse<IndexJob>(ix, numbers, report, request.report_cap);
-  while (records.Next(job->Next().record)) {
-    read.MoveInto(job->Next().read);
-    PollCancel(request, ++n);
-    ticker.Tick(persons);
-    if (job->Next().record.tag() == "INDI") ++persons;
-    job->Take();
-    if (job->full()) {
-      pipeline.Push(std::move(job));
-      job = pipeline.Reuse<IndexJob>(ix, numbers, report, request.report_cap);
-    }
-  }
-  if (!job->empty()) pipeline.Push(std::move(job));
-  pipeline.Finish();
+  OrderedPipeline<IndexJob> pipeline(threaded ? PipelineMode::kWriterOnly : PipelineMode::kInline);
+  FillInOrder<IndexJob>(
+      pipeline, [&] { return std::make_unique<IndexJob>(ix, numbers, report, request.report_cap); },
+      [&](IndexSlot& slot) {
+        if (!records.Next(slot.record)) return false;
+        read.MoveInto(slot.read);
+        PollCancel(request, ++n);
+        ticker.Tick(persons);
+        if (slot.record.tag() == "INDI") ++persons;
+        return true;
+      });
   ix.records = n;
+  ix.persons = numbers.persons;
+  ix.families = numbers.families;
   read.MoveInto(report);  // what the reading found after the last record
   if (!records.saw_trailer() && ix.records > 0) {
     report.Repaired(lines.line_number(), "the file ends without its TRLR line (cut short?)");
   }
 }
 
-void ResolveLinks(LinkIndex& ix) {
+namespace {
+
+// A person's words: the parents' family code, then its flags.
+constexpr std::uint32_t kCut = 1, kFamcFound = 2;
+
+// The tape of `words` words: in memory when they fit the budget, else in a file of `work`.
+LinkTape TapeFor(std::size_t words, std::size_t budget, const std::filesystem::path& work,
+                 const char* name) {
+  if (words * sizeof(std::uint32_t) <= budget) return LinkTape();
+  return LinkTape(work / name);
+}
+
+void WriteTapes(LinkIndex& ix, const std::vector<bool>& cut, std::size_t budget,
+                const std::filesystem::path& work) {
+  const std::size_t persons = ix.parents.size(), families = ix.husband.size();
+  // Both tapes share the budget: the person tape first, the family tape with what is left.
+  const std::size_t person_words = 2 * persons;
+  ix.person_links = TapeFor(person_words, budget, work, "persons.links");
+  const std::size_t left =
+      ix.person_links.spilled() ? budget : budget - person_words * sizeof(std::uint32_t);
+  ix.family_links = TapeFor(3 * families + ix.family_pointers.size() / 32 + families, left, work,
+                            "families.links");
+  for (std::size_t p = 0; p < persons; ++p) {
+    ix.person_links.Append(static_cast<std::uint32_t>(ix.parents[p]));
+    ix.person_links.Append((cut[p] ? kCut : 0) |
+                           (ix.ResolveId(ix.famc[p], kFam) != 0 ? kFamcFound : 0));
+  }
+  std::size_t begin = 0;
+  for (std::size_t f = 0; f < families; ++f) {
+    ix.family_links.Append(static_cast<std::uint32_t>(ix.husband[f]));
+    ix.family_links.Append(static_cast<std::uint32_t>(ix.wife_code[f]));
+    const std::size_t end = ix.family_pointers_end[f];
+    ix.family_links.Append(static_cast<std::uint32_t>(end - begin));
+    std::uint32_t bits = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      if (ix.ResolveId(ix.family_pointers[i], kIndi) != 0) bits |= 1u << ((i - begin) % 32);
+      if ((i - begin) % 32 == 31 || i + 1 == end) {
+        ix.family_links.Append(bits);
+        bits = 0;
+      }
+    }
+    begin = end;
+  }
+  ix.person_links.EndWriting();
+  ix.family_links.EndWriting();
+}
+
+template <typename Table>
+void Free(Table& table) {
+  table = Table();
+}
+
+}  // namespace
+
+LinkTape::LinkTape(std::filesystem::path path) : path_(std::move(path)) {
+  file_.open(path_, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!file_) throw SpillFailure{};
+}
+
+LinkTape::~LinkTape() {
+  if (!spilled()) return;
+  file_.close();
+  std::error_code ignored;  // the work folder goes all the same
+  std::filesystem::remove(path_, ignored);
+}
+
+LinkTape::LinkTape(LinkTape&& other) noexcept
+    : words_(std::move(other.words_)),
+      at_(other.at_),
+      path_(std::exchange(other.path_, {})),
+      file_(std::move(other.file_)),
+      spilled_bytes_(other.spilled_bytes_) {}
+
+LinkTape& LinkTape::operator=(LinkTape&& other) noexcept {
+  if (this != &other) {
+    LinkTape gone(std::move(*this));  // this tape's file goes when `gone` does
+    words_ = std::move(other.words_);
+    at_ = other.at_;
+    path_ = std::exchange(other.path_, {});
+    file_ = std::move(other.file_);
+    spilled_bytes_ = other.spilled_bytes_;
+  }
+  return *this;
+}
+
+void LinkTape::Flush() {
+  file_.write(reinterpret_cast<const char*>(words_.data()),
+              static_cast<std::streamsize>(words_.size() * sizeof(std::uint32_t)));
+  if (!file_) throw SpillFailure{};
+  spilled_bytes_ += words_.size() * sizeof(std::uint32_t);
+  words_.clear();
+}
+
+void LinkTape::Append(std::uint32_t word) {
+  words_.push_back(word);
+  if (spilled() && words_.size() == kBlockWords) Flush();
+}
+
+void LinkTape::EndWriting() {
+  at_ = 0;
+  if (!spilled()) return;
+  Flush();
+  file_.flush();
+  file_.seekg(0);
+  if (!file_) throw SpillFailure{};
+}
+
+std::uint32_t LinkTape::Next() {
+  if (at_ == words_.size()) {
+    if (!spilled()) return 0;
+    words_.resize(kBlockWords);
+    file_.read(reinterpret_cast<char*>(words_.data()),
+               static_cast<std::streamsize>(kBlockWords * sizeof(std::uint32_t)));
+    words_.resize(static_cast<std::size_t>(file_.gcount()) / sizeof(std::uint32_t));
+    file_.clear();
+    at_ = 0;
+    if (words_.empty()) return 0;
+  }
+  return words_[at_++];
+}
+
+void RecordLinks::ReadPerson(LinkTape& tape) {
+  parents = static_cast<std::int32_t>(tape.Next());
+  const std::uint32_t flags = tape.Next();
+  cut = (flags & kCut) != 0;
+  famc_found = (flags & kFamcFound) != 0;
+}
+
+void RecordLinks::ReadFamily(LinkTape& tape) {
+  husband = static_cast<std::int32_t>(tape.Next());
+  wife = static_cast<std::int32_t>(tape.Next());
+  const std::uint32_t n = tape.Next();
+  found.assign(n, false);
+  std::uint32_t bits = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (i % 32 == 0) bits = tape.Next();
+    found[i] = (bits >> (i % 32) & 1) != 0;
+  }
+}
+
+void ResolveLinks(LinkIndex& ix, std::size_t budget, const std::filesystem::path& work) {
   ResolveCodes(ix);
-  BreakLoops(ix);
+  std::vector<bool> cut;
+  BreakLoops(ix, cut);
+  WriteTapes(ix, cut, budget, work);
+  // The second pass needs none of these: only the tapes, read in order.
+  Free(ix.xrefs);
+  Free(ix.info);
+  Free(ix.famc);
+  Free(ix.husb);
+  Free(ix.wife);
+  Free(ix.family_pointers);
+  Free(ix.family_pointers_end);
+  Free(ix.parents);
+  Free(ix.husband);
+  Free(ix.wife_code);
 }
 
 }  // namespace zt::gedcom

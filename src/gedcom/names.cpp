@@ -39,6 +39,30 @@ std::string Build(const std::vector<std::string>& before, const std::string& sur
   return JoinWords(all);
 }
 
+// A given name in `room` characters: up to a hyphen or blank that leaves it in room
+// ("Charlotte-Élisabeth" → "Charlotte"), else its initial ("B."), else nothing.
+std::string CutGiven(const std::string& given, std::size_t room) {
+  if (given.size() <= room) return given;
+  std::size_t at = given.find_last_of("- ", room);
+  while (at != std::string::npos && at > 0 && (given[at - 1] == '-' || given[at - 1] == ' ')) --at;
+  if (at != std::string::npos && at > 0 && at <= room) return given.substr(0, at);
+  return room >= 2 ? given.substr(0, 1) + "." : std::string();
+}
+
+// Brackets the file wrote in a name ("John [Jack] /Smith/") would read as the key rule's
+// surname marks: they become parentheses.
+std::vector<std::string> WithoutMarks(std::vector<std::string> words, std::string_view open,
+                                      std::string_view close) {
+  for (std::string& w : words) {
+    for (auto [mark, plain] : {std::pair{open, "("}, std::pair{close, ")"}}) {
+      if (mark.empty()) continue;
+      for (std::size_t at = w.find(mark); at != std::string::npos; at = w.find(mark, at + 1))
+        w.replace(at, mark.size(), plain);
+    }
+  }
+  return words;
+}
+
 }  // namespace
 
 NameParts SplitName(std::string_view value) {
@@ -95,9 +119,15 @@ std::string CutAtWord(std::string_view text, std::size_t width) {
   return t.substr(0, width);
 }
 
-ChosenName ChooseName(const NameParts& parts, const NameKeyFn& key_of, std::string_view open,
+ChosenName ChooseName(const NameParts& written, const NameKeyFn& key_of, std::string_view open,
                       std::string_view close) {
+  NameParts parts = written;
+  parts.before = WithoutMarks(written.before, open, close);
+  parts.surname = WithoutMarks(written.surname, open, close);
+  parts.after = WithoutMarks(written.after, open, close);
   ChosenName r;
+  r.brackets = parts.before != written.before || parts.surname != written.surname ||
+               parts.after != written.after;
   std::vector<std::string> before = parts.before;
   std::vector<std::string> after = parts.after;
   const std::string surname = JoinWords(parts.surname);
@@ -122,8 +152,18 @@ ChosenName ChooseName(const NameParts& parts, const NameKeyFn& key_of, std::stri
       a.clear();
       name = build();
     }
+    if (name.size() > kNameWidth && !given.empty()) {
+      // The first given name gives way before the surname: cut at a hyphen or a blank, else
+      // its initial, else left out.
+      const std::size_t others = name.size() - given.front().size();
+      given.front() =
+          others + 2 <= kNameWidth ? CutGiven(given.front(), kNameWidth - others) : std::string();
+      if (given.front().empty()) given.clear();
+      name = build();
+    }
     if (name.size() <= kNameWidth) return name;
-    // Cut at a word, unless that would lose the start of the surname the key is made from.
+    // Only a surname longer than the whole name is cut: at a word, unless that would lose the
+    // start of the surname the key is made from.
     std::string cut = CutAtWord(name, kNameWidth);
     std::size_t at = name.find(sur);
     if (at != std::string::npos && cut.size() < at + std::min<std::size_t>(5, sur.size())) {
@@ -140,11 +180,11 @@ ChosenName ChooseName(const NameParts& parts, const NameKeyFn& key_of, std::stri
   // The key a person typing "given surname" would search with.
   std::string probe =
       parts.before.empty() && !parts.after.empty()
-          ? Build({parts.after.front()}, surname, {})
-          : Build(parts.before.empty() ? std::vector<std::string>{}
-                                       : std::vector<std::string>{parts.before.front()},
-                  surname, {});
-  std::string want = key_of(CutAtWord(probe, kNameWidth)).substr(0, 5);
+          ? fit({parts.after.front()}, {}, surname, {})
+          : fit(parts.before.empty() ? std::vector<std::string>{}
+                                     : std::vector<std::string>{parts.before.front()},
+                {}, surname, {});
+  std::string want = key_of(probe).substr(0, 5);
   r.key = key_of(plain);
   if (r.key.substr(0, 5) == want) return r;
 

@@ -37,14 +37,17 @@ struct ChosenName {
   std::string key;   // its name key (empty when no key rule was given)
   bool shortened = false;
   bool marked = false;
+  bool brackets = false;  // brackets of the file's own were written as parentheses
 };
 
 // The name key rule: a name (at most 40 characters) to its 10-character key.
 using NameKeyFn = std::function<std::string(const std::string& name)>;
 
 // Writes the name in its written order, shortened when needed (middle given names first, then
-// the suffix, then cut at a word), and marks the surname with `open`/`close` when the key rule
-// would not take it from the unmarked name.
+// the suffix, then the first given name cut at a hyphen or to its initial; the surname is cut
+// only when it alone is longer than a name), and marks the surname with `open`/`close` when
+// the key rule would not take it from the unmarked name. Marks the file wrote itself become
+// parentheses.
 ChosenName ChooseName(const NameParts& parts, const NameKeyFn& key_of, std::string_view open,
                       std::string_view close);
 

@@ -66,8 +66,46 @@ TEST(Names, LongNamesLoseMiddleNamesThenSuffixThenAWord) {
   EXPECT_EQ(key(a.name).substr(0, 5), "VON H");
   ChosenName b =
       ChooseName(SplitName("Bartholomew /Featherstonehaugh-Cholmondeley/ Jr."), key, "[", "]");
-  EXPECT_EQ(b.name, std::string("Bartholomew Featherstonehaugh-Cholmondeley").substr(0, 40));
+  EXPECT_EQ(b.name, "B. Featherstonehaugh-Cholmondeley");
   EXPECT_EQ(key(b.name).substr(0, 5), "FEATH");
+}
+
+// However long the name, its whole surname stays, so that it is found by the surname: the
+// given names give way (middle ones, then a cut at a hyphen, then the initial).
+TEST(Names, ShorteningKeepsTheWholeSurname) {
+  const database::NameKeyRule rule = DefaultNameKeyRule();
+  NameKeyFn key = [&](const std::string& n) { return database::BuildNameKey(n, rule); };
+  struct Case {
+    const char* gedcom;
+    const char* name;
+    const char* key;
+  } cases[] = {
+      {"Charlotte-\x90lisabeth /VON DER PFALZ-SIMMERN/", "Charlotte VON DER PFALZ-SIMMERN",
+       "DER PCHARL"},
+      {"Maximilianus /Featherstonehaugh-Cholmondeley/ Jr.", "M. Featherstonehaugh-Cholmondeley",
+       "FEATHM.   "},
+      {"Anna Maria /Sch\x94nborn-Wiesentheid-Buchheim-Pommersfelden/",
+       "Sch\x94nborn-Wiesentheid-Buchheim-Pommersfe", "SCH\x94NSCH\x94N"},
+  };
+  for (const auto& c : cases) {
+    ChosenName n = ChooseName(SplitName(c.gedcom), key, "[", "]");
+    EXPECT_EQ(n.name, c.name) << c.gedcom;
+    EXPECT_TRUE(n.shortened) << c.gedcom;
+    EXPECT_EQ(key(n.name), c.key) << c.gedcom;
+  }
+}
+
+// Brackets in the file are no surname marks: "John [Jack] /Smith/" is keyed by Smith.
+TEST(Names, BracketsOfTheFileAreNoSurnameMarks) {
+  const database::NameKeyRule rule = DefaultNameKeyRule();
+  NameKeyFn key = [&](const std::string& n) { return database::BuildNameKey(n, rule); };
+  ChosenName n = ChooseName(SplitName("John [Jack] /Smith/"), key, "[", "]");
+  EXPECT_EQ(n.name, "John (Jack) Smith");
+  EXPECT_EQ(key(n.name), "SMITHJOHN ");
+  EXPECT_TRUE(n.brackets);
+  EXPECT_FALSE(n.marked);
+  ChosenName plain = ChooseName(SplitName("John /Smith/"), key, "[", "]");
+  EXPECT_FALSE(plain.brackets);
 }
 
 }  // namespace

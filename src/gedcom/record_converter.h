@@ -24,11 +24,12 @@ struct WriteFailure {
 // Thrown when the second reading holds more persons than the first: the file has changed.
 struct InputChanged {};
 
-// Reads the file again and writes every record; the counts and the report go into `result`.
+// Reads the file again and writes every record, taking the links off the tapes of `ix`; the
+// counts and the report go into `result`.
 // `line_report` takes what the line reader finds again on this second reading.
 class ProgressTicker;
 
-void ConvertRecords(const ImportRequest& request, const LinkIndex& ix, Charset charset,
+void ConvertRecords(const ImportRequest& request, LinkIndex& ix, Charset charset,
                     const database::NameKeyRule& rule, database::RecordWriter& out,
                     LineReader& lines, Report& line_report, ProgressTicker& ticker,
                     ImportResult& result);

@@ -6,31 +6,49 @@
 
 namespace zt::gedcom {
 
-void Report::Add(std::int64_t line, bool skipped, std::string_view text) {
-  (skipped ? skipped_ : repaired_) += 1;
-  if (lines_.size() < cap_) lines_.push_back({line, skipped, std::string(text)});
+const char* ReportKindName(ReportKind kind) {
+  switch (kind) {
+    case ReportKind::kSkipped:
+      return "skipped";
+    case ReportKind::kShortened:
+      return "shortened";
+    case ReportKind::kRepaired:
+      break;
+  }
+  return "repaired";
+}
+
+void Report::Keep(ReportLine line) {
+  std::size_t& kept = kept_[Index(line.kind)];
+  if (kept >= cap_) return;
+  ++kept;
+  lines_.push_back(std::move(line));
+}
+
+void Report::Add(std::int64_t line, ReportKind kind, std::string_view text) {
+  ++counts_[Index(kind)];
+  Keep({line, kind, std::string(text)});
 }
 
 void Report::MoveInto(Report& to) {
-  std::int64_t skipped = skipped_, repaired = repaired_;
-  for (ReportLine& l : lines_) {
-    (l.skipped ? skipped : repaired) -= 1;
-    (l.skipped ? to.skipped_ : to.repaired_) += 1;
-    if (to.lines_.size() < to.cap_) to.lines_.push_back(std::move(l));
-  }
-  // Those beyond this cap came after every kept one, so `to` is full by then: counted only.
-  to.skipped_ += skipped;
-  to.repaired_ += repaired;
+  // Those beyond this cap came after every kept one of their kind, so `to` is full of that
+  // kind by then: counted only.
+  for (std::size_t k = 0; k < kReportKinds; ++k) to.counts_[k] += counts_[k];
+  for (ReportLine& l : lines_) to.Keep(std::move(l));
   lines_.clear();
-  skipped_ = repaired_ = 0;
+  counts_ = {};
+  kept_ = {};
 }
 
 void Report::Print(std::ostream& out) const {
   for (const auto& l : lines_) {
     if (l.line > 0) out << "line " << l.line << ": ";
-    out << (l.skipped ? "skipped: " : "repaired: ") << l.text << '\n';
+    out << ReportKindName(l.kind) << ": " << l.text << '\n';
   }
-  if (not_kept() > 0) out << "... and " << not_kept() << " more lines skipped or repaired\n";
+  for (ReportKind kind : {ReportKind::kSkipped, ReportKind::kRepaired, ReportKind::kShortened}) {
+    if (not_kept(kind) > 0)
+      out << "... and " << not_kept(kind) << " more lines " << ReportKindName(kind) << "\n";
+  }
 }
 
 std::string Quote(std::string_view raw, std::size_t width) {

@@ -175,16 +175,16 @@ TEST_F(ImportReport, TheFileHoldsEveryLineAndTheSummaryPointsToIt) {
                  0),
       0u)
       << file.substr(0, 200);
-  EXPECT_EQ(Count(file, "repaired: date \"18 FEB 1746/47\" shortened to \"18 FEB 1747\"\n"), 250u);
-  EXPECT_NE(file.find("line 1002: repaired"), std::string::npos);
+  EXPECT_EQ(Count(file, "shortened: date \"18 FEB 1746/47\" to \"18 FEB 1747\"\n"), 250u);
+  EXPECT_NE(file.find("line 1002: shortened"), std::string::npos);
   EXPECT_NE(file.find("people 250, families 0"), std::string::npos);
-  EXPECT_TRUE(file.ends_with("0 lines skipped, 250 repaired\n")) << file;
+  EXPECT_TRUE(file.ends_with("0 lines skipped, 0 repaired, 250 shortened\n")) << file;
 
   const std::string summary = Summary(r, ReportShown::kSummary);
   EXPECT_EQ(summary,
             "people 250, families 0, places 0, sources 0, addresses 0\n"
             "character set UTF-8\n"
-            "0 lines skipped, 250 repaired\n"
+            "0 lines skipped, 0 repaired, 250 shortened\n"
             "the full report is in " +
                 r.report_path + "\n");
   const std::string verbose = Summary(r, ReportShown::kEveryLine);
@@ -193,7 +193,7 @@ TEST_F(ImportReport, TheFileHoldsEveryLineAndTheSummaryPointsToIt) {
   EXPECT_EQ(Summary(r, ReportShown::kCounts),
             "people 250, families 0, places 0, sources 0, addresses 0\n"
             "character set UTF-8\n"
-            "0 lines skipped, 250 repaired\n");
+            "0 lines skipped, 0 repaired, 250 shortened\n");
 }
 
 // A refused import prints nothing of a report, and neither it nor a failed one touches the
@@ -240,13 +240,14 @@ TEST_F(ImportReport, AReportThatCannotBeWrittenIsPrintedWhole) {
   EXPECT_EQ(r.report_path, "");
   EXPECT_TRUE(fs::exists(Dir() / "ZTPERSON.DT5"));
   const std::string summary = Summary(r, ReportShown::kSummary);
-  EXPECT_EQ(Count(summary, "shortened to \"18 FEB 1747\"\n"), 250u);
-  EXPECT_TRUE(summary.ends_with("0 lines skipped, 250 repaired\nthe report file was not written: " +
-                                (Dir() / "ZTIMPORT.TXT").string() + " is a folder\n"))
+  EXPECT_EQ(Count(summary, "to \"18 FEB 1747\"\n"), 250u);
+  EXPECT_TRUE(summary.ends_with(
+      "0 lines skipped, 0 repaired, 250 shortened\nthe report file was not written: " +
+      (Dir() / "ZTIMPORT.TXT").string() + " is a folder\n"))
       << summary.substr(summary.size() - 300);
   // --quiet keeps to the counts, but the reason is still told.
   const std::string quiet = Summary(r, ReportShown::kCounts);
-  EXPECT_EQ(Count(quiet, "shortened"), 0u);
+  EXPECT_EQ(Count(quiet, "18 FEB 1747"), 0u);
   EXPECT_NE(quiet.find("the report file was not written"), std::string::npos);
 }
 

@@ -9,6 +9,7 @@
 #include <unicode/uscript.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -58,19 +59,50 @@ void Capitalise(std::u32string& s) {
 
 }  // namespace
 
+struct SharedTransliteration::Impl {
+  std::mutex m;  // guards everything below, and every use of to_latin
+  std::unique_ptr<icu::Transliterator> to_latin;
+  bool tried = false;
+};
+
+SharedTransliteration::SharedTransliteration() : impl_(std::make_unique<Impl>()) {}
+SharedTransliteration::~SharedTransliteration() = default;
+
+bool SharedTransliteration::Ready() {
+  std::lock_guard lock(impl_->m);
+  if (!impl_->tried) {
+    impl_->tried = true;
+    UErrorCode status = U_ZERO_ERROR;
+    impl_->to_latin.reset(icu::Transliterator::createInstance("Any-Latin", UTRANS_FORWARD, status));
+    if (U_FAILURE(status)) impl_->to_latin.reset();
+  }
+  return impl_->to_latin != nullptr;
+}
+
+std::u32string SharedTransliteration::ToLatin(const std::u32string& text) {
+  icu::UnicodeString u = FromPoints(text);
+  {
+    std::lock_guard lock(impl_->m);
+    impl_->to_latin->transliterate(u);
+  }
+  return ToPoints(u);
+}
+
 struct Romaniser::Impl {
   std::function<bool(char32_t)> shown;
-  std::unique_ptr<icu::Transliterator> to_latin;
+  std::unique_ptr<SharedTransliteration> own;  // when no shared one was given
+  SharedTransliteration* latin = nullptr;
   const icu::Normalizer2* nfd = nullptr;
   std::unordered_map<std::u32string, std::u32string> cache;  // transliterations
+  bool ready = false;
   bool broken = false;  // ICU could not make its transliterator: folding alone, as before
 
   bool Ready() {
-    if (to_latin || broken) return !broken;
+    if (ready || broken) return !broken;
     UErrorCode status = U_ZERO_ERROR;
-    to_latin.reset(icu::Transliterator::createInstance("Any-Latin", UTRANS_FORWARD, status));
     nfd = icu::Normalizer2::getNFDInstance(status);
-    broken = U_FAILURE(status) || !to_latin || !nfd;
+    broken = U_FAILURE(status) || !nfd || !latin->Ready();
+    ready = !broken;
     return !broken;
   }
 
@@ -95,8 +127,7 @@ struct Romaniser::Impl {
     auto it = cache.find(run);
     if (it != cache.end()) return it->second;
     if (cache.size() >= kCacheLimit) cache.clear();
-    icu::UnicodeString u = FromPoints(run);
-    to_latin->transliterate(u);
+    icu::UnicodeString u = FromPoints(latin->ToLatin(run));
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString d = nfd->normalize(u, status);
     std::u32string out;
@@ -109,8 +140,14 @@ struct Romaniser::Impl {
   }
 };
 
-Romaniser::Romaniser(std::function<bool(char32_t)> shown) : impl_(std::make_unique<Impl>()) {
+Romaniser::Romaniser(std::function<bool(char32_t)> shown, SharedTransliteration* shared)
+    : impl_(std::make_unique<Impl>()) {
   impl_->shown = std::move(shown);
+  if (!shared) {
+    impl_->own = std::make_unique<SharedTransliteration>();
+    shared = impl_->own.get();
+  }
+  impl_->latin = shared;
 }
 
 Romaniser::~Romaniser() = default;

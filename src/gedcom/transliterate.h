@@ -6,15 +6,38 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace zt::gedcom {
 
+// ICU's "Any-Latin" of one import, shared by every thread that converts: building it, and the
+// rules of each script on first use, is costly (a tenth of a second for Han alone), so it is
+// built once, when the first text needs it, and used under a lock. Transliteration is rare
+// beside the hits of each Romaniser's own cache in front of it.
+class SharedTransliteration {
+ public:
+  SharedTransliteration();
+  ~SharedTransliteration();
+  SharedTransliteration(const SharedTransliteration&) = delete;
+  SharedTransliteration& operator=(const SharedTransliteration&) = delete;
+
+  // Whether ICU could build the transliterator (built by the first call); safe on any thread.
+  bool Ready();
+  // The text in Latin letters, as ICU writes it; only once Ready() said true.
+  std::u32string ToLatin(const std::u32string& text);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 class Romaniser {
  public:
   // `shown` tells whether code page 437 shows a character as itself or as a closest letter.
-  explicit Romaniser(std::function<bool(char32_t)> shown);
+  // `shared`: the import's transliteration, which outlives this; null: one of its own.
+  explicit Romaniser(std::function<bool(char32_t)> shown, SharedTransliteration* shared = nullptr);
   ~Romaniser();
   Romaniser(const Romaniser&) = delete;
   Romaniser& operator=(const Romaniser&) = delete;

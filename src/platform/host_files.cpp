@@ -143,6 +143,31 @@ bool UniqueFd::Close() {
   return ::close(release()) == 0 || errno == EINTR;
 }
 
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& error,
+                   std::size_t limit) {
+  text.clear();
+  UniqueFd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!in.valid()) {
+    error = std::strerror(errno);
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    if (text.size() + static_cast<std::size_t>(n) > limit) {
+      error = "it is larger than " + std::to_string(limit >> 20) + " MiB";
+      return false;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());

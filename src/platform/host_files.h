@@ -46,6 +46,11 @@ using UniqueDir = std::unique_ptr<DIR, DirCloser>;
 // Writes all the bytes, again after a signal; false (errno set) when the host takes no more.
 [[nodiscard]] bool WriteAll(int fd, std::string_view bytes);
 
+// Reads the whole of a small host file (at most limit bytes) into text; false, with the reason,
+// when it cannot be opened or read or is larger.
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& text, std::string& error,
+                                 std::size_t limit = std::size_t{16} << 20);
+
 // Names equal without regard to ASCII case (the host's other bytes compared as they are).
 bool SameNameBlind(std::string_view a, std::string_view b);
 

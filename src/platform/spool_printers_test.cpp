@@ -150,5 +150,82 @@ TEST(SpoolPrinters, SendToSpoolerTellsHowTheJobWasTaken) {
   }
 }
 
+// A queue is taken for raw only when the spooler says it is the raw printer, or says nothing:
+// every other queue (driverless, PDF, a printer with its driver) renders documents.
+TEST(SpoolPrinters, AQueueIsRawOnlyWhenItSaysSo) {
+  struct Case {
+    const char* listed;  // what lpoptions printed
+    QueueKind kind;
+  } cases[] = {
+      {"copies=1 device-uri=socket://printer:9100 printer-make-and-model='Local Raw Printer' "
+       "printer-state=3\n",
+       QueueKind::kRaw},
+      {"printer-make-and-model=\"Local Raw Printer\"\n", QueueKind::kRaw},
+      {"copies=1 printer-make-and-model='Office - IPP Everywhere' printer-type=4164\n",
+       QueueKind::kDocument},
+      {"printer-make-and-model=Generic printer-state=3\n", QueueKind::kDocument},
+      {"printer-make-and-model='Local Raw Printer Mk II'\n", QueueKind::kDocument},
+      {"my-printer-make-and-model='Office' copies=1\n", QueueKind::kRaw},  // another name
+      {"printer-info='printer-make-and-model=Office' printer-make-and-model='Local Raw Printer'",
+       QueueKind::kRaw},  // a value is no name
+      {"printer-info='Ann\\'s printer' printer-make-and-model='Ann\\'s IPP Everywhere'",
+       QueueKind::kDocument},
+      {"", QueueKind::kRaw},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listed);
+    EXPECT_EQ(QueueOfAttributes(c.listed), c.kind);
+  }
+}
+
+TEST(SpoolPrinters, ADocumentIsTitledAndNotRaw) {
+  const SpoolerCommand lp{"/usr/bin/lp", {"lp", "-s", "-o", "raw"}, "lp"};
+  const SpoolerCommand lpr{"/usr/bin/lpr", {"lpr", "-o", "raw"}, "lpr"};
+  EXPECT_EQ(ForDocument(lp, "Ancestors of Emma").args,
+            (std::vector<std::string>{"lp", "-t", "Ancestors of Emma", "-s"}));
+  EXPECT_EQ(ForDocument(lpr, "Ancestors of Emma").args,
+            (std::vector<std::string>{"lpr", "-T", "Ancestors of Emma"}));
+  EXPECT_EQ(ForDocument(lp, "").args, (std::vector<std::string>{"lp", "-s"}));
+  EXPECT_EQ(ForDocument(lp, "").program, lp.program);
+}
+
+// The spooler is asked what its queue takes (an answer longer than a pipe holds included),
+// and a document goes as a job of its own, titled, and never into a port file.
+TEST(SpoolPrinters, TheQueueIsAskedAndADocumentGoesAsATitledJob) {
+  TestPlatform t;
+  const std::string dir = t.dir().string();
+  auto script = [&](const std::string& name, const std::string& body) {
+    t.WriteFile(name, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(t.dir() / name, fs::perms::owner_all);
+    return SpoolerCommand{dir + "/" + name, {name}, name};
+  };
+  SpoolerCommand lp = script("lp", "echo \"$@\" > '" + dir + "/args'; cat > '" + dir + "/job'");
+  lp.args = {"lp", "-s", "-o", "raw"};
+  const SpoolerCommand office =
+      script("office", "echo \"copies=1 printer-make-and-model='Office - IPP Everywhere'\"");
+  const SpoolerCommand dots = script("dots",
+                                     "head -c 300000 /dev/zero | tr '\\0' x; "
+                                     "echo \" printer-make-and-model='Local Raw Printer'\"");
+  const SpoolerCommand broken = script("broken", "exit 1");
+
+  SpoolPrinters printers(lp, dir, SpoolPrinters::kHandOverLimit, office);
+  EXPECT_EQ(printers.Queue(1), QueueKind::kDocument);
+  EXPECT_EQ(printers.PrintDocument(1, "Ancestors of Emma", "%PDF-1.5 chart"),
+            "Sent to the printer spooler (lp).");
+  EXPECT_EQ(t.ReadFile("args"), "-t Ancestors of Emma -s\n");
+  EXPECT_EQ(t.ReadFile("job"), "%PDF-1.5 chart");
+  EXPECT_EQ(SpoolPrinters(lp, dir, SpoolPrinters::kHandOverLimit, dots).Queue(2), QueueKind::kRaw);
+  EXPECT_EQ(SpoolPrinters(lp, dir, SpoolPrinters::kHandOverLimit, broken).Queue(1),
+            QueueKind::kRaw);
+  EXPECT_EQ(SpoolPrinters(lp, dir).Queue(1), QueueKind::kRaw);  // nothing to ask
+  EXPECT_EQ(SpoolPrinters(std::nullopt, dir, SpoolPrinters::kHandOverLimit, office).Queue(1),
+            QueueKind::kRaw);
+
+  SpoolerCommand refusing = script("refusing", "cat > /dev/null; exit 1");
+  EXPECT_EQ(SpoolPrinters(refusing, dir).PrintDocument(1, "Ancestors of Emma", "%PDF-1.5 chart"),
+            "The printer spooler refused the job: nothing was printed.");
+  EXPECT_FALSE(t.Exists("LPT1.PRN"));
+}
+
 }  // namespace
 }  // namespace zt::platform

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "platform/utf8.h"
 #include "render/drawn_chart.h"
@@ -289,6 +290,62 @@ std::string PngChart(const Picture& picture, int dpi) {
     throw ChartFailure("cannot write the PNG picture", 1);
   }
   return bytes;
+}
+
+struct SheetsPdf::Impl {
+  std::string bytes;
+  Surface surface;
+  double dpi;
+  int pages = 0;
+};
+
+SheetsPdf::SheetsPdf(const std::string& title, double dpi) : impl_(std::make_unique<Impl>()) {
+  impl_->dpi = dpi;
+  // Each page is given its sheet's size before it is drawn.
+  impl_->surface.reset(cairo_pdf_surface_create_for_stream(AppendBytes, &impl_->bytes, 612, 792));
+  Check(impl_->surface.get(), "PDF");
+  cairo_pdf_surface_set_metadata(impl_->surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+  cairo_pdf_surface_set_metadata(impl_->surface.get(), CAIRO_PDF_METADATA_CREATOR, "zt-timeline");
+}
+
+SheetsPdf::~SheetsPdf() = default;
+
+void SheetsPdf::Add(int width, int height, const std::vector<std::uint8_t>& pixels) {
+  if (width <= 0 || height <= 0 ||
+      pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return;
+  }
+  Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  Check(sheet.get(), "PDF");
+  cairo_surface_flush(sheet.get());
+  unsigned char* data = cairo_image_surface_get_data(sheet.get());
+  const int stride = cairo_image_surface_get_stride(sheet.get());
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t grey =
+          pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)];
+      row[x] = grey << 16 | grey << 8 | grey;
+    }
+  }
+  cairo_surface_mark_dirty(sheet.get());
+  const double scale = 72.0 / impl_->dpi;
+  cairo_pdf_surface_set_size(impl_->surface.get(), width * scale, height * scale);
+  Context cr(cairo_create(impl_->surface.get()));
+  cairo_scale(cr.get(), scale, scale);
+  cairo_set_source_surface(cr.get(), sheet.get(), 0, 0);
+  cairo_paint(cr.get());
+  cairo_show_page(cr.get());
+  ++impl_->pages;
+}
+
+std::string SheetsPdf::Finish() {
+  if (impl_->pages == 0) return {};
+  cairo_surface_finish(impl_->surface.get());
+  Check(impl_->surface.get(), "PDF");
+  impl_->surface.reset();
+  return std::exchange(impl_->bytes, {});
 }
 
 }  // namespace zt::render

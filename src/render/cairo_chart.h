@@ -1,7 +1,10 @@
 // The picture through cairo: PDF pages and a PNG picture.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "render/picture.h"
 
@@ -19,5 +22,23 @@ double OnePageScale(const Picture& picture, double width, double height);
 std::string PdfChart(const Picture& picture, const PdfLayout& layout);
 // The PNG bytes of the whole picture at dpi.
 std::string PngChart(const Picture& picture, int dpi);
+
+// Sheets of grey pixels (rows top to bottom, 0 black, 255 white) as the pages of a PDF, each
+// page the size of its sheet at dpi pixels to the inch: what a dot-matrix printer would have
+// put on paper, for a printer that takes documents.
+class SheetsPdf {
+ public:
+  SheetsPdf(const std::string& title, double dpi);
+  ~SheetsPdf();
+  SheetsPdf(const SheetsPdf&) = delete;
+  SheetsPdf& operator=(const SheetsPdf&) = delete;
+  void Add(int width, int height, const std::vector<std::uint8_t>& pixels);
+  // The PDF; no sheet added gives none.
+  std::string Finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace zt::render

@@ -18,7 +18,9 @@ constexpr int kCenturies = 200;
 constexpr int kMostYearsAGeneration = 100;
 
 std::string Who(const ChartEntry& e) {
-  return Cp437ToUtf8(e.source.label) + " (" + std::to_string(e.source.number) + ")";
+  const std::string number = ShownNumber(e.source);
+  return Cp437ToUtf8(e.source.label) + " (" +
+         (number.empty() ? "code " + std::to_string(e.source.code) : number) + ")";
 }
 
 }  // namespace
@@ -27,12 +29,18 @@ std::vector<ChartWarning> CheckChart(const DrawnChart& drawn) {
   using Which = chart::PersonYear::Which;
   const int now = drawn.settings.currentYear;
   std::vector<ChartWarning> warnings;
+  // Only ancestor numbers say who is whose parent; the rows of another chart are checked
+  // each on its own (keyed by row), and a descendant reached twice is named.
+  const bool ancestors = drawn.settings.who.kind == chart::WhoSettings::Kind::kAncestors;
   std::map<std::int32_t, const ChartEntry*> by_number;
   std::map<std::int32_t, std::vector<const ChartEntry*>> by_code;
   for (const ChartEntry& e : drawn.entries) {
     if (e.source.kind != chart::RowSource::Kind::kPerson) continue;
-    by_number.emplace(e.source.number, &e);
+    by_number.emplace(ancestors ? e.source.number : e.source.row, &e);
     by_code[e.source.code].push_back(&e);
+  }
+  for (const std::string& again : drawn.reachedAgain) {
+    warnings.push_back(ChartWarning{0, again, false, {}});
   }
   auto warn = [&](const ChartEntry& e, const std::string& text) {
     warnings.push_back(ChartWarning{e.source.row, Who(e) + ": " + text, false, {}});
@@ -48,6 +56,7 @@ std::vector<ChartWarning> CheckChart(const DrawnChart& drawn) {
         true, year});
   };
   auto birth_of = [&](std::int32_t number) {
+    if (!ancestors) return 0;
     const auto at = by_number.find(number);
     return at == by_number.end() ? 0 : at->second->startYear;
   };
@@ -80,7 +89,7 @@ std::vector<ChartWarning> CheckChart(const DrawnChart& drawn) {
       warn(e, "no death, and born " + std::to_string(now - b) + " years ago");
     }
     // Centuries before the nearest dated descendant.
-    if (b > 0) {
+    if (b > 0 && ancestors) {
       std::int32_t down = number / 2;
       while (down >= 1 && birth_of(down) <= 0) down /= 2;
       if (down >= 1) {
@@ -96,7 +105,7 @@ std::vector<ChartWarning> CheckChart(const DrawnChart& drawn) {
         }
       }
     }
-    if (number < 2) continue;
+    if (number < 2 || !ancestors) continue;
     const auto child_at = by_number.find(number / 2);
     if (child_at == by_number.end()) continue;
     const ChartEntry& child = *child_at->second;

@@ -14,6 +14,7 @@
 #include "render/text_chart.h"
 
 namespace zt::render {
+namespace {}  // namespace
 
 namespace {
 
@@ -68,6 +69,23 @@ OnePagePaper FitOnePage(const Picture& picture, const ChartArgs& args) {
   return out;
 }
 
+// The PDF of the picture on the paper asked for; --one-page's note (names too small) to notes.
+std::string PdfOf(const Picture& picture, const ChartArgs& args, std::vector<std::string>* notes) {
+  const PaperSize* paper = FindPaper(args.paper);
+  PdfLayout layout;
+  layout.width = paper ? paper->width : layout.width;
+  layout.height = paper ? paper->height : layout.height;
+  if (args.landscape) std::swap(layout.width, layout.height);
+  if (args.onePage) {
+    const OnePagePaper fit = FitOnePage(picture, args);
+    layout.width = fit.width;
+    layout.height = fit.height;
+    layout.onePage = true;
+    if (notes && !fit.note.empty()) notes->push_back(fit.note);
+  }
+  return PdfChart(picture, layout);
+}
+
 std::string RenderChart(const DrawnChart& drawn, const ChartArgs& args, const std::string& format,
                         const std::vector<ChartWarning>& warnings,
                         std::vector<std::string>* notes) {
@@ -80,22 +98,17 @@ std::string RenderChart(const DrawnChart& drawn, const ChartArgs& args, const st
   if (format == "svg") return SvgChart(picture);
   if (format == "html") return HtmlChart(picture);
   if (format == "png") return PngChart(picture, args.dpi);
-  if (format == "pdf") {
-    const PaperSize* paper = FindPaper(args.paper);
-    PdfLayout layout;
-    layout.width = paper ? paper->width : layout.width;
-    layout.height = paper ? paper->height : layout.height;
-    if (args.landscape) std::swap(layout.width, layout.height);
-    if (args.onePage) {
-      const OnePagePaper fit = FitOnePage(picture, args);
-      layout.width = fit.width;
-      layout.height = fit.height;
-      layout.onePage = true;
-      if (notes && !fit.note.empty()) notes->push_back(fit.note);
-    }
-    return PdfChart(picture, layout);
-  }
+  if (format == "pdf") return PdfOf(picture, args, notes);
   throw ChartFailure("the format " + format + " is not available", 2);
+}
+
+PrintedChart ChartForPrinter(const DrawnChart& drawn, const ChartArgs& args,
+                             const std::vector<ChartWarning>& warnings,
+                             std::vector<std::string>* notes) {
+  const Picture picture(drawn, PictureOptions{args.numbers, args.markYear, warnings, true});
+  std::string pdf = PdfOf(picture, args, notes);
+  if (notes && !picture.FontNote().empty()) notes->push_back(picture.FontNote());
+  return PrintedChart{picture.Title(), std::move(pdf)};
 }
 
 platform::SpoolerCommand PdfSpooler() {
@@ -106,21 +119,12 @@ platform::SpoolerCommand PdfSpooler() {
                        1);
   }
   // A PDF is no raw printer stream: the spooler's filters must see it.
-  std::vector<std::string> args;
-  for (std::size_t i = 0; i < spooler->args.size(); ++i) {
-    if (spooler->args[i] == "-o" && i + 1 < spooler->args.size() && spooler->args[i + 1] == "raw") {
-      ++i;
-      continue;
-    }
-    args.push_back(spooler->args[i]);
-  }
-  spooler->args = std::move(args);
-  return *spooler;
+  return platform::ForDocument(*spooler, "");
 }
 
-std::string PrintPdf(const platform::SpoolerCommand& spooler, const std::string& pdf) {
+std::string PrintPdf(const platform::SpoolerCommand& spooler, const PrintedChart& chart) {
   const std::string retry = "; write the chart with -o FILE.pdf";
-  switch (platform::SendToSpooler(spooler, pdf)) {
+  switch (platform::SendToSpooler(platform::ForDocument(spooler, chart.title), chart.pdf)) {
     case platform::SpoolOutcome::kTaken:
       return "Sent to the printer spooler (" + spooler.name + ").";
     case platform::SpoolOutcome::kRefused:

@@ -27,13 +27,23 @@ struct OnePagePaper {
 };
 OnePagePaper FitOnePage(const Picture& picture, const ChartArgs& args);
 
+// The chart as a printer gets it: the PDF, and the title its job is known by in the queue.
+struct PrintedChart {
+  std::string title;  // "Ancestors of ..." (UTF-8)
+  std::string pdf;
+};
+// What the user should know of how it came out goes to notes, as RenderChart's.
+PrintedChart ChartForPrinter(const DrawnChart& drawn, const ChartArgs& args,
+                             const std::vector<ChartWarning>& warnings = {},
+                             std::vector<std::string>* notes = nullptr);
+
 // The system's print spooler found on PATH (lp, else lpr), given a PDF as a job its filters
 // turn into the printer's language (not raw). Throws ChartFailure when there is none: a PDF
 // is never put into a printer-port file, where it would spoil the jobs already there.
 platform::SpoolerCommand PdfSpooler();
 
-// Hands the PDF to the spooler; returns the note that says so, or throws ChartFailure when the
-// spooler refuses the job or does not take it in time.
-std::string PrintPdf(const platform::SpoolerCommand& spooler, const std::string& pdf);
+// Hands the chart to the spooler as a job of its title; returns the note that says so, or
+// throws ChartFailure when the spooler refuses the job or does not take it in time.
+std::string PrintPdf(const platform::SpoolerCommand& spooler, const PrintedChart& chart);
 
 }  // namespace zt::render

@@ -7,6 +7,7 @@
 
 #include "gedcom/charset.h"
 #include "platform/cp437.h"
+#include "platform/host_files.h"
 #include "platform/text.h"
 #include "platform/utf8.h"
 
@@ -42,6 +43,34 @@ std::string Switch(ChartArgs& args, std::string_view) {
   return {};
 }
 
+// A person as the command line gives one: in the database's code page, or written as the
+// import writes a letter it lacks ("wałęsa" as "walesa", "Орлов" as "Orlov").
+std::string PersonAnswer(std::string_view utf8) {
+  return Utf8ToCp437(utf8).value_or(gedcom::TextAsImported(utf8));
+}
+
+// --ancestors and --descendants: the kind, and N generations when a number follows.
+template <chart::WhoSettings::Kind Kind>
+std::string Selecting(ChartArgs& a, std::string_view v) {
+  a.session.who.kind = Kind;
+  a.session.who.generations = 0;
+  if (!v.empty() && !ReadNumber(v, 1, 999, a.session.who.generations)) {
+    return Range("the generations", 1, 999);
+  }
+  return {};
+}
+
+template <int chart::WhoSettings::*Field>
+std::string BornYear(ChartArgs& a, std::string_view v) {
+  if (!ReadNumber(v, 1, 2999, a.session.who.*Field)) return Range("a year of birth", 1, 2999);
+  return {};
+}
+
+void AddPerson(ChartArgs& a, std::string_view utf8) {
+  const std::string answer = Trim(utf8);
+  if (!answer.empty()) a.session.peopleAnswers.push_back(PersonAnswer(answer));
+}
+
 constexpr OptionSpec kTable[] = {
     {"--dir", "DIR", "the working folder (default: the current folder)",
      [](ChartArgs& a, std::string_view v) {
@@ -51,6 +80,53 @@ constexpr OptionSpec kTable[] = {
     {"--first", "", "of several people matching PERSON, chart the first",
      [](ChartArgs& a, std::string_view) {
        a.session.first = true;
+       return std::string();
+     }},
+    {"--ancestors", "[N]", "PERSON's ancestors, N generations up (default: all that fit)",
+     Selecting<chart::WhoSettings::Kind::kAncestors>},
+    {"--descendants", "[N]",
+     "PERSON and their descendants, N generations down, each beside their spouses",
+     Selecting<chart::WhoSettings::Kind::kDescendants>},
+    {"--no-spouses", "", "--descendants: no spouses",
+     [](ChartArgs& a, std::string_view) {
+       a.session.who.spouses = false;
+       return std::string();
+     }},
+    {"--family", "", "PERSON with their spouses, parents, siblings and children",
+     [](ChartArgs& a, std::string_view) {
+       a.session.who.kind = chart::WhoSettings::Kind::kFamily;
+       return std::string();
+     }},
+    {"--people", "A,B,...", "these people, each given as PERSON is (no PERSON then)",
+     [](ChartArgs& a, std::string_view v) {
+       if (!IsUtf8(v)) return std::string("--people is not UTF-8");
+       a.session.who.kind = chart::WhoSettings::Kind::kPeople;
+       for (std::size_t at = 0; at <= v.size();) {
+         const std::size_t comma = std::min(v.find(',', at), v.size());
+         AddPerson(a, v.substr(at, comma - at));
+         at = comma + 1;
+       }
+       return std::string();
+     }},
+    {"--people-file", "FILE", "the people of FILE, one a line (no PERSON then)",
+     [](ChartArgs& a, std::string_view v) {
+       a.session.who.kind = chart::WhoSettings::Kind::kPeople;
+       a.peopleFile = std::string(v);
+       return std::string();
+     }},
+    {"--born-from", "YEAR", "only people born (or christened) from YEAR; PERSON always stays",
+     BornYear<&chart::WhoSettings::bornFrom>},
+    {"--born-to", "YEAR", "only people born (or christened) up to YEAR",
+     BornYear<&chart::WhoSettings::bornTo>},
+    {"--living", "full|names|initials|hide",
+     "the living (no death, born within 102 years): in full; names without dates, places or "
+     "ages; given names as initials; or left out (default: names for html and svg, full for "
+     "the others)",
+     [](ChartArgs& a, std::string_view v) {
+       if (!ReadLivingMode(v, a.session.living)) {
+         return std::string("--living is full, names, initials or hide");
+       }
+       a.livingGiven = true;
        return std::string();
      }},
     {"--style", "left|line", "names in a left column, or just left of each line (default)",
@@ -211,15 +287,16 @@ std::string ChartUsage() {
 std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& out) {
   bool have_person = false;
   std::vector<const OptionSpec*> given;
+  // A number after --descendants is its N, unless no PERSON follows: then it was the PERSON.
+  std::string_view optional_taken;
+  const OptionSpec* optional_spec = nullptr;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     const bool option = arg.size() > 1 && arg[0] == '-';
     if (!option) {
       if (have_person) return "one PERSON only (a name with blanks goes in quotes)";
       if (!IsUtf8(arg)) return "PERSON is not UTF-8";
-      // A letter the database's code page lacks is written as the import writes it, so that
-      // the name finds what the import stored ("wałęsa" as "walesa", "Орлов" as "Orlov").
-      out.session.person = Utf8ToCp437(arg).value_or(gedcom::TextAsImported(arg));
+      out.session.person = PersonAnswer(arg);
       have_person = true;
       continue;
     }
@@ -236,6 +313,13 @@ std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& ou
     if (spec == std::end(kTable)) return "unknown option " + std::string(arg);
     if (spec->argument.empty()) {
       if (inline_value) return std::string(arg) + " takes no value";
+    } else if (spec->argument.front() == '[') {
+      if (!inline_value && i + 1 < args.size() && !args[i + 1].empty() &&
+          args[i + 1].find_first_not_of("0123456789") == std::string_view::npos) {
+        value = args[++i];
+        optional_taken = value;
+        optional_spec = &*spec;
+      }
     } else if (!inline_value) {
       if (i + 1 >= args.size()) {
         return std::string(arg) + " needs a value (" + std::string(spec->argument) + ")";
@@ -246,7 +330,14 @@ std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& ou
     given.push_back(&*spec);
   }
   if (out.help || out.version) return {};
-  if (!have_person) return "no PERSON given";
+  if (!have_person && optional_spec != nullptr) {
+    out.session.person = std::string(optional_taken);
+    have_person = true;
+    (void)optional_spec->apply(out, {});
+  }
+  const bool chosen = out.session.who.kind == chart::WhoSettings::Kind::kPeople;
+  if (chosen && have_person) return "--people and --people-file take the place of PERSON";
+  if (!chosen && !have_person) return "no PERSON given";
   if (out.output.empty() && !out.print) return "no output given (-o OUT, or --print)";
   if (!out.output.empty() && OutputFormat(out).empty()) {
     return "the format of " + out.output + " is not known: give --format";
@@ -254,7 +345,8 @@ std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& ou
   if (out.landscape && out.portrait) return "--landscape or --portrait, not both";
   // --print sends a PDF; a format asked for with nothing else to write is one it cannot honour.
   if (out.output.empty() && !out.format.empty() && out.format != "pdf") {
-    return "--print sends the chart as PDF: --format " + out.format + " needs -o OUT";
+    return "--print sends the chart as a PDF, the format the print spooler takes: --format " +
+           out.format + " cannot be printed (write it with -o FILE." + out.format + ")";
   }
   // An option for one format with none of the outputs in it would silently do nothing.
   const std::string format = out.output.empty() ? std::string() : OutputFormat(out);
@@ -264,6 +356,29 @@ std::string ParseChartArgs(std::span<const std::string_view> args, ChartArgs& ou
     return std::string(spec->name) + " is for " + std::string(spec->format) + " output, not " +
            (format.empty() ? std::string("pdf") : format);
   }
+  return {};
+}
+
+chart::LivingMode LivingDefault(std::string_view format) {
+  return format == "html" || format == "svg" ? chart::LivingMode::kNames : chart::LivingMode::kFull;
+}
+
+std::string ReadPeopleFile(ChartArgs& args) {
+  if (args.peopleFile.empty()) return {};
+  std::string text, error;
+  if (!platform::ReadWholeFile(args.peopleFile, text, error)) {
+    return "cannot read the people file " + args.peopleFile + ": " + error;
+  }
+  if (!IsUtf8(text)) return "the people file " + args.peopleFile + " is not UTF-8";
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = std::string_view(text).substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!Trim(line).empty() && Trim(line).front() != '#') AddPerson(args, line);
+    at = end + 1;
+  }
+  if (args.session.peopleAnswers.empty())
+    return "the people file " + args.peopleFile + " names nobody";
   return {};
 }
 

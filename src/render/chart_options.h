@@ -19,13 +19,15 @@ struct ChartArgs {
   bool cp437 = false;        // text in the bytes zt-timeline writes to a file
   std::string paper = "a4";  // pdf paper
   bool landscape = false;
-  bool portrait = false;  // asked for upright paper (--one-page otherwise takes the better)
-  bool onePage = false;   // pdf: the whole chart scaled onto one page
-  int dpi = 96;           // png resolution
-  bool numbers = false;   // ancestor numbers beside the names
-  int markYear = 0;       // 0: none
-  bool check = false;     // consistency warnings
-  bool print = false;     // the pdf to the print spooler
+  bool portrait = false;     // asked for upright paper (--one-page otherwise takes the better)
+  bool onePage = false;      // pdf: the whole chart scaled onto one page
+  int dpi = 96;              // png resolution
+  bool numbers = false;      // ancestor numbers beside the names
+  int markYear = 0;          // 0: none
+  bool check = false;        // consistency warnings
+  bool livingGiven = false;  // --living given; else the format's default (LivingDefault)
+  std::string peopleFile;    // --people-file: one person a line
+  bool print = false;        // the pdf to the print spooler
   bool help = false;
   bool version = false;
 };
@@ -53,6 +55,14 @@ std::string ChartUsage();
 
 // The output format: --format, else the output file's extension; empty when neither says.
 std::string OutputFormat(const ChartArgs& args);
+
+// How a format shows the living unless --living says: html and svg are made to be
+// published, so they show names only; every other format shows them in full.
+chart::LivingMode LivingDefault(std::string_view format);
+
+// The people of --people-file added to args (one per line, blank lines and lines beginning
+// with # skipped); an error text, empty when the file will do.
+[[nodiscard]] std::string ReadPeopleFile(ChartArgs& args);
 
 inline constexpr std::string_view kFormats[] = {"txt", "svg", "pdf", "png", "html", "csv", "json"};
 

@@ -85,7 +85,7 @@ TEST(ChartOptions, RefusalsSayWhatIsWrong) {
       {{"1", "-o", "x.pdf", "--width", "80"}, "--width is for txt output, not pdf"},
       {{"1", "-o", "x.html", "--one-page"}, "--one-page is for pdf output, not html"},
       {{"1", "-o", "x.pdf", "--landscape", "--portrait"}, "not both"},
-      {{"1", "--print", "--format", "png"}, "--print sends the chart as PDF"},
+      {{"1", "--print", "--format", "png"}, "--format png cannot be printed"},
   };
   for (const Case& c : cases) {
     ChartArgs a;
@@ -136,12 +136,16 @@ TEST(ChartOptions, HelpAndParserShareOneTable) {
     EXPECT_NE(help.find(shown), std::string::npos) << spec.name;
     EXPECT_NE(help.find(spec.help), std::string::npos) << spec.name;
     ChartArgs a;
-    // An option for one format, with an output of that format.
+    // An option for one format, with an output of that format; the people chosen one by one
+    // take the place of PERSON.
     const std::string out = spec.format.empty() ? "-" : "chart." + std::string(spec.format);
+    const bool people = spec.name == "--people" || spec.name == "--people-file";
     std::vector<std::string_view> args{"1", "-o", out, spec.name};
+    if (people) args.erase(args.begin());
     // The first choice an option shows is a value it takes.
     std::string value(spec.argument.substr(0, spec.argument.find('|')));
-    if (value == "N") value = "100";
+    if (value == "N" || value == "[N]") value = "100";
+    if (value == "A,B,...") value = "1,2";
     if (value == "YEAR") value = "1900";
     if (value == "OUT") value = "-";
     if (!spec.argument.empty()) args.push_back(value);
@@ -168,6 +172,72 @@ TEST(ChartOptions, ShortHelpIsHelp) {
   ChartArgs a;
   const std::vector<std::string_view> args{"-h=1"};
   EXPECT_NE(ParseChartArgs(args, a), "");
+}
+
+}  // namespace
+}  // namespace zt::render
+
+namespace zt::render {
+namespace {
+
+// Who is on the chart and how the living are shown, as the command line says it.
+TEST(ChartOptions, SelectionsAndTheLiving) {
+  using Kind = chart::WhoSettings::Kind;
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string error;
+    Kind kind = Kind::kAncestors;
+    int generations = 0;
+    std::string person = {};
+    std::vector<std::string> people = {};
+  } cases[] = {
+      {{"12", "-o", "-"}, "", Kind::kAncestors, 0, "12"},
+      {{"--descendants", "4", "1", "-o", "-"}, "", Kind::kDescendants, 4, "1"},
+      // A number with no PERSON after it is the PERSON.
+      {{"--descendants", "7", "-o", "-"}, "", Kind::kDescendants, 0, "7"},
+      {{"--descendants=3", "/ROOT", "-o", "-"}, "", Kind::kDescendants, 3, "/ROOT"},
+      {{"--ancestors", "2", "-o", "-", "5"}, "", Kind::kAncestors, 2, "5"},
+      {{"--family", "? berg", "-o", "-"}, "", Kind::kFamily, 0, "? berg"},
+      {{"--people", "3, /I1,,m\xc3\xbcller", "-o", "-"},
+       "",
+       Kind::kPeople,
+       0,
+       "",
+       {"3", "/I1", "m\x81ller"}},
+      {{"--people", "3", "4", "-o", "-"}, "--people and --people-file take the place of PERSON"},
+      {{"--descendants", "0", "1", "-o", "-"}, "the generations is a whole number from 1 to 999"},
+      {{"--family", "-o", "-"}, "no PERSON given"},
+  };
+  for (const Case& c : cases) {
+    ChartArgs a;
+    EXPECT_EQ(ParseChartArgs(c.args, a), c.error) << c.args.front();
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(a.session.who.kind, c.kind) << c.args.front();
+    EXPECT_EQ(a.session.who.generations, c.generations) << c.args.front();
+    EXPECT_EQ(a.session.person, c.person) << c.args.front();
+    EXPECT_EQ(a.session.peopleAnswers, c.people) << c.args.front();
+  }
+  const std::pair<std::string_view, chart::LivingMode> modes[] = {
+      {"full", chart::LivingMode::kFull},
+      {"names", chart::LivingMode::kNames},
+      {"initials", chart::LivingMode::kInitials},
+      {"hide", chart::LivingMode::kHide}};
+  for (const auto& [name, mode] : modes) {
+    ChartArgs a;
+    const std::vector<std::string_view> args{"1", "--living", name, "-o", "-"};
+    EXPECT_EQ(ParseChartArgs(args, a), "");
+    EXPECT_TRUE(a.livingGiven);
+    EXPECT_EQ(a.session.living, mode);
+  }
+  ChartArgs bad;
+  const std::vector<std::string_view> args{"1", "--living", "some", "-o", "-"};
+  EXPECT_EQ(ParseChartArgs(args, bad), "--living is full, names, initials or hide");
+  for (const std::string_view format : kFormats) {
+    const bool published = format == "html" || format == "svg";
+    EXPECT_EQ(LivingDefault(format),
+              published ? chart::LivingMode::kNames : chart::LivingMode::kFull)
+        << format;
+  }
 }
 
 }  // namespace

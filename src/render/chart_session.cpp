@@ -10,6 +10,8 @@
 #include "chart/database_family.h"
 #include "chart/events_file.h"
 #include "chart/fault_message.h"
+#include "chart/selection.h"
+#include "chart/shown_family.h"
 #include "chart/work_file.h"
 #include "database/database.h"
 #include "database/file_switch.h"
@@ -84,7 +86,7 @@ std::string DatesOf(const database::Person& person) {
 database::FoundPeople FindByName(BatchMachine& m, database::Database& db, const Options& options,
                                  const WordTable& words, const std::string& answer) {
   database::ForgivingSearch search(
-      m.platform, db,
+      m.services.screen, m.services.clock, db,
       database::NameKeyRule::FromWords(words, options.SurnameOpen, options.SurnameClose));
   search.ExactNameFirst = options.ExactNameFirst;
   search.ReferenceRightAligned = options.ReferenceRightAligned;
@@ -93,8 +95,8 @@ database::FoundPeople FindByName(BatchMachine& m, database::Database& db, const 
 
 std::int32_t ChoosePerson(BatchMachine& m, database::Database& db, const Options& options,
                           const WordTable& words, const SessionRequest& request,
-                          std::int32_t highest) {
-  const std::string answer = TrimRight(request.person);
+                          const std::string& asked, std::int32_t highest) {
+  const std::string answer = TrimRight(asked);
   if (answer.empty()) Fail("no person given", 2);
   if (answer.size() > 40)
     Fail("the person answer is longer than the 40 characters of its field", 2);
@@ -178,15 +180,18 @@ void OpenWorkingFolder(BatchMachine& m, const SessionRequest& request, OpenedFol
     }
   }
   try {
-    f.loaded = LoadWordTable(m.platform);
+    f.loaded = LoadWordTable(m.services.screen, m.services.keyboard, m.services.clock, m.dos);
     if (!ReadOptionsFile(m.dos, f.loaded.words, f.options)) {
       Fail("ZTOPTION.DT5 in " + request.dir + " is not an options file (wrong size or unreadable)");
     }
     m.platform.screen.Clear();
-    f.db = std::make_unique<database::Database>(m.platform, f.loaded.words);
+    f.db = std::make_unique<database::Database>(
+        database::Database::Services{m.services.screen, m.services.keyboard, m.services.clock,
+                                     m.dos, m.records},
+        f.loaded.words);
     f.db->DataPath = CompleteDataPath(f.options.DataPathSetting);
     f.db->ReadOnly = true;
-    if (const std::string why = OpenFamily(m.platform, *f.db); !why.empty()) {
+    if (const std::string why = OpenFamily(m.dos, *f.db); !why.empty()) {
       Fail("cannot open the database of " + request.dir + ": " + why);
     }
     f.db->ReadLastPerson();
@@ -224,8 +229,13 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
   if (const int error = work.Open(); error != 0) {
     Fail(chart::FaultText("cannot open the work file", error));
   }
-  chart::DatabaseFamily family(*f.db);
+  chart::DatabaseFamily database_family(*f.db);
+  // Every row is read through the one reader that keeps the living private.
+  const chart::WhoSettings& who = drawn.settings.who;
+  chart::ShownFamily family(database_family, request.living, drawn.settings.currentYear,
+                            drawn.settings.rootPerson, who.bornFrom, who.bornTo);
   std::vector<chart::RowSource> sources;
+  chart::Selection selection;
   int events_error = 0;
   drawn.chart.rows = chart::ChartRows(rows);
   chart::ChartBuild build{family,
@@ -239,7 +249,8 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
                             if (file) events_error = chart::AddEventLines(layout, *file);
                           },
                           &sources,
-                          &left_out};
+                          &left_out,
+                          &selection};
   m.platform.screen.Clear();
   const chart::BuildOutcome outcome = chart::BuildChart(build, drawn.chart);
   work.CloseAndDelete();
@@ -247,6 +258,9 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
     case chart::BuildOutcome::kWalkFault:
     case chart::BuildOutcome::kLayoutFault:
       Fail(chart::FaultText("cannot use the work file", outcome.error));
+    case chart::BuildOutcome::kLinksFault:
+      Fail("cannot read the family links of the database (status " + std::to_string(outcome.error) +
+           ")");
     case chart::BuildOutcome::kNoDates:
       Fail("NO DATES TO PLOT: nobody on this chart has a year of birth or death");
     case chart::BuildOutcome::kDrawn:
@@ -256,6 +270,26 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
     Fail(chart::FaultText("could not read all of the events file", events_error));
   drawn.scale = outcome.scale;
   drawn.cut = outcome.cut;
+  drawn.living = request.living;
+  drawn.livingWithheld = static_cast<std::int64_t>(family.Withheld().size());
+  drawn.livingHidden = static_cast<std::int64_t>(family.Hidden().size());
+  drawn.reachedAgain.clear();
+  for (const chart::Selection::Again& again : selection.reachedAgain) {
+    (void)family.ReadPerson(again.code);
+    if (family.LastLeftOff()) continue;
+    const std::string name = TrimRight(family.PersonRecord().Get(database::Person::name));
+    drawn.reachedAgain.push_back(Cp437ToUtf8(name) + " (code " + std::to_string(again.code) +
+                                 ") is a descendant along two lines: numbers " + again.first +
+                                 " and " + again.again);
+  }
+  // The title's name as the rows show it.
+  (void)family.ReadPerson(drawn.settings.rootPerson);
+  drawn.personName = family.LastLeftOff()
+                         ? std::string("a living person")
+                         : TrimRight(family.PersonRecord().Get(database::Person::name));
+  // As the family wrote it, where the store has it for the name as shown (never for a name
+  // cut to initials, nor for a person left out).
+  drawn.personText = f.db->Spelling.PersonNameText(drawn.settings.rootPerson, drawn.personName);
   const auto place_name = [&](std::int32_t code) { return places.Of(code); };
   const auto person_name = [&](std::int32_t code, std::string_view label) {
     return f.db->Spelling.PersonNameText(code, label);
@@ -306,6 +340,11 @@ void BuildChartRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& requ
       drawn.scale = probe.scale;
       drawn.cut = probe.cut;
       drawn.entries = std::move(probe.entries);
+      drawn.personName = std::move(probe.personName);
+      drawn.living = probe.living;
+      drawn.livingWithheld = probe.livingWithheld;
+      drawn.livingHidden = probe.livingHidden;
+      drawn.reachedAgain = std::move(probe.reachedAgain);
       return;
     }
   }
@@ -381,18 +420,30 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   drawn.date = request.today.empty() ? m.platform.clock.Date() : request.today;
   drawn.settings.currentYear = WholeNumber(std::string_view(drawn.date).substr(6, 4));
   chart::ApplyAnswers(request.answers, drawn.settings);
-  drawn.settings.rootPerson = ChoosePerson(m, db, f.options, f.loaded.words, request, db.XCODE);
+  drawn.settings.who = request.who;
+  const std::int32_t highest = db.XCODE;
+  if (request.who.kind == chart::WhoSettings::Kind::kPeople) {
+    drawn.settings.who.people.clear();
+    for (const std::string& answer : request.peopleAnswers) {
+      drawn.settings.who.people.push_back(
+          ChoosePerson(m, db, f.options, f.loaded.words, request, answer, highest));
+    }
+    if (drawn.settings.who.people.empty()) Fail("no people given", 2);
+    drawn.settings.rootPerson = drawn.settings.who.people.front();
+    // The same person given twice is charted once, and counted once in the title.
+    const std::set<std::int32_t> distinct(drawn.settings.who.people.begin(),
+                                          drawn.settings.who.people.end());
+    drawn.peopleAsked = static_cast<int>(distinct.size());
+  } else {
+    drawn.settings.rootPerson =
+        ChoosePerson(m, db, f.options, f.loaded.words, request, request.person, highest);
+  }
   PlaceNames places(db);
   BuildChartRows(m, f, request, places, drawn);
   drawn.lineEnd = f.options.LineEnd;
   drawn.birthMark = f.options.BirthMarkChar;
   drawn.lifeLine = f.options.LifeLineChar;
   drawn.readFiles = ReadFiles(m, db, request);
-
-  db.XCODE = drawn.settings.rootPerson;
-  db.ReadPerson();
-  drawn.personName = TrimRight(db.PersonRecord.Get(database::Person::name));
-  drawn.personText = db.Spelling.PersonNameText(drawn.settings.rootPerson, drawn.personName);
   db.CloseDatabase();
   return drawn;
 }

@@ -1,9 +1,9 @@
 // The drawn chart.
 #include "render/drawn_chart.h"
 
-#include <bit>
 #include <utility>
 
+#include "chart/selection.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
 
@@ -11,6 +11,68 @@ namespace zt::render {
 
 std::string CutNote(const DrawnChart& drawn) {
   return chart::CutText(drawn.cut);
+}
+
+std::string ChartTitle(const DrawnChart& drawn) {
+  return ChartTitle(drawn,
+                    drawn.personText.empty() ? Cp437ToUtf8(drawn.personName) : drawn.personText);
+}
+
+std::string ChartTitle(const DrawnChart& drawn, const std::string& name) {
+  if (drawn.settings.who.kind != chart::WhoSettings::Kind::kPeople) {
+    return chart::SelectionWords(drawn.settings.who.kind) + " " + name;
+  }
+  const int others = drawn.peopleAsked - 1;
+  if (others <= 0) return name;
+  return name + " and " + std::to_string(others) + (others == 1 ? " other" : " others");
+}
+
+namespace {
+constexpr std::pair<chart::LivingMode, std::string_view> kLivingModes[] = {
+    {chart::LivingMode::kFull, "full"},
+    {chart::LivingMode::kNames, "names"},
+    {chart::LivingMode::kInitials, "initials"},
+    {chart::LivingMode::kHide, "hide"}};
+}  // namespace
+
+std::string_view LivingModeName(chart::LivingMode mode) {
+  for (const auto& [m, name] : kLivingModes) {
+    if (m == mode) return name;
+  }
+  return {};
+}
+
+bool ReadLivingMode(std::string_view name, chart::LivingMode& mode) {
+  for (const auto& [m, known] : kLivingModes) {
+    if (known == name) {
+      mode = m;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string LivingNote(const DrawnChart& drawn) {
+  switch (drawn.living) {
+    case chart::LivingMode::kFull:
+      return "living people shown in full";
+    case chart::LivingMode::kNames:
+      return "living people: names only, no dates or places";
+    case chart::LivingMode::kInitials:
+      return "living people: initials only, no dates or places";
+    case chart::LivingMode::kHide:
+      break;
+  }
+  const std::int64_t n = drawn.livingHidden;
+  if (n == 0) return "living people left out (none on this chart)";
+  return std::to_string(n) + (n == 1 ? " living person" : " living people") + " not shown";
+}
+
+std::string ShownNumber(const chart::RowSource& source) {
+  if (!source.numberText.empty() || source.kind != chart::RowSource::Kind::kPerson) {
+    return source.numberText;
+  }
+  return source.number != 0 ? std::to_string(source.number) : std::string();
 }
 
 ChartEntry MakeEntry(chart::RowSource source, const PlaceNameOf& place_name,
@@ -24,8 +86,8 @@ ChartEntry MakeEntry(chart::RowSource source, const PlaceNameOf& place_name,
   entry.living = source.end.kind == chart::RowMark::Kind::kRunsOn;
   entry.birthStored = source.christened ? "chr. " + source.christenedStored : source.birthStored;
   entry.deathStored = source.deathStored;
-  if (person) {
-    entry.generation = std::bit_width(static_cast<std::uint32_t>(source.number)) - 1;
+  if (source.kind == chart::RowSource::Kind::kPerson) {
+    entry.generation = source.generation;
     entry.birthPlace = place_name(source.placeCodes[source.christened ? 1 : 0]);
     entry.deathPlace = place_name(source.placeCodes[2]);
     entry.undated = !source.start.Placed() && !source.end.Placed();

@@ -68,11 +68,16 @@ struct DrawnChart {
   chart::ChartSettings settings;
   std::vector<ChartEntry> entries;           // in row order
   std::set<chart::PersonYear> leftOutYears;  // impossible years the scale was drawn without
-  std::string personName;                    // the root's name (CP437)
+  std::string personName;                    // the root's name as the chart shows it (CP437)
   std::string personText;                    // the same as written (UTF-8)
-  std::string date;                          // today, mm-dd-yyyy
-  std::string lineEnd;                       // from the options file
-  int birthMark = 195;                       // the options' mark characters
+  int peopleAsked = 0;                       // a chart of chosen people: how many were given
+  chart::LivingMode living = chart::LivingMode::kFull;
+  std::int64_t livingWithheld = 0;        // living people shown without dates (names, initials)
+  std::int64_t livingHidden = 0;          // living people left off (hide)
+  std::vector<std::string> reachedAgain;  // "... is a descendant along two lines ..." (UTF-8)
+  std::string date;                       // today, mm-dd-yyyy
+  std::string lineEnd;                    // from the options file
+  int birthMark = 195;                    // the options' mark characters
   int lifeLine = 196;
   std::vector<std::string> readFiles;  // host paths of the files the chart was read from
   std::string dataDir;                 // host path of the data folder
@@ -85,6 +90,21 @@ std::string CutNote(const DrawnChart& drawn);
 // name by code and the CP437 label the record holds.
 using PlaceNameOf = std::function<std::string(std::int32_t code)>;
 using PersonNameOf = std::function<std::string(std::int32_t code, std::string_view label)>;
+
+// "Descendants of John Smith", as the title of every picture says: the person's name as
+// written, or as given (a picture that has no font for the name as written).
+std::string ChartTitle(const DrawnChart& drawn);
+std::string ChartTitle(const DrawnChart& drawn, const std::string& name);
+// How the chart shows the living: "living people: names only, no dates or places",
+// "3 living people not shown"; every picture and table says it.
+std::string LivingNote(const DrawnChart& drawn);
+// The mode's name on the command line ("names"), and back; false for a name not known.
+std::string_view LivingModeName(chart::LivingMode mode);
+bool ReadLivingMode(std::string_view name, chart::LivingMode& mode);
+
+// The number a row shows: its ancestor number, d'Aboville number or place in a list; empty
+// for none (a family chart's rows, an event).
+std::string ShownNumber(const chart::RowSource& source);
 
 // The entry of a row the chart core drew, its place codes named by place_name, its person by
 // person_name (none: the label as stored).

@@ -23,7 +23,8 @@ std::string NameOf(const ChartEntry& e) {
 
 }  // namespace
 
-LifeDescriber::LifeDescriber(const DrawnChart& drawn) {
+LifeDescriber::LifeDescriber(const DrawnChart& drawn)
+    : ancestors_(drawn.settings.who.kind == chart::WhoSettings::Kind::kAncestors) {
   for (const ChartEntry& e : drawn.entries) {
     // A person reached twice is drawn once: the first row keeps the number.
     if (e.source.kind == chart::RowSource::Kind::kPerson) byNumber_.emplace(e.source.number, &e);
@@ -40,10 +41,16 @@ LifeDetails LifeDescriber::Describe(const ChartEntry& e) const {
     details.lines.push_back(years.empty() ? "event" : "event, " + years);
     return details;
   }
-  // Ahnentafel numbers: the father of n is 2n, the mother 2n + 1, so n's child is n / 2.
+  // On an ancestors chart the father of n is 2n and the mother 2n + 1, so n's child is n / 2;
+  // any other chart says its number (d'Aboville's for descendants) and the relation it drew.
   const std::int32_t n = e.source.number;
   std::string who = "Ahnentafel " + std::to_string(n);
-  if (n == 1) {
+  if (!ancestors_) {
+    const std::string number = ShownNumber(e.source);
+    who = number.empty()              ? e.source.relation
+          : e.source.relation.empty() ? number
+                                      : number + " \u00b7 " + e.source.relation;
+  } else if (n == 1) {
     who += " \u00b7 whose ancestors the chart shows";
   } else if (n > 1) {
     const auto child = byNumber_.find(n / 2);

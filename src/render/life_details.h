@@ -26,6 +26,7 @@ class LifeDescriber {
 
  private:
   std::map<std::int32_t, const ChartEntry*> byNumber_;
+  bool ancestors_ = true;  // an ancestors chart, whose rows say whose parent they are
 };
 
 }  // namespace zt::render

@@ -39,6 +39,7 @@ std::string YearEnd(const std::string& stored, const std::string& year_text, int
 }
 
 std::string YearsText(const ChartEntry& e) {
+  if (e.source.withheld) return "living";  // their years are kept private
   if (e.undated) return "no dates";
   const std::string start = e.source.christened
                                 ? "chr. " + Cp437ToUtf8(chart::YearText(e.source.christenedStored))
@@ -64,8 +65,12 @@ std::string IsoDate(const std::string& date) {
 std::string Hover(const ChartEntry& e) {
   std::string text = e.name;
   if (e.source.kind == chart::RowSource::Kind::kPerson) {
-    text += " (code " + std::to_string(e.source.code) + ", number " +
-            std::to_string(e.source.number) + ")";
+    text += " (code " + std::to_string(e.source.code);
+    if (const std::string number = ShownNumber(e.source); !number.empty()) {
+      text += ", number " + number;
+    }
+    text += ")";
+    if (!e.source.relation.empty()) text += "\n" + Cp437ToUtf8(e.source.relation);
     auto line = [&](const char* what, const std::string& date, const std::string& place) {
       if (date.empty() && place.empty()) return;
       text += std::string("\n") + what + " " + Cp437ToUtf8(date);
@@ -121,7 +126,7 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
   perYear_ = 6.0 / std::max(drawn.scale.yearsPerSpace, 1);
   rootName_ = Shown(drawn.personText.empty() ? Cp437ToUtf8(drawn.personName) : drawn.personText,
                     Cp437ToUtf8(drawn.personName));
-  title_ = "Ancestors of " + rootName_;
+  title_ = ChartTitle(drawn, rootName_);
 
   std::map<int, const ChartEntry*> by_row;
   for (const ChartEntry& e : drawn.entries) by_row[e.source.row] = &e;
@@ -166,8 +171,8 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
       row.nameRight = std::min(label_at - kNameGap, ChartWidth());
       row.label = Shown(e.name, Cp437ToUtf8(e.source.label));
       const bool person = e.source.kind == chart::RowSource::Kind::kPerson;
-      if (options_.numbers && person) {
-        row.label = "[" + std::to_string(e.source.number) + "] " + row.label;
+      if (const std::string number = ShownNumber(e.source); options_.numbers && !number.empty()) {
+        row.label = "[" + number + "] " + row.label;
       }
       row.years = YearsText(e);
       if (const auto warned = warned_rows.find(r); warned != warned_rows.end()) {
@@ -225,7 +230,7 @@ Picture::Picture(const DrawnChart& drawn, PictureOptions options)
   left_ = yearsWidth_ + (drawn.settings.nameStyle == 1 ? names_width + 10 : 0);
   if (mark > 0) {
     markSummary_ = "In " + std::to_string(mark) + ": " + std::to_string(alive.size()) + " of " +
-                   std::to_string(persons.size()) + " ancestors alive";
+                   std::to_string(persons.size()) + " " + drawn.cut.persons + " alive";
   }
 }
 
@@ -728,6 +733,7 @@ void Picture::Draw(Canvas& canvas, const PageWindow& w) const {
   if (w.trimMarks) DrawSheetMarks(canvas, w, body, foot);
   std::string footer = rootName_ + "  \u00b7  " + IsoDate(drawn_.date);
   if (const std::string cut = CutNote(drawn_); !cut.empty()) footer += "  \u00b7  " + cut;
+  footer += "  \u00b7  " + LivingNote(drawn_);
   if (!w.footer.empty()) footer += "  \u00b7  " + w.footer;
   canvas.Text(kMargin, height - kMargin + 4, footer, kSmallSize, Align::kLeft, kScaleInk);
 }

@@ -13,13 +13,8 @@
 
 #include "chart/chart_layout.h"
 #include "platform/text.h"
+#include "render/font_cache_leaks.h"  // the pictures measure their texts with pango
 #include "toolkit/options.h"
-
-// The pictures measure their texts with pango, whose fontconfig keeps its font caches for the
-// whole process; the leak checker of a sanitizer build is told so, as in zt-chart's main.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
 
 namespace zt::render {
 namespace {

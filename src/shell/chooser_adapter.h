@@ -13,11 +13,11 @@ namespace zt {
 
 class ChooserAdapter final : public chart::PersonChooser {
  public:
-  ChooserAdapter(platform::Platform& platform, const Options& options, FieldEditor& editor,
-                 const WordTable& words, database::Database& database)
-      : search_(platform, database,
+  ChooserAdapter(platform::Screen& screen, platform::Clock& clock, const Options& options,
+                 FieldEditor& editor, const WordTable& words, database::Database& database)
+      : search_(screen, clock, database,
                 database::NameKeyRule::FromWords(words, options.SurnameOpen, options.SurnameClose)),
-        chooser_(platform, options, editor, words, database, search_) {}
+        chooser_(screen, clock, options, editor, words, database, search_) {}
 
   std::int32_t ChoosePersonByName(const std::string& SearchText) override {
     return chooser_.ChoosePersonByName(SearchText);

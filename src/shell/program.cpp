@@ -10,6 +10,7 @@
 #include "platform/line_input.h"
 #include "platform/text.h"
 #include "shell/chooser_adapter.h"
+#include "shell/printer_documents.h"
 #include "toolkit/word_loader.h"
 
 namespace zt {
@@ -28,19 +29,27 @@ struct Program::Charting {
   Charting(platform::Platform& platform, const Options& options, FieldEditor& editor,
            database::Database& database, const WordTable& words, const std::string& DataPath)
       : family(database),
-        chooser(platform, options, editor, words, database),
-        sideways(platform, options, editor, DataPath),
-        output(platform, options, editor, &sideways),
-        request(platform, options, editor, family, chooser, output) {}
+        chooser(platform.screen, platform.clock, options, editor, words, database),
+        sideways({platform.screen, platform.keyboard, platform.clock, platform.dos}, options,
+                 editor, DataPath),
+        documents(platform, database),
+        output(
+            {platform.screen, platform.keyboard, platform.clock, platform.dos, platform.printers},
+            options, editor, &sideways, &documents),
+        request({platform.screen, platform.clock, platform.dos}, options, editor, family, chooser,
+                output) {}
   chart::DatabaseFamily family;
   ChooserAdapter chooser;         // a typed name through the person search and chooser
   chart::SidewaysPrint sideways;  // answers 2 and 3 of the print question
+  RenderedDocuments documents;    // for a printer that takes documents
   chart::OutputStage output;
   chart::ChartRequest request;
 };
 
 Program::Program(platform::Platform& platform)
-    : platform_(platform), painter_(platform.screen), toolkit_(platform.dos, painter_) {}
+    : platform_(platform),
+      painter_(platform.screen),
+      toolkit_(platform.dos, platform.screen, platform.keyboard, painter_) {}
 
 Program::~Program() = default;
 
@@ -65,13 +74,15 @@ void Program::StartUp() {
   painter_.PainterInit(0);
 
   // 3. The word table.
-  LoadedWords loaded = LoadWordTable(platform_);
+  LoadedWords loaded =
+      LoadWordTable(platform_.screen, platform_.keyboard, platform_.clock, platform_.dos);
   Words = std::move(loaded.words);
   MonthNames = std::move(loaded.MonthNames);
 
   // 4. The options file.
   CheckOptionsFile();
-  editor_ = std::make_unique<FieldEditor>(platform_, Settings, Cursor, toolkit_, MousePresent);
+  editor_ = std::make_unique<FieldEditor>(platform_.screen, platform_.keyboard, platform_.mouse,
+                                          Settings, Cursor, toolkit_, MousePresent);
 
   // 5-7. Data folder, destination, default file name.
   SetDataPath();
@@ -119,9 +130,12 @@ void Program::SetDataPath() {
 }
 
 void Program::OpenDatabase() {
-  database_ = std::make_unique<database::Database>(platform_, Words);
+  database_ = std::make_unique<database::Database>(
+      database::Database::Services{platform_.screen, platform_.keyboard, platform_.clock,
+                                   platform_.dos, platform_.records},
+      Words);
   database_->DataPath = DataPath;
-  const std::string error = OpenFamily(platform_, *database_);
+  const std::string error = OpenFamily(platform_.dos, *database_);
   if (error.empty()) return;
   auto& screen = platform_.screen;
   const std::string message = "Cannot open the database: " + error + ".";

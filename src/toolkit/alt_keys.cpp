@@ -31,7 +31,8 @@ int AltKeyRecord(unsigned char scan) {
   return c >= 16 && c <= 53 ? c - 15 : 0;
 }
 
-AltKeys::AltKeys(platform::Dos& dos) : dos_(dos) {
+AltKeys::AltKeys(platform::Dos& dos, platform::Screen& screen, platform::Keyboard& keyboard)
+    : dos_(dos), screen_(screen), keyboard_(keyboard) {
   AltKeyText.fill(kEmptyMacro);
 }
 
@@ -59,7 +60,7 @@ void AltKeys::ExpandMacro(FieldEditor& editor, int record) const {
   std::string text = TrimRight(AltKeyText[static_cast<std::size_t>(record - 1)]);
   for (char c : text) {
     if (editor.Position() > editor.EditWidth) {
-      editor.Machine().screen.Beep();
+      screen_.Beep();
       return;
     }
     if (c == '<') return;
@@ -68,8 +69,8 @@ void AltKeys::ExpandMacro(FieldEditor& editor, int record) const {
 }
 
 void AltKeys::RecordMacro(FieldEditor& editor) {
-  auto& screen = editor.Machine().screen;
-  auto& keyboard = editor.Machine().keyboard;
+  auto& screen = screen_;
+  auto& keyboard = keyboard_;
   const Options& options = editor.Settings();
   int first_col = editor.EditCol - editor.Position() + 1;
   auto redraw = [&] {

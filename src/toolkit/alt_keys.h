@@ -22,7 +22,8 @@ int AltKeyRecord(unsigned char scan);
 
 class AltKeys {
  public:
-  explicit AltKeys(platform::Dos& dos);
+  // The screen and keyboard are those of the field a macro is recorded from.
+  AltKeys(platform::Dos& dos, platform::Screen& screen, platform::Keyboard& keyboard);
 
   // Reads ALTKEYS.DT5 (created when missing; a file shorter than 38 records is rebuilt with
   // empty macros) into AltKeyText.
@@ -42,12 +43,16 @@ class AltKeys {
   [[nodiscard]] bool WriteRecord(int record, const std::string& text);
 
   platform::Dos& dos_;
+  platform::Screen& screen_;
+  platform::Keyboard& keyboard_;
 };
 
 // What the field editor reaches beyond its own table: the macros and the chart.
 class FieldToolkit final : public FieldServices {
  public:
-  FieldToolkit(platform::Dos& dos, Painter& painter) : Macros(dos), painter_(painter) {}
+  FieldToolkit(platform::Dos& dos, platform::Screen& screen, platform::Keyboard& keyboard,
+               Painter& painter)
+      : Macros(dos, screen, keyboard), painter_(painter) {}
 
   bool ExpandMacro(FieldEditor& editor, unsigned char scan) override;
   void RecordMacro(FieldEditor& editor) override { Macros.RecordMacro(editor); }

@@ -25,14 +25,14 @@ std::string Record(const std::string& file, int r) {
 struct Fixture {
   platform::TestPlatform machine;
   platform::testing::FaultyDos dos{machine.platform().dos};
-  platform::Platform platform = machine.platform();
   Options options;
   CursorShapes cursor;
   Painter painter{machine.screen};
-  FieldToolkit toolkit{dos, painter};
-  FieldEditor editor{platform, options, cursor, toolkit, false};
+  FieldToolkit toolkit{dos, machine.screen, machine.keyboard, painter};
+  FieldEditor editor{machine.screen, machine.keyboard, machine.mouse, options,
+                     cursor,         toolkit,          false};
 
-  Fixture() { platform.screen.Clear(); }
+  Fixture() { machine.screen.Clear(); }
   void Load() { toolkit.Macros.LoadAltKeys(); }
   std::string File() const { return machine.ReadFile(kAltKeysFile); }
   // Edits a field at row 5, column 10 with the keys given.

@@ -16,9 +16,12 @@ bool AllBlank(std::string_view s) {
 
 }  // namespace
 
-FieldEditor::FieldEditor(platform::Platform& platform, const Options& options,
-                         const CursorShapes& cursor, FieldServices& services, bool mouse_present)
-    : platform_(platform),
+FieldEditor::FieldEditor(platform::Screen& screen, platform::Keyboard& keyboard,
+                         platform::Mouse& mouse, const Options& options, const CursorShapes& cursor,
+                         FieldServices& services, bool mouse_present)
+    : screen_(screen),
+      keyboard_(keyboard),
+      mouse_(mouse),
       options_(options),
       cursor_(cursor),
       services_(services),
@@ -33,13 +36,13 @@ const std::string& FieldEditor::Edit(int row, int col, std::string text) {
 }
 
 void FieldEditor::ReadMouseReference() {
-  auto state = platform_.mouse.GetPosition();
+  auto state = mouse_.GetPosition();
   ref_col_ = state.x / 8 + 1;
   ref_row_ = state.y / 8 + 1;
 }
 
 void FieldEditor::PrintFieldFrom(int position) {
-  auto& screen = platform_.screen;
+  auto& screen = screen_;
   int row = screen.Row(), col = screen.Col();
   screen.Print(std::string_view(EditText).substr(static_cast<std::size_t>(position - 1)));
   screen.Locate(row, col);
@@ -55,16 +58,16 @@ void FieldEditor::ClearRestore() {
   }
   EditCol -= position_ - 1;
   position_ = 1;
-  platform_.screen.Locate(EditRow, EditCol);
+  screen_.Locate(EditRow, EditCol);
   PrintFieldFrom(1);
 }
 
 bool FieldEditor::OverwriteAtCursor(unsigned char c) {
   if (position_ > EditWidth) {
-    platform_.screen.Beep();
+    screen_.Beep();
     return false;
   }
-  auto& screen = platform_.screen;
+  auto& screen = screen_;
   screen.Locate(EditRow, EditCol);
   screen.Print(std::string(1, static_cast<char>(c)));
   EditText[static_cast<std::size_t>(position_ - 1)] = static_cast<char>(c);
@@ -75,7 +78,7 @@ bool FieldEditor::OverwriteAtCursor(unsigned char c) {
 
 void FieldEditor::TypeCharacter(unsigned char code) {
   if (position_ > EditWidth) {
-    platform_.screen.Beep();
+    screen_.Beep();
     return;
   }
   if (!insert_) {
@@ -88,12 +91,12 @@ void FieldEditor::TypeCharacter(unsigned char code) {
   }
   // A character is never inserted at the last position, nor into a full field.
   if (EditText.back() != ' ' || position_ >= EditWidth) {
-    platform_.screen.Beep();
+    screen_.Beep();
     return;
   }
   EditText.insert(static_cast<std::size_t>(position_ - 1), 1, static_cast<char>(code));
   EditText.pop_back();
-  platform_.screen.Locate(EditRow, EditCol);
+  screen_.Locate(EditRow, EditCol);
   PrintFieldFrom(position_);
   ++position_;
   ++EditCol;
@@ -106,7 +109,7 @@ bool FieldEditor::HandleControl(unsigned char code) {
       return true;
     case 8: {
       if (position_ == 1) return false;
-      auto& screen = platform_.screen;
+      auto& screen = screen_;
       if (AllBlank(std::string_view(EditText).substr(static_cast<std::size_t>(position_ - 1)))) {
         --position_;
         --EditCol;
@@ -209,7 +212,7 @@ bool FieldEditor::HandleExtended(unsigned char s) {
       if (position_ <= EditWidth) {
         EditText.erase(static_cast<std::size_t>(position_ - 1), 1);
         EditText.push_back(' ');
-        platform_.screen.Locate(EditRow, EditCol);
+        screen_.Locate(EditRow, EditCol);
         PrintFieldFrom(position_);
         return false;
       }
@@ -228,7 +231,7 @@ bool FieldEditor::HandleExtended(unsigned char s) {
 }
 
 void FieldEditor::OpenChart() {
-  auto& screen = platform_.screen;
+  auto& screen = screen_;
   platform::ScreenImage copy;
   screen.SaveImage(copy);
   int row = screen.Row(), col = screen.Col();
@@ -241,12 +244,12 @@ void FieldEditor::OpenChart() {
 
 void FieldEditor::CloseChart() {
   if (!chart_shown_) return;
-  platform_.screen.RestoreImage(chart_copy_);
+  screen_.RestoreImage(chart_copy_);
   chart_shown_ = false;
 }
 
 void FieldEditor::Finish() {
-  auto& screen = platform_.screen;
+  auto& screen = screen_;
   CloseChart();
   screen.Locate(EditRow, EditCol - position_ + 1);
   screen.SetCursorVisible(false);
@@ -260,8 +263,8 @@ void FieldEditor::Finish() {
 }
 
 void FieldEditor::EditField() {
-  auto& screen = platform_.screen;
-  auto& mouse = platform_.mouse;
+  auto& screen = screen_;
+  auto& mouse = mouse_;
   EditResult = edit_result::kEnter;
   position_ = 1;
   insert_ = false;
@@ -285,7 +288,7 @@ void FieldEditor::EditField() {
     // Wait until no button is held, so the click that led here does not end this field.
     while (mouse.ButtonPressStatus(0) & 3) {
       screen.Present();
-      platform_.keyboard.Idle(20);
+      keyboard_.Idle(20);
     }
     ReadMouseReference();
   }
@@ -303,7 +306,7 @@ void FieldEditor::EditField() {
     bool mouse_arrow = false;
     bool presented = false;
     while (!key) {
-      key = platform_.keyboard.Poll();
+      key = keyboard_.Poll();
       if (mouse_present_) {
         auto state = mouse.GetPosition();
         int col = state.x / 8 + 1, row = state.y / 8 + 1;
@@ -334,7 +337,7 @@ void FieldEditor::EditField() {
           screen.Present();
           presented = true;
         }
-        platform_.keyboard.Idle(20);
+        keyboard_.Idle(20);
       }
     }
     if (ended_) break;

@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/screen.h"
 #include "toolkit/options.h"
 
 namespace zt {
@@ -37,8 +39,9 @@ struct CursorShapes {
 
 class FieldEditor {
  public:
-  FieldEditor(platform::Platform& platform, const Options& options, const CursorShapes& cursor,
-              FieldServices& services, bool mouse_present);
+  FieldEditor(platform::Screen& screen, platform::Keyboard& keyboard, platform::Mouse& mouse,
+              const Options& options, const CursorShapes& cursor, FieldServices& services,
+              bool mouse_present);
 
   // Edits EditText at (EditRow, EditCol); sets EditText, EditCol and EditResult.
   void EditField();
@@ -57,7 +60,6 @@ class FieldEditor {
   // Types one character at the cursor in overwrite fashion (used by macro expansion); false
   // and a beep when the cursor stands past the end.
   bool OverwriteAtCursor(unsigned char c);
-  platform::Platform& Machine() { return platform_; }
   const Options& Settings() const { return options_; }
 
  private:
@@ -71,7 +73,9 @@ class FieldEditor {
   void CloseChart();
   void Finish();
 
-  platform::Platform& platform_;
+  platform::Screen& screen_;
+  platform::Keyboard& keyboard_;
+  platform::Mouse& mouse_;
   const Options& options_;
   const CursorShapes& cursor_;
   FieldServices& services_;

@@ -18,7 +18,8 @@ struct Fixture {
 
   explicit Fixture(bool mouse = false) {
     machine.mouse.present = mouse;
-    editor = std::make_unique<FieldEditor>(machine.platform(), options, cursor, services, mouse);
+    editor = std::make_unique<FieldEditor>(machine.screen, machine.keyboard, machine.mouse, options,
+                                           cursor, services, mouse);
   }
   void Run(int row, int col, std::string text) { editor->Edit(row, col, std::move(text)); }
 };
@@ -223,7 +224,8 @@ class RecordingServices : public FieldServices {
 TEST(FieldEditor, HandsUntakenKeysToTheMacroService) {
   Fixture f;
   RecordingServices services;
-  FieldEditor editor(f.machine.platform(), f.options, f.cursor, services, false);
+  FieldEditor editor(f.machine.screen, f.machine.keyboard, f.machine.mouse, f.options, f.cursor,
+                     services, false);
   f.machine.keyboard.PushKeys("{Alt+Q}{AltF10}{Left}{F2}{Enter}");
   editor.Edit(1, 1, "      ");
   EXPECT_EQ(editor.EditText, "Smith ");

@@ -210,12 +210,12 @@ TEST(CharacterChart, PaintsTheCodesAt127To168) {
 // The chart through the field editor: Alt+F2 over a screen full of letters.
 struct ChartFixture {
   platform::TestPlatform machine;
-  platform::Platform platform = machine.platform();
   Options options;
   CursorShapes cursor;
   Painter painter{machine.screen};
-  FieldToolkit toolkit{platform.dos, painter};
-  FieldEditor editor{platform, options, cursor, toolkit, false};
+  FieldToolkit toolkit{machine.platform().dos, machine.screen, machine.keyboard, painter};
+  FieldEditor editor{machine.screen, machine.keyboard, machine.mouse, options,
+                     cursor,         toolkit,          false};
   ChartFixture() {
     toolkit.Macros.LoadAltKeys();
     FillScreen(machine.screen);

@@ -5,7 +5,8 @@
 #include "database/person_search.h"
 #include "database/record_call.h"
 #include "fileutil/word_table.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/screen.h"
 #include "platform/text.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/options.h"
@@ -29,10 +30,11 @@ bool Blank(std::string_view s) {
 
 }  // namespace
 
-PersonChooser::PersonChooser(platform::Platform& platform, const Options& options,
-                             FieldEditor& editor, const WordTable& words,
+PersonChooser::PersonChooser(platform::Screen& screen, platform::Clock& clock,
+                             const Options& options, FieldEditor& editor, const WordTable& words,
                              database::Database& database, database::PersonSearch& search)
-    : platform_(platform),
+    : screen_(screen),
+      clock_(clock),
       options_(options),
       editor_(editor),
       words_(words),
@@ -42,8 +44,8 @@ PersonChooser::PersonChooser(platform::Platform& platform, const Options& option
 std::int32_t PersonChooser::ChoosePersonByName(const std::string& SearchText) {
   // The whole search is one read of the person file, from the first match to the one taken:
   // the positions it keeps between steps stay those of the file it read.
-  const database::ReadTransaction reads(platform_.records);
-  platform::Screen& screen = platform_.screen;
+  const database::ReadTransaction reads(db_);
+  platform::Screen& screen = screen_;
   for (int row = kMatchRow; row <= kPromptRow; ++row) screen.PrintAt(row, 1, platform::kBlankLine);
 
   search_.ExactNameFirst = options_.ExactNameFirst;
@@ -84,11 +86,11 @@ std::int32_t PersonChooser::ChoosePersonByName(const std::string& SearchText) {
 }
 
 void PersonChooser::ShowMatch() {
-  platform::Screen& screen = platform_.screen;
+  platform::Screen& screen = screen_;
   screen.Locate(kMatchRow, 1);
   if (search_.FOUND == 0) {
     screen.Print(words_.Word(kWordNobody));
-    platform_.clock.Wait(kNobodyWait);
+    clock_.Wait(kNobodyWait);
     return;
   }
   db_.XCODE = search_.FOUNDCODE;
@@ -119,7 +121,7 @@ void PersonChooser::ShowMatch() {
 }
 
 void PersonChooser::Leave() {
-  platform::Screen& screen = platform_.screen;
+  platform::Screen& screen = screen_;
   screen.Locate(kMatchRow, 1);
   screen.Print(platform::kBlankLine);
   screen.LineEnd();

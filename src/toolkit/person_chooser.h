@@ -10,8 +10,9 @@ class FieldEditor;
 class WordTable;
 struct Options;
 namespace platform {
-struct Platform;
-}
+class Clock;
+class Screen;
+}  // namespace platform
 namespace database {
 class Database;
 class PersonSearch;
@@ -19,8 +20,9 @@ class PersonSearch;
 
 class PersonChooser {
  public:
-  PersonChooser(platform::Platform& platform, const Options& options, FieldEditor& editor,
-                const WordTable& words, database::Database& database,
+  // The screen's bottom rows show the matches; the clock holds a message there a moment.
+  PersonChooser(platform::Screen& screen, platform::Clock& clock, const Options& options,
+                FieldEditor& editor, const WordTable& words, database::Database& database,
                 database::PersonSearch& search);
 
   // SearchText is the typed name; the editor's EditResult still says how its entry ended.
@@ -31,7 +33,8 @@ class PersonChooser {
   void ShowMatch();
   void Leave();
 
-  platform::Platform& platform_;
+  platform::Screen& screen_;
+  platform::Clock& clock_;
   const Options& options_;
   FieldEditor& editor_;
   const WordTable& words_;

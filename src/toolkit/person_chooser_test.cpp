@@ -59,16 +59,14 @@ class RowClock final : public platform::Clock {
 struct Chooser {
   platform::TestPlatform m;
   RowClock clock{m.screen};
-  platform::Platform machine{m.screen, m.keyboard, m.mouse, clock,
-                             *m.dos,   m.printers, m.chain, *m.records};
   Options options;
   CursorShapes cursor;
   FieldServices services;
-  FieldEditor editor{machine, options, cursor, services, false};
+  FieldEditor editor{m.screen, m.keyboard, m.mouse, options, cursor, services, false};
   WordTable words = Words();
-  database::Database db{machine, words};
-  database::PersonSearch search{machine, db, database::NameKeyRule{}};
-  PersonChooser chooser{machine, options, editor, words, db, search};
+  database::Database db{{m.screen, m.keyboard, clock, *m.dos, *m.records}, words};
+  database::PersonSearch search{m.screen, clock, db, database::NameKeyRule{}};
+  PersonChooser chooser{m.screen, clock, options, editor, words, db, search};
 
   Chooser() {
     options.SecondDateLabel = " Baptized  ";

@@ -6,6 +6,7 @@
 #include "fileutil/file_utilities.h"
 #include "fileutil/working_files.h"
 #include "platform/line_input.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 
 namespace zt {
@@ -19,24 +20,24 @@ constexpr const char* kInvalidFile = "Invalid LANGUAGE.ZTG  file - use ZTWORDS.E
 
 }  // namespace
 
-LoadedWords LoadWordTable(platform::Platform& p) {
-  auto& screen = p.screen;
-  FileUtilities files(p.dos);
+LoadedWords LoadWordTable(platform::Screen& screen, platform::Keyboard& keyboard,
+                          platform::Clock& clock, platform::Dos& dos) {
+  FileUtilities files(dos);
 
   if (files.FindFile(kLanguageFile) != 0) {
     screen.PrintAt(18, 13, "Insert diskette with LANGUAGE.ZTG file and press Enter ");
-    platform::LineInput(screen, p.keyboard, "");
+    platform::LineInput(screen, keyboard, "");
     screen.PrintAt(18, 1, platform::kBlankLine);
     if (files.FindFile(kLanguageFile) != 0) {
       const std::string message = "Can not find LANGUAGE.ZTG  file";
       screen.PrintAt(19, 1, message);
-      p.clock.Wait(3);
+      clock.Wait(3);
       End(message);
     }
   }
 
   int error = 0;
-  auto file = p.dos.Open(kLanguageFile, platform::OpenMode::kInput, error);
+  auto file = dos.Open(kLanguageFile, platform::OpenMode::kInput, error);
   std::int64_t size = file ? file->Size() : -1;
   if (file) (void)file->Close();  // opened only to learn its size
   if (size < 0) {
@@ -44,7 +45,7 @@ LoadedWords LoadWordTable(platform::Platform& p) {
     const std::string message = "Can not read LANGUAGE.ZTG  file - DOS error" + FormatNumber(error);
     screen.LineEnd();
     screen.Print(message);
-    p.clock.Wait(3);
+    clock.Wait(3);
     End(message);
   }
   if (size < kSmallestLanguageFile) {
@@ -62,12 +63,12 @@ LoadedWords LoadWordTable(platform::Platform& p) {
         "Can not read LANGUAGE.ZTG  file - DOS error" + FormatNumber(files.FileError);
     screen.LineEnd();
     screen.Print(message);
-    p.clock.Wait(3);
+    clock.Wait(3);
     End(message);
   }
   if (count < kFewestWords) {
     screen.PrintAt(16, 1, "You need the new LANGUAGE.ZTG file ");
-    p.clock.Wait(3);
+    clock.Wait(3);
   }
 
   std::vector<std::string> lines(static_cast<std::size_t>(count));

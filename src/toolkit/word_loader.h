@@ -5,7 +5,10 @@
 #include <string>
 
 #include "fileutil/word_table.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
 
 namespace zt {
 
@@ -18,7 +21,9 @@ struct LoadedWords {
   std::string MonthNames;  // word 51, moved out of the table
 };
 
-// Loads LANGUAGE.ZTG from the current folder; throws platform::ProgramEnd when it must end.
-LoadedWords LoadWordTable(platform::Platform& platform);
+// Loads LANGUAGE.ZTG from the current folder through dos; throws platform::ProgramEnd when it
+// must end. The screen, keyboard and clock serve the diskette prompt and the messages.
+LoadedWords LoadWordTable(platform::Screen& screen, platform::Keyboard& keyboard,
+                          platform::Clock& clock, platform::Dos& dos);
 
 }  // namespace zt

@@ -12,7 +12,9 @@ namespace zt {
 std::string CompleteDataPath(std::string_view setting) {
   std::string path = Upper(TrimRight(setting));
   if (path.size() == 1) path += ':';
-  if (path.size() > 2 && path.back() != '\\') path += '\\';
+  // Two characters are a drive only with its colon: "DB" is a folder, as "DATA" is.
+  const bool drive = path.size() == 2 && path[1] == ':';
+  if (path.size() >= 2 && !drive && path.back() != '\\') path += '\\';
   return path;
 }
 
@@ -24,8 +26,8 @@ bool ReadOptionsFile(platform::Dos& dos, WordTable& words, Options& options) {
   return size == kOptionsFileSize && LoadOptions(dos, std::string(kOptionsFile), words, options);
 }
 
-std::string OpenFamily(platform::Platform& platform, database::Database& db, int wait_ms) {
-  const std::string folder = platform.dos.HostPath(db.DataPath.empty() ? "." : db.DataPath);
+std::string OpenFamily(platform::Dos& dos, database::Database& db, int wait_ms) {
+  const std::string folder = dos.HostPath(db.DataPath.empty() ? "." : db.DataPath);
   std::error_code ec;
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
     db.OpenDatabase();  // a data folder that is not there is told as a missing database

@@ -8,7 +8,7 @@
 
 #include "fileutil/word_table.h"
 #include "fileutil/working_files.h"
-#include "platform/platform.h"
+#include "platform/dos.h"
 #include "toolkit/options.h"
 
 namespace zt {
@@ -18,7 +18,7 @@ class Database;
 }
 
 // The data folder prefix from the options' setting: trimmed, upper case, a drive letter gets
-// its colon, and a longer path its closing backslash.
+// its colon, and any other path (two letters too) its closing backslash.
 std::string CompleteDataPath(std::string_view setting);
 
 // Reads ZTOPTION.DT5 of the current folder: false when it is missing, of the wrong size or
@@ -31,9 +31,8 @@ inline constexpr int kFolderWaitMs = 2000;
 // Opens the database whose DataPath is set, for a program that reads it: the data folder's
 // lock is held shared across the opening of all five files; when a switch was left, the set
 // opened is the one that is whole, read where it lies and for reading only; nothing is ever
-// moved or removed. Returns "" when Database::OpenDatabase ran (its own failures are its
-// own), else why the database was not opened, with the way out.
-std::string OpenFamily(platform::Platform& platform, database::Database& db,
-                       int wait_ms = kFolderWaitMs);
+// moved or removed. dos finds the data folder on the host. Returns "" when Database::OpenDatabase
+// ran (its own failures are its own), else why the database was not opened, with the way out.
+std::string OpenFamily(platform::Dos& dos, database::Database& db, int wait_ms = kFolderWaitMs);
 
 }  // namespace zt

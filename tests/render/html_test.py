@@ -124,8 +124,9 @@ def run(*args):
 
 
 def table(folder, *args):
+    """The chart's rows as its CSV lists them (not its closing notes)."""
     out = run(ZT_CHART, "--dir", folder, *args, "--format", "csv", "-o", "-").stdout.decode()
-    return list(csv.DictReader(io.StringIO(out)))
+    return [r for r in csv.DictReader(io.StringIO(out)) if r["kind"] != "note"]
 
 
 class WebPage(unittest.TestCase):
@@ -140,7 +141,7 @@ class WebPage(unittest.TestCase):
         for name, args in (("all", ["1"]), ("line", ["6", "--no-events"]),
                            ("left", ["6", "--no-events", "--style", "left"])):
             path = os.path.join(cls.tmp, name + ".html")
-            run(ZT_CHART, "--dir", cls.folder, *args, "-o", path)
+            run(ZT_CHART, "--dir", cls.folder, *args, "--living", "full", "-o", path)
             cls.pages[name] = path
             cls.tables[name] = table(cls.folder, *args)
         cls.browser = Browser()
@@ -247,7 +248,7 @@ class WebPage(unittest.TestCase):
         folder = os.path.join(self.tmp, "undated")
         run(ZT_SETUP, folder, "--import", os.path.join(FIXTURES, "undated.ged"))
         page = os.path.join(self.tmp, "undated.html")
-        run(ZT_CHART, "--dir", folder, "1", "-o", page)
+        run(ZT_CHART, "--dir", folder, "1", "--living", "full", "-o", page)
         persons = [r for r in table(folder, "1") if r["kind"] == "person"]
         b = self.open(page)
         self.assertNoErrors()

@@ -30,7 +30,10 @@ BAR_HEIGHT = 13 * 0.42  # the picture's bar: 0.42 of a row
 
 
 def chart(folder, *args, check=True):
-    run = subprocess.run([ZT_CHART, "--dir", folder, *args], capture_output=True)
+    # Every format in full, so that each is held against the others (svg and html show the
+    # living by name only unless told).
+    living = [] if "--living" in args else ["--living", "full"]
+    run = subprocess.run([ZT_CHART, "--dir", folder, *living, *args], capture_output=True)
     if check and run.returncode != 0:
         raise AssertionError(f"zt-chart {args} failed: {run.stderr.decode()}")
     return run
@@ -221,7 +224,7 @@ class Pictures(unittest.TestCase):
         self.assertEqual([round(x, 2) for x in circles[str(anna["code"])]], [round(x_of(1880), 2)])
         csv_rows = rows_of_csv(chart(folder, "1", "--format", "csv", "-o", "-").stdout.decode())
         self.assertIn(["person", "4", "4", "2", "Jan Berg", "chr. 12 MAY 1870", "1940", "1870",
-                       "1940", "no"], csv_rows)
+                       "1940", "no", "grandfather"], csv_rows)
 
     def test_numbers_and_the_marked_year(self):
         table = rows(self.folder, "7")

@@ -98,7 +98,10 @@ class WrittenNames(unittest.TestCase):
                        timeout=120)
 
     def chart(self, *args, env=None):
-        run = subprocess.run([ZT_CHART, "--dir", self.folder, "1", "--no-events", *args],
+        # In full: the written places stand beside the living's dates, which a published
+        # format leaves out by default.
+        run = subprocess.run([ZT_CHART, "--dir", self.folder, "1", "--no-events", "--living",
+                              "full", *args],
                              capture_output=True, env=env, timeout=120)
         self.assertEqual(run.returncode, 0, run.stderr.decode())
         return run
@@ -115,8 +118,8 @@ class WrittenNames(unittest.TestCase):
         names = {r["number"]: r["name"] for r in table["rows"] if r["kind"] == "person"}
         self.assertEqual(names, {n: written for n, _, written, _, _ in NAMES})
         self.assertEqual(table["person"], "Lech Wałęsa")
-        rows = list(csv.DictReader(io.StringIO(self.chart("--format", "csv", "-o", "-")
-                                               .stdout.decode())))
+        rows = [r for r in csv.DictReader(io.StringIO(self.chart("--format", "csv", "-o", "-")
+                                                      .stdout.decode())) if r["kind"] != "note"]
         self.assertEqual({int(r["number"]): r["name"] for r in rows}, names)
 
     def test_the_svg_and_the_web_page_hold_every_name_as_written(self):
@@ -203,7 +206,8 @@ class DemoFamily(unittest.TestCase):
                            check=True, capture_output=True, timeout=120)
 
             def chart(*args):
-                return subprocess.run([ZT_CHART, "--dir", folder, "1", *args], check=True,
+                return subprocess.run([ZT_CHART, "--dir", folder, "1", "--living", "full", *args],
+                                      check=True,
                                       capture_output=True, timeout=120).stdout
 
             for fmt in ("svg", "html"):

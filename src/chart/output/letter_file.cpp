@@ -5,8 +5,11 @@
 #include <utility>
 
 #include "fileutil/file_utilities.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
 #include "platform/line_input.h"
-#include "platform/platform.h"
+#include "platform/screen.h"
 
 namespace zt::chart {
 
@@ -40,7 +43,7 @@ int GlyphOf(unsigned char c) {
   }
 }
 
-LetterFile::LetterFile(platform::Platform& platform, std::string data_path)
+LetterFile::LetterFile(Services platform, std::string data_path)
     : platform_(platform), DataPath(std::move(data_path)) {}
 
 bool LetterFile::Load() {

@@ -10,8 +10,11 @@
 #include "fileutil/working_files.h"
 
 namespace zt::platform {
-struct Platform;
-}
+class Clock;
+class Dos;
+class Keyboard;
+class Screen;
+}  // namespace zt::platform
 
 namespace zt::chart {
 
@@ -30,7 +33,16 @@ inline bool IsBoxGlyph(int glyph) {
 
 class LetterFile {
  public:
-  LetterFile(platform::Platform& platform, std::string DataPath);
+  // The screen, keyboard and clock of the loading message and of the question when the file
+  // is missing; the DOS layer the file is read through.
+  struct Services {
+    platform::Screen& screen;
+    platform::Keyboard& keyboard;
+    platform::Clock& clock;
+    platform::Dos& dos;
+  };
+
+  LetterFile(Services platform, std::string DataPath);
 
   // Shows the loading message, finds the file and reads it into the glyph table. On false the
   // user has seen why (missing, or too short) and the chart request ends.
@@ -46,7 +58,7 @@ class LetterFile {
   std::array<std::uint8_t, kLetterFileSize> Table{};
 
  private:
-  platform::Platform& platform_;
+  Services platform_;    // the part of the platform the letter file uses
   std::string DataPath;  // folder prefix of the database files, "" = the current folder
 };
 

@@ -25,14 +25,14 @@ TEST(LetterFile, CurrentFolderFirstThenTheDataFolder) {
   std::filesystem::create_directory(m.dir() / "data");
   m.WriteFile("data/SIDEWAYS.DTA", LetterBytes(1628, 1));
   {
-    LetterFile letters(m.platform(), "DATA\\");
+    LetterFile letters({m.screen, m.keyboard, m.clock, m.platform().dos}, "DATA\\");
     ASSERT_TRUE(letters.Load());
     EXPECT_EQ(letters.Byte(0, 1), 1);
     EXPECT_EQ(letters.Byte(147, 11), (1627 % 251 + 1) & 0xff);
     EXPECT_EQ(m.screen.RowText(2).substr(0, 42), "One moment . . . reading file SIDEWAYS.DTA");
   }
   m.WriteFile("sideways.dta", LetterBytes(1628, 2));
-  LetterFile letters(m.platform(), "DATA\\");
+  LetterFile letters({m.screen, m.keyboard, m.clock, m.platform().dos}, "DATA\\");
   ASSERT_TRUE(letters.Load());
   EXPECT_EQ(letters.Byte(0, 1), 2);
   EXPECT_EQ(m.screen.Beeps(), 0);
@@ -42,7 +42,7 @@ TEST(LetterFile, MissingEverywhere) {
   platform::TestPlatform m;
   std::filesystem::create_directory(m.dir() / "data");
   m.keyboard.PushKeys("x{Enter}");
-  LetterFile letters(m.platform(), "DATA\\");
+  LetterFile letters({m.screen, m.keyboard, m.clock, m.platform().dos}, "DATA\\");
   EXPECT_FALSE(letters.Load());
   EXPECT_TRUE(m.keyboard.Exhausted());
   EXPECT_EQ(m.screen.RowText(2).substr(0, 42), "One moment . . . reading file SIDEWAYS.DTA");
@@ -60,7 +60,7 @@ TEST(LetterFile, LengthCheck) {
   for (const Case& c : cases) {
     platform::TestPlatform m;
     m.WriteFile("SIDEWAYS.DTA", LetterBytes(c.size, 7));
-    LetterFile letters(m.platform(), "");
+    LetterFile letters({m.screen, m.keyboard, m.clock, m.platform().dos}, "");
     EXPECT_EQ(letters.Load(), c.ok) << c.size;
     if (!c.ok) {
       EXPECT_EQ(m.screen.Beeps(), 1);

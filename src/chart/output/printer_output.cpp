@@ -9,6 +9,7 @@
 #include "chart/fault_message.h"
 #include "chart/output/screen_viewer.h"
 #include "chart/output_channel.h"
+#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "toolkit/field_editor.h"
@@ -58,9 +59,13 @@ int SendPrinterCodes(OutputChannel& channel, const Options& options, int sequenc
   return channel.Write(bytes);
 }
 
-OutputStage::OutputStage(platform::Platform& platform, const Options& options, FieldEditor& editor,
-                         SidewaysOutput* sideways)
-    : platform_(platform), options_(options), editor_(editor), sideways_(sideways) {}
+OutputStage::OutputStage(Services platform, const Options& options, FieldEditor& editor,
+                         SidewaysOutput* sideways, PrinterDocuments* documents)
+    : platform_(platform),
+      options_(options),
+      editor_(editor),
+      sideways_(sideways),
+      documents_(documents) {}
 
 void OutputStage::Run(const ChartOutputContext& context) {
   platform::Screen& screen = platform_.screen;
@@ -76,6 +81,7 @@ void OutputStage::Run(const ChartOutputContext& context) {
   editor_.Edit(16, 78, "1");
   if (editor_.EditResult == edit_result::kQuit) return;
   const std::string answer = Upper(editor_.EditText);
+  const int document_port = DocumentPort(context);
   if (answer == "3" || answer == "2") {
     if (sideways_ == nullptr) {
       screen.Locate(18, 1);
@@ -84,10 +90,64 @@ void OutputStage::Run(const ChartOutputContext& context) {
       platform_.clock.Wait(3);
       return;
     }
+    if (document_port != 0) {
+      SidewaysDocument(context, answer == "3" ? 114 : 66, document_port);
+      return;
+    }
     sideways_->Print(context, answer == "3" ? 114 : 66);
     return;
   }
+  if (document_port != 0) {
+    // The strips' questions (print, margin, width) are the printer's own here: its PDF pages.
+    screen.PrintAt(18, 1, "The printer takes documents: the chart goes to it as a PDF.");
+    screen.Present();
+    SendDocument(context, document_port, documents_->Chart(context.chart, *context.settings),
+                 "the chart as a PDF");
+    return;
+  }
   RegularPrint(context);
+}
+
+int OutputStage::DocumentPort(const ChartOutputContext& context) {
+  if (documents_ == nullptr || context.settings == nullptr) return 0;
+  const std::string& name = context.channel.Name();
+  const int port = name == "LPT1:" ? 1 : name == "LPT2:" ? 2 : 0;
+  if (port == 0) return 0;
+  return platform_.printers.Queue(port) == platform::QueueKind::kDocument ? port : 0;
+}
+
+void OutputStage::SidewaysDocument(const ChartOutputContext& context, int rowsPerPass, int port) {
+  // The stream is held and drawn as the sheets a dot-matrix printer would print.
+  OutputChannel held(platform_.dos);
+  held.Hold();
+  sideways_->Print(ChartOutputContext{context.chart, held, context.lineEnd,
+                                      context.OutputDestination, context.settings},
+                   rowsPerPass);
+  const std::string stream = held.TakeHeld();
+  if (stream.empty()) return;  // a quit before printing: nothing to send
+  SendDocument(context, port, documents_->Sheets(stream, rowsPerPass > 66, *context.settings),
+               "the sideways sheets as a PDF");
+}
+
+void OutputStage::SendDocument(const ChartOutputContext& context, int port,
+                               const PrinterDocument& document, std::string_view what) {
+  platform::Screen& screen = platform_.screen;
+  screen.LineEnd();
+  if (document.pdf.empty()) {
+    screen.Beep();
+    screen.Print(Utf8ToCp437(document.problem).value_or("The PDF could not be made."));
+    screen.LineEnd();
+    screen.Print("Nothing was printed.");
+    platform_.clock.Wait(3);
+    return;
+  }
+  // The port's job of printer codes stays empty; closed now, it prints nothing.
+  (void)context.channel.Close();
+  screen.Print(platform_.printers.PrintDocument(port, document.title, document.pdf));
+  screen.LineEnd();
+  screen.Print("It went as " + std::string(what) + ": this printer takes documents.");
+  screen.LineEnd();
+  platform_.clock.Wait(2);
 }
 
 void OutputStage::RegularPrint(const ChartOutputContext& context) {

@@ -13,8 +13,12 @@ namespace zt {
 class FieldEditor;
 struct Options;
 namespace platform {
-struct Platform;
-}
+class Clock;
+class Dos;
+class Keyboard;
+class Printers;
+class Screen;
+}  // namespace platform
 }  // namespace zt
 
 namespace zt::chart {
@@ -49,23 +53,60 @@ class SidewaysOutput {
   virtual void Print(const ChartOutputContext& context, int rowsPerPass) = 0;
 };
 
+// The chart as a document, for a printer whose spooler renders documents itself (a driverless
+// office printer, a PDF printer), which prints printer codes as a blank sheet.
+struct PrinterDocument {
+  std::string title;    // of the print job (UTF-8): "Ancestors of ..."
+  std::string pdf;      // empty when it could not be made ...
+  std::string problem;  // ... and why (UTF-8)
+};
+
+class PrinterDocuments {
+ public:
+  virtual ~PrinterDocuments() = default;
+  // The chart as zt-chart prints it: the same person, answers and rows.
+  virtual PrinterDocument Chart(const Chart& chart, const ChartSettings& settings) = 0;
+  // The sheets a sideways print's printer stream puts on paper, as pages; wide: the stream
+  // was made for a wide carriage.
+  virtual PrinterDocument Sheets(std::string_view stream, bool wide,
+                                 const ChartSettings& settings) = 0;
+};
+
 class OutputStage final : public ChartOutput {
  public:
-  // Without sideways printing (null), answers 2 and 3 say so and end the request.
-  OutputStage(platform::Platform& platform, const Options& options, FieldEditor& editor,
-              SidewaysOutput* sideways = nullptr);
+  // The screen and keyboard of the output question and the screen viewer; the clock of its
+  // messages; the DOS layer and the printers that a print goes to.
+  struct Services {
+    platform::Screen& screen;
+    platform::Keyboard& keyboard;
+    platform::Clock& clock;
+    platform::Dos& dos;
+    platform::Printers& printers;
+  };
+
+  // Without sideways printing (null), answers 2 and 3 say so and end the request. Without
+  // documents (null), every printer gets the printer codes.
+  OutputStage(Services platform, const Options& options, FieldEditor& editor,
+              SidewaysOutput* sideways = nullptr, PrinterDocuments* documents = nullptr);
 
   void Run(const ChartOutputContext& context) override;
 
  private:
   void RegularPrint(const ChartOutputContext& context);
+  // The port (1 or 2) of a printer that takes documents, when the chart goes to one; else 0.
+  int DocumentPort(const ChartOutputContext& context);
+  void SidewaysDocument(const ChartOutputContext& context, int rowsPerPass, int port);
+  // Sends the document in place of the port's job of printer codes and tells the user.
+  void SendDocument(const ChartOutputContext& context, int port, const PrinterDocument& document,
+                    std::string_view what);
   // The strips; returns the channel's DOS error.
   [[nodiscard]] int PrintStrips(const ChartOutputContext& context, int leftMargin, int lineWidth);
 
-  platform::Platform& platform_;
+  Services platform_;  // the part of the platform the stage uses
   const Options& options_;
   FieldEditor& editor_;
   SidewaysOutput* sideways_;
+  PrinterDocuments* documents_;
 };
 
 }  // namespace zt::chart

@@ -36,7 +36,7 @@ struct PrintRun {
   Options options;
   CursorShapes cursor;
   FieldServices services;
-  FieldEditor editor{m.platform(), options, cursor, services, false};
+  FieldEditor editor{m.screen, m.keyboard, m.mouse, options, cursor, services, false};
   OutputChannel channel{m.platform().dos};
   Chart chart;
   std::string destination = "A";
@@ -46,7 +46,8 @@ struct PrintRun {
   }
   // Runs the stage and returns what reached the file.
   std::string Run() {
-    OutputStage stage(m.platform(), options, editor);
+    OutputStage stage({m.screen, m.keyboard, m.clock, m.platform().dos, m.printers}, options,
+                      editor);
     stage.Run(ChartOutputContext{chart, channel, "\r\n", destination});
     EXPECT_TRUE(m.keyboard.Exhausted()) << m.screen.Snapshot();
     EXPECT_EQ(channel.Close(), 0);
@@ -253,7 +254,9 @@ TEST(OutputStage, SidewaysAnswersGiveTheRowsPerPass) {
     PrintRun run(3, 20);
     run.m.keyboard.PushText(answer);
     run.m.keyboard.PushEnter();
-    OutputStage stage(run.m.platform(), run.options, run.editor, &recorder);
+    OutputStage stage(
+        {run.m.screen, run.m.keyboard, run.m.clock, run.m.platform().dos, run.m.printers},
+        run.options, run.editor, &recorder);
     stage.Run(ChartOutputContext{run.chart, run.channel, "\r\n", "A"});
   }
   EXPECT_EQ(recorder.passes, (std::vector<int>{66, 114}));
@@ -276,12 +279,156 @@ TEST(RegularPrint, AFailedWriteIsReportedAndTheProgramGoesOn) {
   run.m.printers.fail_writes = true;
   ASSERT_EQ(run.channel.Open("LPT1:", platform::OpenMode::kOutput), 0);
   run.m.keyboard.PushKeys("{Enter}{Enter}{Enter}{Enter}");
-  OutputStage stage(run.m.platform(), run.options, run.editor);
+  OutputStage stage(
+      {run.m.screen, run.m.keyboard, run.m.clock, run.m.platform().dos, run.m.printers},
+      run.options, run.editor);
   stage.Run(ChartOutputContext{run.chart, run.channel, "\r\n", "P"});
   EXPECT_TRUE(run.m.keyboard.Exhausted());
   EXPECT_NE(run.channel.Error(), 0);
   EXPECT_NE(run.m.screen.RowText(23).find("Cannot write to LPT1: - error"), std::string::npos)
       << run.m.screen.Snapshot();
+  EXPECT_EQ(run.m.clock.waits, std::vector<int>{3});
+}
+
+// Documents as the shell makes them, told apart by what they were made of.
+struct FakeDocuments final : PrinterDocuments {
+  int charts = 0;
+  std::vector<std::string> streams;  // of the sideways prints
+  std::vector<bool> wide;
+  std::string problem;  // when set, no document can be made
+  PrinterDocument Chart(const zt::chart::Chart& chart, const ChartSettings& settings) override {
+    ++charts;
+    if (!problem.empty()) return {{}, {}, problem};
+    return {"Ancestors of " + std::to_string(settings.rootPerson),
+            "%PDF-chart of " + std::to_string(chart.R) + " rows",
+            {}};
+  }
+  PrinterDocument Sheets(std::string_view stream, bool wide_carriage,
+                         const ChartSettings& settings) override {
+    streams.emplace_back(stream);
+    wide.push_back(wide_carriage);
+    return {"Ancestors of " + std::to_string(settings.rootPerson), "%PDF-sheets", {}};
+  }
+};
+
+// A sideways print that sends a stream of its own, or nothing (a quit at its first prompt).
+struct StreamSideways final : SidewaysOutput {
+  std::string stream;
+  void Print(const ChartOutputContext& context, int rowsPerPass) override {
+    if (!stream.empty()) {
+      EXPECT_EQ(context.channel.Write(stream + std::to_string(rowsPerPass)), 0);
+    }
+  }
+};
+
+// The run of a chart to printer port 1 whose queue takes what kind says.
+struct PortRun : PrintRun {
+  ChartSettings settings;
+  FakeDocuments documents;
+  StreamSideways sideways;
+  explicit PortRun(platform::QueueKind kind) : PrintRun(3, 20) {
+    EXPECT_EQ(channel.Open("LPT1:", platform::OpenMode::kOutput), 0);
+    m.printers.queue = kind;
+    settings.rootPerson = 7;
+  }
+  void Run(PrinterDocuments* with = nullptr) {
+    OutputStage stage({m.screen, m.keyboard, m.clock, m.platform().dos, m.printers}, options,
+                      editor, &sideways, with ? with : &documents);
+    stage.Run(ChartOutputContext{chart, channel, "\r\n", "P", &settings});
+    EXPECT_TRUE(m.keyboard.Exhausted()) << m.screen.Snapshot();
+  }
+  bool Shows(std::string_view text) const {
+    return m.screen.Snapshot().find(text) != std::string::npos;
+  }
+};
+
+// A queue that takes documents gets the chart as a PDF of its own job, and none of the strips'
+// questions are asked: the port's job of printer codes is closed empty.
+TEST(DocumentPrint, ARegularPrintGoesAsThePdfOfTheChart) {
+  PortRun run(platform::QueueKind::kDocument);
+  run.m.keyboard.PushEnter();  // 1 = regular print
+  run.Run();
+  ASSERT_EQ(run.m.printers.documents.size(), 1u);
+  EXPECT_EQ(run.m.printers.documents[0].port, 1);
+  EXPECT_EQ(run.m.printers.documents[0].title, "Ancestors of 7");
+  EXPECT_EQ(run.m.printers.documents[0].pdf, "%PDF-chart of 3 rows");
+  EXPECT_EQ(run.m.printers.bytes[1], "");
+  EXPECT_FALSE(run.channel.IsOpen());
+  EXPECT_TRUE(run.Shows("The printer takes documents: the chart goes to it as a PDF."));
+  EXPECT_TRUE(run.Shows("Sent to the printer spooler (test)."));
+  EXPECT_TRUE(run.Shows("It went as the chart as a PDF: this printer takes documents."));
+  EXPECT_EQ(run.m.clock.waits, std::vector<int>{2});
+}
+
+// Sideways printing to such a queue draws the very stream it would have sent (the wide
+// carriage's too) and sends the sheets; a print that sent nothing sends no document.
+TEST(DocumentPrint, ASidewaysPrintGoesAsItsSheets) {
+  for (const char* answer : {"2", "3"}) {
+    SCOPED_TRACE(answer);
+    PortRun run(platform::QueueKind::kDocument);
+    run.sideways.stream = std::string(
+        "\x1b"
+        "3\x18\x1bL\x02\x00",
+        7);
+    run.m.keyboard.PushText(answer);
+    run.m.keyboard.PushEnter();
+    run.Run();
+    const bool wide = std::string(answer) == "3";
+    ASSERT_EQ(run.documents.streams.size(), 1u);
+    EXPECT_EQ(run.documents.streams[0], run.sideways.stream + (wide ? "114" : "66"));
+    EXPECT_EQ(run.documents.wide, std::vector<bool>{wide});
+    ASSERT_EQ(run.m.printers.documents.size(), 1u);
+    EXPECT_EQ(run.m.printers.documents[0].pdf, "%PDF-sheets");
+    EXPECT_EQ(run.m.printers.bytes[1], "");
+    EXPECT_TRUE(run.Shows("It went as the sideways sheets as a PDF"));
+  }
+  PortRun quit(platform::QueueKind::kDocument);
+  quit.m.keyboard.PushText("2");
+  quit.m.keyboard.PushEnter();
+  quit.Run();
+  EXPECT_TRUE(quit.documents.streams.empty());
+  EXPECT_TRUE(quit.m.printers.documents.empty());
+  EXPECT_TRUE(quit.channel.IsOpen());  // the request finishes its job, as after any quit
+}
+
+// Where the printer codes still go: a raw queue, a machine without documents, a file.
+TEST(DocumentPrint, ARawQueueOrAFileGetsThePrinterCodes) {
+  const std::string codes = Strip(LetteredChart(3, 20), 2, 0, 78);
+  {
+    PortRun run(platform::QueueKind::kRaw);
+    run.m.keyboard.PushKeys("{Enter}{Enter}{Enter}{Enter}");
+    run.Run();
+    EXPECT_EQ(run.documents.charts, 0);
+    EXPECT_TRUE(run.m.printers.documents.empty());
+    EXPECT_EQ(run.channel.Close(), 0);
+    EXPECT_EQ(run.m.printers.bytes[1], codes);
+  }
+  {
+    PrintRun run(3, 20);  // to the file OUT.TXT
+    run.m.printers.queue = platform::QueueKind::kDocument;
+    FakeDocuments documents;
+    ChartSettings settings;
+    run.m.keyboard.PushKeys("{Enter}{Enter}{Enter}{Enter}");
+    OutputStage stage(
+        {run.m.screen, run.m.keyboard, run.m.clock, run.m.platform().dos, run.m.printers},
+        run.options, run.editor, nullptr, &documents);
+    stage.Run(ChartOutputContext{run.chart, run.channel, "\r\n", "A", &settings});
+    EXPECT_EQ(run.channel.Close(), 0);
+    EXPECT_EQ(documents.charts, 0);
+    EXPECT_EQ(run.m.ReadFile("OUT.TXT"), codes);
+  }
+}
+
+// A chart that cannot be made into a PDF is not printed at all, and the screen says why.
+TEST(DocumentPrint, AChartThatCannotBeMadeIsNotPrinted) {
+  PortRun run(platform::QueueKind::kDocument);
+  run.documents.problem = "The chart could not be made into a PDF: the folder is gone";
+  run.m.keyboard.PushEnter();
+  run.Run();
+  EXPECT_EQ(run.documents.charts, 1);
+  EXPECT_TRUE(run.m.printers.documents.empty());
+  EXPECT_TRUE(run.Shows(run.documents.problem));
+  EXPECT_TRUE(run.Shows("Nothing was printed."));
   EXPECT_EQ(run.m.clock.waits, std::vector<int>{3});
 }
 

@@ -9,7 +9,10 @@
 #include "chart/fault_message.h"
 #include "chart/output/letter_file.h"
 #include "chart/output_channel.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
 #include "platform/text.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/options.h"
@@ -66,7 +69,7 @@ bool ExactlyTwo(std::string_view s) {
 }  // namespace
 
 struct SidewaysPrint::Job {
-  Job(const ChartOutputContext& chart, platform::Platform& platform, std::string data_path)
+  Job(const ChartOutputContext& chart, Services platform, std::string data_path)
       : context(chart), letters(platform, std::move(data_path)) {}
 
   const ChartOutputContext& context;
@@ -105,8 +108,8 @@ struct SidewaysPrint::Job {
   }
 };
 
-SidewaysPrint::SidewaysPrint(platform::Platform& platform, const Options& options,
-                             FieldEditor& editor, std::string data_path)
+SidewaysPrint::SidewaysPrint(Services platform, const Options& options, FieldEditor& editor,
+                             std::string data_path)
     : platform_(platform), options_(options), editor_(editor), DataPath(std::move(data_path)) {}
 
 void SidewaysPrint::Print(const ChartOutputContext& context, int rowsPerPass) {

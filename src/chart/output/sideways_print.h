@@ -5,24 +5,23 @@
 
 #include <string>
 
+#include "chart/output/letter_file.h"
 #include "chart/output/printer_output.h"
 
 namespace zt {
 class FieldEditor;
 struct Options;
-namespace platform {
-struct Platform;
-}
 }  // namespace zt
 
 namespace zt::chart {
 
-class LetterFile;
-
 class SidewaysPrint final : public SidewaysOutput {
  public:
+  // The letter file's services, whose screen, keyboard and clock serve the dialogue as well.
+  using Services = LetterFile::Services;
+
   // DataPath: the folder of the database files, the second place the letter file is looked for.
-  SidewaysPrint(platform::Platform& platform, const Options& options, FieldEditor& editor,
+  SidewaysPrint(Services platform, const Options& options, FieldEditor& editor,
                 std::string DataPath);
 
   void Print(const ChartOutputContext& context, int rowsPerPass) override;
@@ -39,7 +38,7 @@ class SidewaysPrint final : public SidewaysOutput {
   std::string ModeFourLine(const Job& job, int c) const;
   std::string HalfLines(const Job& job, int c) const;
 
-  platform::Platform& platform_;
+  Services platform_;  // the part of the platform the print uses
   const Options& options_;
   FieldEditor& editor_;
   std::string DataPath;

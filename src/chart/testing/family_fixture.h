@@ -35,7 +35,10 @@ class FamilyFixture {
  public:
   explicit FamilyFixture(platform::TestPlatform& machine)
       : machine_(machine),
-        database_(std::make_unique<database::Database>(machine.platform(), words_)),
+        database_(std::make_unique<database::Database>(
+            database::Database::Services{machine.screen, machine.keyboard, machine.clock,
+                                         machine.platform().dos, *machine.records},
+            words_)),
         family_(std::make_unique<DatabaseFamily>(*database_)) {}
 
   // Writes the persons and marriages and opens the database over them.

@@ -1,5 +1,6 @@
 // zt-import: builds the five database files of a data folder from a GEDCOM file.
 //   zt-import [--replace] [--quiet | --verbose] [--language FILE] FILE.ged [DATADIR]
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -23,8 +24,8 @@ constexpr const char* kUsage =
     "  (default: the current folder). An existing database is replaced only with --replace.\n"
     "  Names are keyed with the particles and suffixes of the language file: FILE, else\n"
     "  LANGUAGE.ZTG of the current folder when there is one, else the built-in words.\n"
-    "  The report (every line skipped or repaired, then the counts) is written whole to\n"
-    "  DATADIR/ZTIMPORT.TXT; standard error shows the counts and where the report is.\n"
+    "  The report (every line skipped, repaired or shortened, then the counts) is written\n"
+    "  whole to DATADIR/ZTIMPORT.TXT; standard error shows the counts and where it is.\n"
     "  --replace        replace a database already in DATADIR\n"
     "  --quiet          no progress line, and only the counts\n"
     "  --verbose        every line of the report on standard error too\n"
@@ -100,6 +101,15 @@ int main(int argc, char** argv) {
   zt::gedcom::ProgressLine progress(std::cerr);
   if (!quiet && zt::platform::StderrIsTerminal()) {
     request.progress = [&progress](const zt::gedcom::ImportProgress& p) { progress.Show(p); };
+  }
+  // A big file is told how much memory the import means to take, and that it goes no further.
+  constexpr std::uintmax_t kBigFile = 64 << 20;
+  std::error_code size_error;
+  const std::uintmax_t size = std::filesystem::file_size(request.gedcom_path, size_error);
+  if (!quiet && !size_error && size >= kBigFile) {
+    std::cerr << "zt-import: memory budget " << (zt::gedcom::DefaultMemoryBudget() >> 20)
+              << " MiB (a quarter each for the links between the passes and the page caches of "
+                 "the three largest files); what goes beyond it goes to the disk\n";
   }
   zt::gedcom::ImportResult result = zt::gedcom::ImportGedcom(request);
   progress.Clear();

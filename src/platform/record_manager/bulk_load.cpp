@@ -35,14 +35,16 @@ int BulkLoadSortThreads() {
   return static_cast<int>(std::min(kMost, std::max(1u, std::thread::hardware_concurrency()) - 1));
 }
 
-int BeginBulkLoad(OpenFile& f, const std::string& host) {
+int BeginBulkLoad(OpenFile& f, const std::string& host, std::int64_t cache_kib) {
   sqlite3* db = f.db.get();
   // Only a hint to the system: without it the file is written all the same.
   f.writeback = platform::UniqueFd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
-  if (const int status = ExecStatus(db,
-                                    "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
-                                    "PRAGMA cache_size = -" +
-                                        std::to_string(BulkLoadCacheKib()) + ";");
+  if (const int status =
+          ExecStatus(db,
+                     "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
+                     "PRAGMA mmap_size = " +
+                         std::to_string(cache_kib * 512) + "; PRAGMA cache_size = -" +
+                         std::to_string(cache_kib) + ";");
       status != st::kSuccess) {
     return status;
   }

@@ -15,9 +15,12 @@
 namespace zt::platform {
 
 // Starts a bulk load: the file is marked unfinished, the journal kept in memory and nothing
-// synced. On a file without records the indexes of duplicate keys are dropped, to be built in
+// synced. The file is mapped up to half its cache's size (cache_kib): the map spares the index
+// builds a copy of each page they read into the cache, but every page mapped stays resident
+// beside the cache, so the two together stay within one and a half times the cache the caller
+// bounds. On a file without records the indexes of duplicate keys are dropped, to be built in
 // one pass at the end; unique indexes stay, so a duplicate is refused as it is inserted.
-int BeginBulkLoad(OpenFile& f, const std::string& host);
+int BeginBulkLoad(OpenFile& f, const std::string& host, std::int64_t cache_kib);
 // A bulk load commits without syncing; the system is asked to start writing what was
 // committed, so that the sync at its end finds most of the file on the disk already.
 void StartWriteback(const OpenFile& f);

@@ -55,6 +55,7 @@ struct RecordEngine::Impl {
   bool in_transaction = false;
   int read_depth = 0;  // BeginReads not yet ended
   std::uint64_t temp_counter = 0;
+  std::int64_t bulk_cache_kib = 0;  // SetBulkLoadCacheKib's; 0: BulkLoadCacheKib()
   // Files closed aside, finishing on threads of their own; last, so that the engine's end
   // waits for them before anything else goes.
   ClosesAside closing;
@@ -212,6 +213,10 @@ int RecordEngine::WaitForCloses() {
   return impl_->WaitForCloses();
 }
 
+void RecordEngine::SetBulkLoadCacheKib(std::int64_t kib) {
+  impl_->bulk_cache_kib = kib;
+}
+
 void RecordEngine::SetLoaded(bool loaded) {
   loaded_ = loaded;
 }
@@ -278,7 +283,10 @@ int RecordEngine::Impl::Open(std::span<char> block, const std::string& key_buffe
   }
   if (mode == open_mode::kBulkLoad) {
     if (f->read_only) return st::kAccessDenied;
-    if (const int status = BeginBulkLoad(*f, host); status != st::kSuccess) return status;
+    const std::int64_t cache_kib = bulk_cache_kib > 0 ? bulk_cache_kib : BulkLoadCacheKib();
+    if (const int status = BeginBulkLoad(*f, host, cache_kib); status != st::kSuccess) {
+      return status;
+    }
   }
   if (const int status = PrepareStatements(*f); status != st::kSuccess) return status;
 

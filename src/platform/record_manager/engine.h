@@ -50,6 +50,11 @@ class RecordEngine {
   // Waits for every file closed aside; the first failure among them, else 0.
   [[nodiscard]] int WaitForCloses();
 
+  // The page cache each file this engine opens for a bulk load from now on may grow to, in
+  // KiB, when the caller shares one memory budget among several; 0: BulkLoadCacheKib(). Such a
+  // file is mapped up to half as much again.
+  void SetBulkLoadCacheKib(std::int64_t kib);
+
   // A stopped engine answers every call with status 20 until it is loaded again.
   bool Loaded() const { return loaded_; }
   void SetLoaded(bool loaded);

@@ -102,6 +102,19 @@ class CapturePrinters final : public Printers {
   int jobs = 0;
   bool fail_writes = false;  // makes every write fail, as a printer off line
   std::unique_ptr<PrinterJob> Open(int port) override;
+
+  // What the queues take, and the documents they were sent.
+  QueueKind queue = QueueKind::kRaw;
+  struct Document {
+    int port = 0;
+    std::string title, pdf;
+  };
+  std::vector<Document> documents;
+  QueueKind Queue(int) override { return queue; }
+  std::string PrintDocument(int port, const std::string& title, std::string_view pdf) override {
+    documents.push_back({port, title, std::string(pdf)});
+    return "Sent to the printer spooler (test).";
+  }
 };
 
 class RecordEngine;

@@ -18,18 +18,9 @@
 #include "render/chart_formats.h"
 #include "render/chart_options.h"
 #include "render/chart_session.h"
+#include "render/font_cache_leaks.h"
 #include "render/output_guard.h"
 #include "serve/web_server.h"
-
-// fontconfig and pango keep their font caches for the whole process and never free them;
-// the leak checker of a sanitizer build is told so (other builds never call this). Freeing
-// them by hand at the end races with pango's own font loading thread.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-extern "C" const char* __lsan_default_options() {
-  return "print_suppressions=0";
-}
 
 namespace {
 
@@ -56,6 +47,43 @@ zt::platform::ReplaceOptions OutputOptions() {
     };
   }
   return options;
+}
+
+// What a run tells on standard error once its chart is drawn: what was left out, the checks'
+// warnings (with --check) or the count of the wrong dates; 1 when the output may not be
+// written where it was asked.
+int Report(const zt::render::DrawnChart& drawn, const zt::render::ChartArgs& args) {
+  using namespace zt::render;
+  if (const std::string cut = CutNote(drawn); !cut.empty()) {
+    std::fprintf(stderr, "zt-chart: %s%s\n", cut.c_str(),
+                 args.session.rows > 0 ? "; a larger --rows shows more" : "");
+  }
+  if (drawn.living == zt::chart::LivingMode::kHide && drawn.livingHidden > 0) {
+    std::fprintf(stderr, "zt-chart: %s\n", LivingNote(drawn).c_str());
+  }
+  if (args.output != "-" && !args.output.empty()) {
+    if (const std::string refusal = OutputRefusal(drawn, args.session.dir, args.output);
+        !refusal.empty()) {
+      std::fprintf(stderr, "zt-chart: %s\n", refusal.c_str());
+      return 1;
+    }
+  }
+  // The checks run on every chart: a year they call impossible is drawn at the edge of a
+  // scale that leaves it out, and marked; --check lists and marks every warning.
+  std::vector<ChartWarning> warnings = CheckChart(drawn);
+  if (args.check) {
+    for (const ChartWarning& warning : warnings) {
+      std::fprintf(stderr, "zt-chart: check: %s\n", warning.text.c_str());
+    }
+  } else {
+    std::erase_if(warnings, [](const ChartWarning& w) { return !w.impossible; });
+    // Those of the rows drawn, which --check lists.
+    if (const std::size_t wrong = ImpossibleYears(warnings).size(); wrong > 0) {
+      std::fprintf(stderr, "zt-chart: %zu %s wrong: --check lists %s\n", wrong,
+                   wrong == 1 ? "date looks" : "dates look", wrong == 1 ? "it" : "them");
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -88,55 +116,62 @@ int main(int argc, char** argv) {
     std::puts(zt::platform::VersionLine("zt-chart").c_str());
     return 0;
   }
+  if (const std::string error = ReadPeopleFile(args); !error.empty()) return Usage(error);
   // The private folder of the walk and the output's file aside go with the program.
   const zt::platform::RemoveOnTermination cleanup;
   try {
     // Looked for first: with no spooler nothing is drawn and nothing written.
     std::optional<zt::platform::SpoolerCommand> spooler;
     if (args.print) spooler = PdfSpooler();
-    const DrawnChart drawn = DrawBatchChart(args.session);
-    if (const std::string cut = CutNote(drawn); !cut.empty()) {
-      std::fprintf(stderr, "zt-chart: %s%s\n", cut.c_str(),
-                   args.session.rows > 0 ? "; a larger --rows shows more" : "");
-    }
-    if (args.output != "-" && !args.output.empty()) {
-      if (const std::string refusal = OutputRefusal(drawn, args.session.dir, args.output);
-          !refusal.empty()) {
-        std::fprintf(stderr, "zt-chart: %s\n", refusal.c_str());
-        return 1;
-      }
-    }
-    // The checks run on every chart: a year they call impossible is drawn at the edge of a
-    // scale that leaves it out, and marked; --check lists and marks every warning.
-    std::vector<ChartWarning> warnings = CheckChart(drawn);
-    if (args.check) {
-      for (const ChartWarning& warning : warnings) {
-        std::fprintf(stderr, "zt-chart: check: %s\n", warning.text.c_str());
-      }
-    } else {
-      std::erase_if(warnings, [](const ChartWarning& w) { return !w.impossible; });
-      // Those of the rows drawn, which --check lists.
-      if (const std::size_t wrong = ImpossibleYears(warnings).size(); wrong > 0) {
-        std::fprintf(stderr, "zt-chart: %zu %s wrong: --check lists %s\n", wrong,
-                     wrong == 1 ? "date looks" : "dates look", wrong == 1 ? "it" : "them");
-      }
+    // Each output as its format shows the living: a web page and an svg are published, so
+    // unless --living says they keep the living's dates to themselves.
+    const std::string format = args.output.empty() ? std::string() : OutputFormat(args);
+    // The print first, then the output, as each asks.
+    std::vector<zt::chart::LivingMode> modes;
+    if (args.print) modes.push_back(args.livingGiven ? args.session.living : LivingDefault("pdf"));
+    if (!args.output.empty()) {
+      modes.push_back(args.livingGiven ? args.session.living : LivingDefault(format));
     }
     // Each note is told once, however many pictures are drawn (a name no font here shows).
     std::set<std::string> told;
-    auto render = [&](const std::string& format) {
-      std::vector<std::string> notes;
-      std::string bytes = RenderChart(drawn, args, format, warnings, &notes);
+    auto tell = [&](const std::vector<std::string>& notes) {
       for (const std::string& note : notes) {
         if (told.insert(note).second) std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
       }
+    };
+    auto render = [&](const DrawnChart& drawn, const std::string& as,
+                      const std::vector<ChartWarning>& warnings) {
+      std::vector<std::string> notes;
+      std::string bytes = RenderChart(drawn, args, as, warnings, &notes);
+      tell(notes);
       return bytes;
     };
-    if (args.print) {
-      const std::string note = PrintPdf(*spooler, render("pdf"));
-      std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
-    }
-    if (!args.output.empty()) {
-      const std::string bytes = render(OutputFormat(args));
+    std::optional<DrawnChart> drawn_once;
+    std::optional<zt::chart::LivingMode> drawn_mode;
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+      const bool printing = args.print && i == 0;
+      if (!drawn_mode || *drawn_mode != modes[i]) {
+        args.session.living = modes[i];
+        drawn_once = DrawBatchChart(args.session);
+        drawn_mode = modes[i];
+      }
+      const DrawnChart& drawn = *drawn_once;
+      if (i == 0) {
+        if (const int status = Report(drawn, args); status != 0) return status;
+      }
+      std::vector<ChartWarning> warnings = CheckChart(drawn);
+      if (!args.check) {
+        std::erase_if(warnings, [](const ChartWarning& w) { return !w.impossible; });
+      }
+      if (printing) {
+        std::vector<std::string> notes;
+        const PrintedChart chart = ChartForPrinter(drawn, args, warnings, &notes);
+        tell(notes);
+        const std::string note = PrintPdf(*spooler, chart);
+        std::fprintf(stderr, "zt-chart: %s\n", note.c_str());
+        continue;
+      }
+      const std::string bytes = render(drawn, format, warnings);
       if (args.output == "-") {
         if (!WriteStdout(bytes)) {
           std::fprintf(stderr, "zt-chart: cannot write to standard output\n");

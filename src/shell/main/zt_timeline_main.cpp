@@ -11,6 +11,7 @@
 #include "platform/spool_printers.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/version.h"
+#include "render/font_cache_leaks.h"  // a printer that takes documents gets a PDF
 #include "shell/program.h"
 
 namespace {
