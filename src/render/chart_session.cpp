@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "chart/chart_request.h"
@@ -368,26 +369,30 @@ std::vector<std::string> ReadFiles(BatchMachine& m, const database::Database& db
   return paths;
 }
 
-// A person's line of a list: the name as written, the dates as stored.
-PersonLine LineOf(database::Database& db, std::int32_t code) {
+// A person's line of a list as a chart would show them: the name as written and the dates as
+// stored, read through the reader that keeps the living private; none for a person it leaves
+// off.
+std::optional<PersonLine> LineOf(chart::FamilyReader& family, database::Database& db,
+                                 std::int32_t code) {
+  if (family.ReadPerson(code) != chart::kStatOk || family.LastLeftOff()) return std::nullopt;
+  const database::Person& p = family.PersonRecord();
   PersonLine line;
   line.code = code;
-  db.XCODE = code;
-  db.ReadPerson();
-  if (db.STAT != 0) return line;
-  const database::Person& p = db.PersonRecord;
   line.name = db.Spelling.PersonNameText(code, TrimRight(p.Get(database::Person::name)));
   line.born = Cp437ToUtf8(Trim(p.Get(database::Person::birthDate)));
   line.died = Cp437ToUtf8(Trim(p.Get(database::Person::deathDate)));
   return line;
 }
 
-// A folder opened for a look-up, not a chart.
+// A folder opened for a look-up, not a chart, its people shown as a chart in mode shows them.
 struct LookUp {
-  explicit LookUp(const std::string& dir) : m(Folder(dir)) {
+  LookUp(const std::string& dir, chart::LivingMode mode) : m(Folder(dir)) {
     SessionRequest request;
     request.dir = dir;
     OpenWorkingFolder(m, request, f);
+    family = std::make_unique<chart::DatabaseFamily>(*f.db);
+    const int year = WholeNumber(std::string_view(m.platform.clock.Date()).substr(6, 4));
+    shown = std::make_unique<chart::ShownFamily>(*family, mode, year, 0);
   }
   ~LookUp() {
     if (f.db) f.db->CloseDatabase();
@@ -400,8 +405,14 @@ struct LookUp {
     if (ec || !fs::is_directory(path, ec)) Fail(dir + " is not a folder");
     return path.string();
   }
+  std::optional<PersonLine> Line(std::int32_t code) { return LineOf(*shown, *f.db, code); }
+  void Add(std::vector<PersonLine>& lines, std::int32_t code) {
+    if (std::optional<PersonLine> line = Line(code)) lines.push_back(std::move(*line));
+  }
   BatchMachine m;
   OpenedFolder f;
+  std::unique_ptr<chart::DatabaseFamily> family;
+  std::unique_ptr<chart::ShownFamily> shown;
 };
 
 }  // namespace
@@ -453,8 +464,9 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
 namespace zt::render {
 
 std::vector<PersonLine> FindPeople(const std::string& dir, const std::string& answer,
-                                   std::size_t most, std::string* nobody) {
-  LookUp l(dir);
+                                   std::size_t most, chart::LivingMode living,
+                                   std::string* nobody) {
+  LookUp l(dir, living);
   database::Database& db = *l.f.db;
   const std::int32_t highest = db.XCODE;
   std::vector<PersonLine> lines;
@@ -467,13 +479,13 @@ std::vector<PersonLine> FindPeople(const std::string& dir, const std::string& an
         FindByName(l.m, db, l.f.options, l.f.loaded.words, trimmed);
     for (const std::int32_t found : people.codes) {
       if (lines.size() >= most) break;
-      lines.push_back(LineOf(db, found));
+      l.Add(lines, found);
     }
     if (lines.empty() && nobody != nullptr) *nobody = NobodyFound(people);
     return lines;
   }
   if (code >= 1 && code <= highest) {
-    lines.push_back(LineOf(db, code));
+    l.Add(lines, code);
   } else if (nobody != nullptr) {
     *nobody = "there is no person " + Cp437ToUtf8(trimmed) + " (the codes run from 1 to " +
               std::to_string(highest) + ")";
@@ -481,16 +493,20 @@ std::vector<PersonLine> FindPeople(const std::string& dir, const std::string& an
   return lines;
 }
 
-PersonFacts ReadPersonFacts(const std::string& dir, std::int32_t code) {
-  LookUp l(dir);
+PersonFacts ReadPersonFacts(const std::string& dir, std::int32_t code, chart::LivingMode living) {
+  LookUp l(dir, living);
   database::Database& db = *l.f.db;
   if (code < 1 || code > db.XCODE) {
     Fail("there is no person " + std::to_string(code) + " (the codes run from 1 to " +
          std::to_string(db.XCODE) + ")");
   }
   PersonFacts facts;
-  facts.person = LineOf(db, code);
-  const database::Person person = db.PersonRecord;
+  std::optional<PersonLine> line = l.Line(code);
+  if (!line)
+    Fail("there is no person " + std::to_string(code) + " to show: the living are not shown");
+  facts.person = std::move(*line);
+  // What the chart may show of them: a living person's places and dates are withheld.
+  const database::Person person = l.shown->PersonRecord();
   facts.reference = Cp437ToUtf8(Trim(person.Get(database::Person::reference)));
   for (std::size_t i = 0; i < database::Person::placeCodes.count; ++i) {
     const std::string place = PlaceName(db, person.Code(database::Person::placeCodes, i));
@@ -503,7 +519,7 @@ PersonFacts ReadPersonFacts(const std::string& dir, std::int32_t code) {
       const database::Marriage m = db.MarriageRecord;
       for (const auto field : {database::Marriage::husbandCode, database::Marriage::wifeCode}) {
         if (const std::int32_t parent = m.Code(field); parent > 0) {
-          facts.parents.push_back(LineOf(db, parent));
+          l.Add(facts.parents, parent);
         }
       }
     }
@@ -540,8 +556,8 @@ PersonFacts ReadPersonFacts(const std::string& dir, std::int32_t code) {
       }
     });
   }
-  for (const std::int32_t spouse : spouses) facts.spouses.push_back(LineOf(db, spouse));
-  for (const std::int32_t child : children) facts.children.push_back(LineOf(db, child));
+  for (const std::int32_t spouse : spouses) l.Add(facts.spouses, spouse);
+  for (const std::int32_t child : children) l.Add(facts.children, child);
   return facts;
 }
 

@@ -45,10 +45,12 @@ struct PersonLine {
 };
 
 // Everyone PERSON finds (a code, a /REF, a name with ? parts, with case and accents forgiven),
-// as the chart's person prompt would, at most `most`; nobody found gives an empty list and the
-// words of why in `nobody`. Throws ChartFailure when the folder cannot be opened.
+// as the chart's person prompt would, at most `most`, each shown as a chart in mode living
+// shows them (the living hidden ones left out); nobody found gives an empty list and the words
+// of why in `nobody`. Throws ChartFailure when the folder cannot be opened.
 std::vector<PersonLine> FindPeople(const std::string& dir, const std::string& answer,
-                                   std::size_t most, std::string* nobody = nullptr);
+                                   std::size_t most, chart::LivingMode living,
+                                   std::string* nobody = nullptr);
 
 // A person and the family around them: the places of their events, parents, spouses and
 // children. Spouses and children are found by reading the marriages and the people through.
@@ -58,7 +60,8 @@ struct PersonFacts {
   std::vector<std::string> places;
   std::vector<PersonLine> parents, spouses, children;
 };
-// Throws ChartFailure when the folder cannot be opened or there is no such person.
-PersonFacts ReadPersonFacts(const std::string& dir, std::int32_t code);
+// Everyone shown as a chart in mode living shows them. Throws ChartFailure when the folder
+// cannot be opened or there is no such person to show.
+PersonFacts ReadPersonFacts(const std::string& dir, std::int32_t code, chart::LivingMode living);
 
 }  // namespace zt::render

@@ -37,13 +37,12 @@ std::string ChartFromQuery(const QueryParameters& query, const ChartDefaults& de
                            render::ChartArgs& args) {
   std::vector<std::string> words = {"--dir", defaults.dir, "-o", "-"};
   std::set<std::string> seen;
-  bool person = false, format = false, rows = false;
+  bool format = false, rows = false;
   for (const auto& [name, value] : query) {
     if (!seen.insert(name).second) return "the parameter " + name + " is given twice";
     if (name == "person") {
       if (value.empty()) return "no person given";
       words.push_back(value);
-      person = true;
       continue;
     }
     const render::OptionSpec* spec = PlainName(name) ? FindOption(name) : nullptr;
@@ -59,12 +58,13 @@ std::string ChartFromQuery(const QueryParameters& query, const ChartDefaults& de
     format = format || name == "format";
     rows = rows || name == "rows";
   }
-  if (!person) return "no person given";
   if (!format) words.push_back("--format=html");
   // The server's own options come last: a request cannot undo them (--living names).
   words.insert(words.end(), defaults.options.begin(), defaults.options.end());
   std::vector<std::string_view> views(words.begin(), words.end());
   if (std::string error = render::ParseChartArgs(views, args); !error.empty()) return error;
+  // As zt-chart does: the living kept as the format keeps them unless the chart says.
+  if (!args.livingGiven) args.session.living = render::LivingDefault(render::OutputFormat(args));
   if (rows && args.session.rows > defaults.mostRows) {
     return "a chart here has at most " + std::to_string(defaults.mostRows) + " rows";
   }

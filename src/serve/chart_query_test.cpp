@@ -42,6 +42,37 @@ TEST(ChartQuery, ParametersAreTheCommandLinesOptions) {
   EXPECT_EQ(args.session.rows, 40);
 }
 
+TEST(ChartQuery, TheSelectionsAreParametersToo) {
+  render::ChartArgs args;
+  ASSERT_EQ(ChartFromQuery({{"person", "1"}, {"descendants", "3"}}, Defaults(), args), "");
+  EXPECT_EQ(args.session.who.kind, chart::WhoSettings::Kind::kDescendants);
+  args = {};
+  ASSERT_EQ(ChartFromQuery({{"person", "1"}, {"descendants", ""}}, Defaults(), args), "");
+  EXPECT_EQ(args.session.who.kind, chart::WhoSettings::Kind::kDescendants);
+  args = {};
+  ASSERT_EQ(ChartFromQuery({{"people", "1,2"}}, Defaults(), args), "");
+  EXPECT_EQ(args.session.who.kind, chart::WhoSettings::Kind::kPeople);
+}
+
+TEST(ChartQuery, TheLivingAreKeptAsTheFormatKeepsThemUnlessAsked) {
+  const struct {
+    QueryParameters query;
+    chart::LivingMode living;
+  } cases[] = {
+      {{{"person", "1"}}, render::LivingDefault("html")},
+      {{{"person", "1"}, {"format", "svg"}}, render::LivingDefault("svg")},
+      {{{"person", "1"}, {"format", "csv"}}, render::LivingDefault("csv")},
+      {{{"person", "1"}, {"living", "hide"}}, chart::LivingMode::kHide},
+      {{{"person", "1"}, {"format", "json"}, {"living", "initials"}}, chart::LivingMode::kInitials},
+  };
+  for (const auto& c : cases) {
+    render::ChartArgs args;
+    ASSERT_EQ(ChartFromQuery(c.query, Defaults(), args), "");
+    EXPECT_EQ(args.session.living, c.living) << render::OutputFormat(args);
+  }
+  EXPECT_NE(render::LivingDefault("html"), chart::LivingMode::kFull);
+}
+
 TEST(ChartQuery, TheServersOwnOptionsCannotBeUndone) {
   ChartDefaults d = Defaults();
   d.options = {"--scale=2"};
@@ -55,7 +86,7 @@ TEST(ChartQuery, RefusesWhatNamesAFileAndWhatItDoesNotKnow) {
     QueryParameters query;
     std::string error;
   } cases[] = {
-      {{}, "no person given"},
+      {{}, "no PERSON given"},
       {{{"person", ""}}, "no person given"},
       {{{"person", "1"}, {"o", "/tmp/x.svg"}}, "unknown parameter o"},
       {{{"person", "1"}, {"events", "/etc/passwd"}}, "the parameter events is not taken here"},
@@ -73,6 +104,8 @@ TEST(ChartQuery, RefusesWhatNamesAFileAndWhatItDoesNotKnow) {
       {{{"person", "1"}, {"format", "exe"}},
        "--format is one of txt, svg, pdf, png, html, csv, json"},
       {{{"person", "1"}, {"dpi", "300"}}, "--dpi is for png output, not html"},
+      {{{"people-file", "/etc/passwd"}}, "the parameter people-file is not taken here"},
+      {{{"person", "1"}, {"people", "2,3"}}, "--people and --people-file take the place of PERSON"},
   };
   for (const auto& c : cases) {
     render::ChartArgs args;

@@ -205,6 +205,14 @@ class Server {
     defaults_.dir = options.dir;
     defaults_.options = options.chartOptions;
     defaults_.mostRows = options.mostRows;
+    // The search and the details are pages: they keep the living as a web page of the chart
+    // does, unless the server was told otherwise.
+    render::ChartArgs probe;
+    std::vector<std::string> words = {"-o", "-", "1"};
+    words.insert(words.end(), options.chartOptions.begin(), options.chartOptions.end());
+    std::vector<std::string_view> views(words.begin(), words.end());
+    (void)render::ParseChartArgs(views, probe);
+    living_ = probe.livingGiven ? probe.session.living : render::LivingDefault("html");
   }
 
   int Run();
@@ -220,6 +228,7 @@ class Server {
   const ServeOptions& options_;
   ChartDefaults defaults_;
   ChartTurns turns_;
+  chart::LivingMode living_ = chart::LivingMode::kNames;
   httplib::Server http_;
   ConnectionQueue* queue_ = nullptr;  // owned by http_
   std::mutex picture_mutex_;          // one PDF or PNG surface at a time
@@ -378,7 +387,7 @@ void Server::Search(const httplib::Request& req, httplib::Response& res, bool js
       return Answer(res, 400, error, json);
     }
     try {
-      found = render::FindPeople(options_.dir, args.session.person, kMostMatches, &nobody);
+      found = render::FindPeople(options_.dir, args.session.person, kMostMatches, living_, &nobody);
     } catch (const render::ChartFailure& failure) {
       return Answer(res, 500, failure.what(), json);
     }
@@ -399,7 +408,7 @@ void Server::Person(const httplib::Request& req, httplib::Response& res, bool js
     return Answer(res, 400, "code is a person's code, a whole number from 1", json);
   }
   try {
-    const render::PersonFacts facts = render::ReadPersonFacts(options_.dir, code);
+    const render::PersonFacts facts = render::ReadPersonFacts(options_.dir, code, living_);
     if (json) {
       SetJson(res, PersonJson(facts));
     } else {
@@ -643,7 +652,7 @@ std::string ServeUsage() {
 int RunServer(const ServeOptions& options) {
   // A folder that is not a working folder is said at once, not at the first request.
   try {
-    (void)render::FindPeople(options.dir, "", 0);
+    (void)render::FindPeople(options.dir, "", 0, chart::LivingMode::kFull);
   } catch (const render::ChartFailure& failure) {
     std::fprintf(stderr, "zt-chart: %s\n", failure.what());
     return failure.status;

@@ -93,7 +93,7 @@ class InTheBrowser(unittest.TestCase):
         anna_row = "g[data-row][data-code='112']"
         b.js(f"document.querySelector({anna_row!r}).scrollIntoView({{block: 'center'}})")
         box = b.js(f"(function () {{ var r = document.querySelector({anna_row!r})"
-                   ".querySelector('rect, circle').getBoundingClientRect();"
+                   ".querySelector('rect, circle, polygon, line, path').getBoundingClientRect();"
                    "return [r.left + Math.min(r.width, 6) / 2, r.top + r.height / 2]; })()")
         b.click(*box)
         self.assertEqual(b.js("document.getElementById('zt-person-details').textContent"),

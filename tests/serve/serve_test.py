@@ -96,7 +96,8 @@ class Served(unittest.TestCase):
         self.assertEqual(headers["content-type"], "application/json")
         people = json.loads(body)["people"]
         anna = next(p for p in people if p["name"] == "Anna M\u00fcller")
-        self.assertEqual(anna["born"], "11 DEC 1952")
+        # Living: her dates are kept from the pages, as a web page of the chart keeps them.
+        self.assertEqual((anna["born"], anna["died"]), ("", ""))
         status, _, body = self.get(f"/api/person?code={anna['code']}")
         self.assertEqual(status, 200)
         facts = json.loads(body)
@@ -263,6 +264,31 @@ class Served(unittest.TestCase):
         self.assertLessEqual(set(statuses), {200, 503}, sorted(set(statuses)))
         self.assertGreater(statuses.count(200), 0)
         self.assertEqual(self.get("/api/search?q=1")[0], 200)
+
+
+class Living(unittest.TestCase):
+    def test_the_servers_living_mode_holds_for_the_search_and_the_details(self):
+        with tempfile.TemporaryDirectory(prefix="zt-serve-") as tmp:
+            folder = os.path.join(tmp, "family")
+            run(ZT_SETUP, folder, "--quiet", "--import", os.path.join(DATA, "demo-family.ged"))
+            with Server(ZT_CHART, folder) as server:
+                for target in ("/person?code=112", "/api/person?code=112",
+                               "/search?q=Anna+M%C3%BCller", "/chart?person=112",
+                               "/chart?person=112&format=svg"):
+                    status, _, body = server.get(target)
+                    self.assertEqual(status, 200, target)
+                    self.assertNotIn(b"1952", body, target)
+            with Server(ZT_CHART, folder, "--living", "full") as server:
+                status, _, body = server.get("/api/person?code=112")
+                self.assertEqual(json.loads(body)["person"]["born"], "11 DEC 1952")
+                status, _, body = server.get("/chart?person=112&living=hide&format=csv")
+                self.assertIn(b"1952", body)  # a request cannot undo the server's mode
+            with Server(ZT_CHART, folder, "--living", "hide") as server:
+                self.assertEqual(server.get("/api/person?code=112")[0], 404)
+                status, _, body = server.get("/api/search?q=M%C3%BCller")
+                names = [p["name"] for p in json.loads(body)["people"]]
+                self.assertNotIn("Anna M\u00fcller", names)
+                self.assertIn("Jean M\u00fcller", names)
 
 
 class Changed(unittest.TestCase):
