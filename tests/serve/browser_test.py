@@ -126,6 +126,8 @@ class InTheBrowser(unittest.TestCase):
             query = parse_qs(urlparse(self.url()).query, keep_blank_values=True)
             self.assertIn("descendants", query)
             self.assertEqual(query["person"], ["112"])
+            self.assertIn("Descendants", b.js("document.title"))
+            self.shot("descendants")
             self.back()
 
         # The keyboard: Tab until a person's bar has the focus, Enter names them.
