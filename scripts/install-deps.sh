@@ -30,6 +30,8 @@ packages=(
   # simulator, the filters a driverless queue prints through, and the mDNS daemon and message
   # bus the simulator registers itself with
   cups cups-client cups-ipp-utils cups-filters avahi-daemon dbus-daemon
+  # zt-chart --serve: the HTTP library, and OpenSSL's digest for the pages' script hashes
+  libcpp-httplib-dev libssl-dev
   # the fresh-root check
   debootstrap
 )

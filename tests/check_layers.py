@@ -35,6 +35,10 @@ ALLOWED = {
     | {"fileutil", "database", "toolkit", "chart", "chart/output", "render", "preview"},
     "setup": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output", "gedcom"},
     "render": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output"},
+    # zt-chart's main starts the web server with --serve, which draws through render/.
+    "render/main": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output",
+                               "render", "serve"},
+    "serve": PLATFORM | {"fileutil", "database", "toolkit", "chart", "chart/output", "render"},
 }
 
 # folder -> single headers of another folder it may include: zt-chart writes a name typed in any
@@ -58,6 +62,8 @@ SYSTEM_ONLY = [
     ("cairo", "render/"),
     ("pango", "render/"),
     ("unicode/", "gedcom/translit"),
+    ("httplib.h", "serve/"),
+    ("openssl/", "serve/"),
 ]
 
 # The system's own calls (files, descriptors, signals, processes) are the platform's: the rest of

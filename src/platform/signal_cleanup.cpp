@@ -110,6 +110,18 @@ TerminationSignalsHeld::~TerminationSignalsHeld() {
   pthread_sigmask(SIG_SETMASK, &old_, nullptr);
 }
 
+int AwaitTerminationSignal() {
+  const sigset_t set = TerminationSet();
+  int signal = 0;
+  while (sigwait(&set, &signal) != 0) {
+  }
+  return signal;
+}
+
+void SendTerminationToThisProcess() {
+  kill(getpid(), SIGTERM);
+}
+
 RemoveOnTermination::RemoveOnTermination() {
   struct sigaction action {};
   action.sa_handler = OnTermination;

@@ -49,6 +49,13 @@ class TerminationSignalsHeld {
   sigset_t old_{};
 };
 
+// For a program that ends on a termination signal in its own time (a server finishing the
+// answers it is sending): waits, in a thread that holds the signals back as every thread of
+// the program does (a TerminationSignalsHeld made before they start), until one comes; and
+// wakes such a waiter from inside the program, as the signal would.
+int AwaitTerminationSignal();
+void SendTerminationToThisProcess();
+
 // For a program without a terminal session (which has handlers of its own): while the object
 // lives, a termination signal removes what is registered, then ends the program as the signal
 // would have. A signal ignored when the object is made (nohup, a background job's INT and

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "chart/chart_request.h"
@@ -368,6 +369,52 @@ std::vector<std::string> ReadFiles(BatchMachine& m, const database::Database& db
   return paths;
 }
 
+// A person's line of a list as a chart would show them: the name as written and the dates as
+// stored, read through the reader that keeps the living private; none for a person it leaves
+// off.
+std::optional<PersonLine> LineOf(chart::FamilyReader& family, database::Database& db,
+                                 std::int32_t code) {
+  if (family.ReadPerson(code) != chart::kStatOk || family.LastLeftOff()) return std::nullopt;
+  const database::Person& p = family.PersonRecord();
+  PersonLine line;
+  line.code = code;
+  line.name = db.Spelling.PersonNameText(code, TrimRight(p.Get(database::Person::name)));
+  line.born = Cp437ToUtf8(Trim(p.Get(database::Person::birthDate)));
+  line.died = Cp437ToUtf8(Trim(p.Get(database::Person::deathDate)));
+  return line;
+}
+
+// A folder opened for a look-up, not a chart, its people shown as a chart in mode shows them.
+struct LookUp {
+  LookUp(const std::string& dir, chart::LivingMode mode) : m(Folder(dir)) {
+    SessionRequest request;
+    request.dir = dir;
+    OpenWorkingFolder(m, request, f);
+    family = std::make_unique<chart::DatabaseFamily>(*f.db);
+    const int year = WholeNumber(std::string_view(m.platform.clock.Date()).substr(6, 4));
+    shown = std::make_unique<chart::ShownFamily>(*family, mode, year, 0);
+  }
+  ~LookUp() {
+    if (f.db) f.db->CloseDatabase();
+  }
+  LookUp(const LookUp&) = delete;
+  LookUp& operator=(const LookUp&) = delete;
+  static std::string Folder(const std::string& dir) {
+    std::error_code ec;
+    const fs::path path = fs::absolute(dir, ec);
+    if (ec || !fs::is_directory(path, ec)) Fail(dir + " is not a folder");
+    return path.string();
+  }
+  std::optional<PersonLine> Line(std::int32_t code) { return LineOf(*shown, *f.db, code); }
+  void Add(std::vector<PersonLine>& lines, std::int32_t code) {
+    if (std::optional<PersonLine> line = Line(code)) lines.push_back(std::move(*line));
+  }
+  BatchMachine m;
+  OpenedFolder f;
+  std::unique_ptr<chart::DatabaseFamily> family;
+  std::unique_ptr<chart::ShownFamily> shown;
+};
+
 }  // namespace
 
 DrawnChart DrawBatchChart(const SessionRequest& request) {
@@ -410,6 +457,108 @@ DrawnChart DrawBatchChart(const SessionRequest& request) {
   drawn.readFiles = ReadFiles(m, db, request);
   db.CloseDatabase();
   return drawn;
+}
+
+}  // namespace zt::render
+
+namespace zt::render {
+
+std::vector<PersonLine> FindPeople(const std::string& dir, const std::string& answer,
+                                   std::size_t most, chart::LivingMode living,
+                                   std::string* nobody) {
+  LookUp l(dir, living);
+  database::Database& db = *l.f.db;
+  const std::int32_t highest = db.XCODE;
+  std::vector<PersonLine> lines;
+  const std::string trimmed = TrimRight(answer);
+  if (trimmed.empty() || trimmed.size() > 40) return lines;
+  std::int32_t code = chart::PersonCodeAnswer(trimmed, highest);
+  const bool lettered = trimmed.find_first_not_of("0123456789 +-.") != std::string::npos;
+  if (code == 0 && (chart::IsNameAnswer(trimmed, highest) || lettered)) {
+    const database::FoundPeople people =
+        FindByName(l.m, db, l.f.options, l.f.loaded.words, trimmed);
+    for (const std::int32_t found : people.codes) {
+      if (lines.size() >= most) break;
+      l.Add(lines, found);
+    }
+    if (lines.empty() && nobody != nullptr) *nobody = NobodyFound(people);
+    return lines;
+  }
+  if (code >= 1 && code <= highest) {
+    l.Add(lines, code);
+  } else if (nobody != nullptr) {
+    *nobody = "there is no person " + Cp437ToUtf8(trimmed) + " (the codes run from 1 to " +
+              std::to_string(highest) + ")";
+  }
+  return lines;
+}
+
+PersonFacts ReadPersonFacts(const std::string& dir, std::int32_t code, chart::LivingMode living) {
+  LookUp l(dir, living);
+  database::Database& db = *l.f.db;
+  if (code < 1 || code > db.XCODE) {
+    Fail("there is no person " + std::to_string(code) + " (the codes run from 1 to " +
+         std::to_string(db.XCODE) + ")");
+  }
+  PersonFacts facts;
+  std::optional<PersonLine> line = l.Line(code);
+  if (!line)
+    Fail("there is no person " + std::to_string(code) + " to show: the living are not shown");
+  facts.person = std::move(*line);
+  // What the chart may show of them: a living person's places and dates are withheld.
+  const database::Person person = l.shown->PersonRecord();
+  facts.reference = Cp437ToUtf8(Trim(person.Get(database::Person::reference)));
+  for (std::size_t i = 0; i < database::Person::placeCodes.count; ++i) {
+    const std::string place = PlaceName(db, person.Code(database::Person::placeCodes, i));
+    if (!place.empty()) facts.places.push_back(place);
+  }
+  if (const std::int32_t parents = person.Code(database::Person::parentsMarriage); parents > 0) {
+    db.XCODE = parents;
+    db.ReadMarriage();
+    if (db.STAT == 0) {
+      const database::Marriage m = db.MarriageRecord;
+      for (const auto field : {database::Marriage::husbandCode, database::Marriage::wifeCode}) {
+        if (const std::int32_t parent = m.Code(field); parent > 0) {
+          l.Add(facts.parents, parent);
+        }
+      }
+    }
+  }
+  // Neither the spouses nor the children have a key of their own: the marriages and then the
+  // people are read through once.
+  std::set<std::int32_t> marriages;
+  std::vector<std::int32_t> spouses;
+  const auto read_through = [&](database::DatabaseFile& file, std::span<char> record,
+                                std::size_t length, const auto& take) {
+    file.key = EncodeCode(0);
+    file.length = static_cast<std::int16_t>(length);
+    db.Call(platform::record_op::kGetGreaterOrEqual, file, record, 0);
+    while (db.STAT == 0) {
+      take();
+      file.length = static_cast<std::int16_t>(length);
+      db.Call(platform::record_op::kGetNext, file, record, 0);
+    }
+  };
+  read_through(db.MarriageFile, db.MarriageRecord.Span(), database::Marriage::kLength, [&] {
+    const database::Marriage& m = db.MarriageRecord;
+    const std::int32_t husband = m.Code(database::Marriage::husbandCode);
+    const std::int32_t wife = m.Code(database::Marriage::wifeCode);
+    if (husband != code && wife != code) return;
+    marriages.insert(m.Code(database::Marriage::code));
+    const std::int32_t other = husband == code ? wife : husband;
+    if (other > 0) spouses.push_back(other);
+  });
+  std::vector<std::int32_t> children;
+  if (!marriages.empty()) {
+    read_through(db.PersonFile, db.PersonRecord.Span(), database::Person::kLength, [&] {
+      if (marriages.contains(db.PersonRecord.Code(database::Person::parentsMarriage))) {
+        children.push_back(db.PersonRecord.Code(database::Person::code));
+      }
+    });
+  }
+  for (const std::int32_t spouse : spouses) l.Add(facts.spouses, spouse);
+  for (const std::int32_t child : children) l.Add(facts.children, child);
+  return facts;
 }
 
 }  // namespace zt::render

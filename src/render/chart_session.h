@@ -3,6 +3,7 @@
 // as the interactive request, with the five dialogue answers given in advance.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,37 @@ struct SessionRequest {
 // Opens the folder, finds the person and draws the chart; throws ChartFailure. The years that
 // the checks of the whole chart call impossible do not stretch its scale.
 DrawnChart DrawBatchChart(const SessionRequest& request);
+
+}  // namespace zt::render
+
+namespace zt::render {
+
+// One person as a list of people shows them, in UTF-8: the name as written, the dates as
+// stored.
+struct PersonLine {
+  std::int32_t code = 0;
+  std::string name;
+  std::string born, died;
+};
+
+// Everyone PERSON finds (a code, a /REF, a name with ? parts, with case and accents forgiven),
+// as the chart's person prompt would, at most `most`, each shown as a chart in mode living
+// shows them (the living hidden ones left out); nobody found gives an empty list and the words
+// of why in `nobody`. Throws ChartFailure when the folder cannot be opened.
+std::vector<PersonLine> FindPeople(const std::string& dir, const std::string& answer,
+                                   std::size_t most, chart::LivingMode living,
+                                   std::string* nobody = nullptr);
+
+// A person and the family around them: the places of their events, parents, spouses and
+// children. Spouses and children are found by reading the marriages and the people through.
+struct PersonFacts {
+  PersonLine person;
+  std::string reference;
+  std::vector<std::string> places;
+  std::vector<PersonLine> parents, spouses, children;
+};
+// Everyone shown as a chart in mode living shows them. Throws ChartFailure when the folder
+// cannot be opened or there is no such person to show.
+PersonFacts ReadPersonFacts(const std::string& dir, std::int32_t code, chart::LivingMode living);
 
 }  // namespace zt::render

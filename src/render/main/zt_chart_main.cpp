@@ -1,5 +1,6 @@
 // zt-chart: the timeline chart of a working folder drawn without the keyboard, into text,
 // pictures, a web page or a table.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "render/chart_session.h"
 #include "render/font_cache_leaks.h"
 #include "render/output_guard.h"
+#include "serve/web_server.h"
 
 namespace {
 
@@ -89,10 +91,25 @@ int Report(const zt::render::DrawnChart& drawn, const zt::render::ChartArgs& arg
 int main(int argc, char** argv) {
   using namespace zt::render;
   std::vector<std::string_view> words(argv + 1, argv + argc);
+  if (std::find(words.begin(), words.end(), "--serve") != words.end()) {
+    zt::serve::ServeOptions serve;
+    if (const std::string error = zt::serve::ParseServeArgs(words, serve); !error.empty()) {
+      return Usage(error);
+    }
+    if (serve.help) {
+      std::fputs(zt::serve::ServeUsage().c_str(), stdout);
+      return 0;
+    }
+    return zt::serve::RunServer(serve);
+  }
   ChartArgs args;
   if (const std::string error = ParseChartArgs(words, args); !error.empty()) return Usage(error);
   if (args.help) {
     std::fputs(ChartUsage().c_str(), stdout);
+    std::fputs(
+        "\nzt-chart --serve [--dir DIR] serves the charts to a web browser;\n"
+        "zt-chart --serve --help lists the server's options.\n",
+        stdout);
     return 0;
   }
   if (args.version) {
