@@ -13,6 +13,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "gedcom/transliterate_han.h"
+
 namespace zt::gedcom {
 namespace {
 
@@ -80,6 +82,8 @@ bool SharedTransliteration::Ready() {
 }
 
 std::u32string SharedTransliteration::ToLatin(const std::u32string& text) {
+  // Most Han needs no ICU: its readings are a table made from ICU's.
+  if (std::u32string latin; HanReadingsToLatin(text, latin)) return latin;
   icu::UnicodeString u = FromPoints(text);
   {
     std::lock_guard lock(impl_->m);
