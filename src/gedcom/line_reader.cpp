@@ -55,6 +55,7 @@ void LineReader::TrackUtf8(std::string_view bytes) {
       utf8_broken_ = true;
       return;
     }
+    past_latin_ = past_latin_ || step.cp >= kFirstPastLatin;
     bytes.remove_prefix(step.length - held);
   }
   std::size_t i = 0;
