@@ -1,4 +1,5 @@
-// The import's transliteration step: the one place that uses ICU.
+// The import's transliteration step: the one place the import uses ICU (the build makes its
+// table of Han readings from ICU too, in transliterate_gen/).
 #include "gedcom/transliterate.h"
 
 #include <unicode/normalizer2.h>
