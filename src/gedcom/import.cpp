@@ -26,6 +26,7 @@
 #include "gedcom/progress.h"
 #include "gedcom/record_converter.h"
 #include "gedcom/report_file.h"
+#include "gedcom/transliterate.h"
 #include "platform/folder_dos.h"
 #include "platform/record_manager/engine.h"
 #include "platform/record_manager/status.h"
@@ -122,7 +123,7 @@ Failure WriteFailed(const std::string& what, int status, const fs::path& dir) {
 // The first pass over `input`, and the character set the second pass reads in.
 Outcome IndexFile(const ImportRequest& request, const std::string& input,
                   ProgressTicker::Clock::time_point start, LinkIndex& ix, Charset& charset,
-                  InputIdentity& identity, ImportResult& result) {
+                  InputIdentity& identity, SharedTransliteration& latin, ImportResult& result) {
   InputSource file(input, request.cancelled);
   if (!file.ok()) {
     return Failure{ImportStatus::kCannotRead,
@@ -131,7 +132,7 @@ Outcome IndexFile(const ImportRequest& request, const std::string& input,
   Report read(request.report_cap);
   LineReader lines(file, read);
   ProgressTicker ticker(request, ImportProgress::kIndexing, &file, start);
-  FirstPass(request, ix, lines, read, result.report, ticker, file.size());
+  FirstPass(request, ix, lines, read, result.report, ticker, file.size(), &latin);
   file.Drain();
   if (lines.read_error())
     return Failure{ImportStatus::kCannotRead, "cannot read " + request.gedcom_path};
@@ -150,7 +151,7 @@ Outcome IndexFile(const ImportRequest& request, const std::string& input,
 Outcome BuildFiles(const ImportRequest& request, const std::string& input,
                    ProgressTicker::Clock::time_point start, const InputIdentity& indexed,
                    LinkIndex& ix, Charset charset, const database::NameKeyRule& rule,
-                   const fs::path& built, ImportResult& result) {
+                   const fs::path& built, SharedTransliteration& latin, ImportResult& result) {
   platform::FolderDos dos(built);
   platform::RecordEngine engine(dos);
   // The store of original spellings has an engine of its own, so that its records go in on a
@@ -178,7 +179,8 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
   ProgressTicker ticker(request, ImportProgress::kWriting, &file, start);
   bool more_people = false;
   try {
-    ConvertRecords(request, ix, charset, rule, out, lines, second_pass_lines, ticker, result);
+    ConvertRecords(request, ix, charset, rule, out, lines, second_pass_lines, ticker, latin,
+                   result);
   } catch (const InputChanged&) {
     more_people = true;
   }
@@ -267,16 +269,20 @@ Outcome Import(const ImportRequest& request, const fs::path& dir, TempFolder& bu
                    input.error};
   }
 
+  // Made before the first pass, which starts its set-up as soon as the file shows a script
+  // that may need it.
+  SharedTransliteration latin;
   LinkIndex ix;
   Charset charset = Charset::kAnsel;
   InputIdentity indexed;
-  if (Outcome o = IndexFile(request, input.path, start, ix, charset, indexed, result)) return o;
+  if (Outcome o = IndexFile(request, input.path, start, ix, charset, indexed, latin, result))
+    return o;
   result.charset = CharsetName(charset);
   ResolveLinks(ix, BudgetOf(request) / 4, built.path());
   result.spilled_bytes = ix.person_links.spilled_bytes() + ix.family_links.spilled_bytes();
 
-  if (Outcome o =
-          BuildFiles(request, input.path, start, indexed, ix, charset, rule, built.path(), result))
+  if (Outcome o = BuildFiles(request, input.path, start, indexed, ix, charset, rule, built.path(),
+                             latin, result))
     return o;
   if (request.cancelled && request.cancelled()) throw Cancelled{};
   // The old set is looked for again under the lock: another import may have switched since.

@@ -34,6 +34,10 @@ std::size_t FileSource::Read(char* buf, std::size_t n) {
   return file_ ? std::fread(buf, 1, n, file_.get()) : 0;
 }
 
+namespace {
+constexpr char32_t kFirstPastLatin = 0x370;  // Greek, the first block of a script not Latin
+}  // namespace
+
 LineReader::LineReader(ByteSource& source, Report& report) : source_(source), report_(report) {
   chunk_.resize(kChunk);
 }
@@ -51,6 +55,7 @@ void LineReader::TrackUtf8(std::string_view bytes) {
       utf8_broken_ = true;
       return;
     }
+    past_latin_ = past_latin_ || step.cp >= kFirstPastLatin;
     bytes.remove_prefix(step.length - held);
   }
   std::size_t i = 0;
@@ -77,6 +82,7 @@ void LineReader::TrackUtf8(std::string_view bytes) {
       utf8_broken_ = true;
       return;
     }
+    past_latin_ = past_latin_ || step.cp >= kFirstPastLatin;
     i += step.length;
   }
 }

@@ -70,6 +70,9 @@ class LineReader {
   const Sniffed& sniffed() const { return sniffed_; }
   // True when every byte above 127 so far formed well-formed UTF-8 and there was at least one.
   bool LooksUtf8() const { return utf8_multibyte_ && !utf8_broken_; }
+  // True once a UTF-8 character past the Latin blocks (Greek's onward) was read: text that may
+  // want ICU's transliteration.
+  bool SawPastLatin() const { return past_latin_; }
   std::int64_t line_number() const { return line_number_; }
   bool read_error() const { return source_.error(); }
 
@@ -93,6 +96,7 @@ class LineReader {
   std::string utf8_carry_;  // the start of a character cut by the end of the last chunk
   bool utf8_multibyte_ = false;
   bool utf8_broken_ = false;
+  bool past_latin_ = false;
 };
 
 // One line inside a record; children follow their parent in file order.

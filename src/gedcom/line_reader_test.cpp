@@ -89,14 +89,18 @@ class TrickleSource final : public ByteSource {
   std::size_t step_;
 };
 
-TEST(LineReader, TracksWhetherTheBytesAreStrictUtf8) {
+TEST(LineReader, TracksWhetherTheBytesAreStrictUtf8AndPastLatin) {
   struct Case {
     const char* what;
     std::string name;
     bool utf8;
+    bool past_latin = false;
   } cases[] = {
       {"two-byte letter", "Zo\xC3\xAB", true},
-      {"three- and four-byte characters", "\xE2\x82\xAC \xF0\x9F\x98\x80", true},
+      {"the last Latin block's letter", "\xC9\x8F", true},
+      {"three- and four-byte characters", "\xE2\x82\xAC \xF0\x9F\x98\x80", true, true},
+      {"Greek", "\xCE\xB1", true, true},
+      {"Han", "Wang \xE7\x8E\x8B", true, true},
       {"ASCII only: nothing to go by", "Zoe", false},
       {"a Latin-1 byte", "Zo\xEB", false},
       {"overlong three-byte form", "\xE0\x80\xAF", false},
@@ -117,6 +121,7 @@ TEST(LineReader, TracksWhetherTheBytesAreStrictUtf8) {
       while (reader.Next(l)) {
       }
       EXPECT_EQ(reader.LooksUtf8(), c.utf8);
+      EXPECT_EQ(reader.SawPastLatin(), c.past_latin);
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include "gedcom/convert_pipeline.h"
 #include "gedcom/progress.h"
+#include "gedcom/transliterate.h"
 #include "platform/text.h"
 
 namespace zt::gedcom {
@@ -226,7 +227,8 @@ constexpr std::int64_t kThreadedIndexBytes = 4 << 20;
 }  // namespace
 
 void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& read,
-               Report& report, ProgressTicker& ticker, std::int64_t file_size) {
+               Report& report, ProgressTicker& ticker, std::int64_t file_size,
+               SharedTransliteration* latin) {
   Numbers numbers;
   // Threads asked for are used; left to the import, only for a file worth them.
   const bool threaded =
@@ -245,6 +247,10 @@ void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, R
         PollCancel(request, ++n);
         ticker.Tick(persons);
         if (slot.record.tag() == "INDI") ++persons;
+        if (latin && lines.SawPastLatin()) {
+          latin->Prepare();  // ICU's set-up, on a thread of its own while this pass reads on
+          latin = nullptr;
+        }
         return true;
       });
   ix.records = n;

@@ -122,13 +122,16 @@ struct RecordLinks {
 };
 
 class ProgressTicker;
+class SharedTransliteration;
 
 // Reads the whole file once: numbers the records, notes the links, reads the header. `lines`
 // (and the records made of them) report into `read`, whose cap is that of `report`; all of it
 // ends up in `report`, in the order of the file. `file_size` (-1: not known) decides whether
-// the indexing goes on a thread of its own.
+// the indexing goes on a thread of its own. `latin` (may be null) is told to get ready as soon
+// as the file shows a character past the Latin blocks.
 void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& read,
-               Report& report, ProgressTicker& ticker, std::int64_t file_size);
+               Report& report, ProgressTicker& ticker, std::int64_t file_size,
+               SharedTransliteration* latin);
 
 // Turns the noted links into codes, breaks every ancestor loop, and puts what the second
 // pass takes onto the tapes: in memory within `budget` bytes, else spilled into files of the

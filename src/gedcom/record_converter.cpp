@@ -671,11 +671,10 @@ class ConvertJob : public SlotJob<ConvertSlot> {
 void ConvertRecords(const ImportRequest& request, LinkIndex& ix, Charset charset,
                     const database::NameKeyRule& rule, database::RecordWriter& out,
                     LineReader& lines, Report& line_report, ProgressTicker& ticker,
-                    ImportResult& result) {
+                    SharedTransliteration& latin, ImportResult& result) {
   const std::size_t workers =
       request.convert_threads == 0 ? ConvertersFor(ix.records) : request.convert_threads - 1;
   // Everything the jobs refer to is made before the pipeline, and so outlives it.
-  SharedTransliteration latin;
   std::vector<std::unique_ptr<Converter>> converters;
   for (std::size_t w = 0; w < std::max<std::size_t>(1, workers); ++w)
     converters.push_back(std::make_unique<Converter>(ix, charset, rule, latin));

@@ -29,9 +29,10 @@ struct InputChanged {};
 // `line_report` takes what the line reader finds again on this second reading.
 class ProgressTicker;
 
+// `latin`: the import's transliteration.
 void ConvertRecords(const ImportRequest& request, LinkIndex& ix, Charset charset,
                     const database::NameKeyRule& rule, database::RecordWriter& out,
                     LineReader& lines, Report& line_report, ProgressTicker& ticker,
-                    ImportResult& result);
+                    SharedTransliteration& latin, ImportResult& result);
 
 }  // namespace zt::gedcom

@@ -1,4 +1,5 @@
-// The import's transliteration step: the one place that uses ICU.
+// The import's transliteration step: the one place the import uses ICU (the build makes its
+// table of Han readings from ICU too, in transliterate_gen/).
 #include "gedcom/transliterate.h"
 
 #include <unicode/normalizer2.h>
@@ -11,7 +12,10 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+
+#include "gedcom/transliterate_han.h"
 
 namespace zt::gedcom {
 namespace {
@@ -63,23 +67,45 @@ struct SharedTransliteration::Impl {
   std::mutex m;  // guards everything below, and every use of to_latin
   std::unique_ptr<icu::Transliterator> to_latin;
   bool tried = false;
+  std::jthread preparing;  // last: joined before the rest goes
+
+  // Under the lock.
+  void Build() {
+    if (tried) return;
+    tried = true;
+    UErrorCode status = U_ZERO_ERROR;
+    to_latin.reset(icu::Transliterator::createInstance("Any-Latin", UTRANS_FORWARD, status));
+    if (U_FAILURE(status)) to_latin.reset();
+  }
 };
 
 SharedTransliteration::SharedTransliteration() : impl_(std::make_unique<Impl>()) {}
 SharedTransliteration::~SharedTransliteration() = default;
 
+void SharedTransliteration::Prepare() {
+  std::lock_guard lock(impl_->m);
+  if (impl_->tried || impl_->preparing.joinable()) return;
+  impl_->preparing = std::jthread([impl = impl_.get()] {
+    std::lock_guard held(impl->m);
+    impl->Build();
+    if (!impl->to_latin) return;
+    // A letter of each: ICU builds a script's rules when it first meets the script. Han is
+    // read from a table, and is left out.
+    icu::UnicodeString letters =
+        FromPoints(U"\u0418\u03B1\u0639\u05D0\uAC00\u0E01\u0531\u10D0\u0915\u3042\u30A2");
+    impl->to_latin->transliterate(letters);
+  });
+}
+
 bool SharedTransliteration::Ready() {
   std::lock_guard lock(impl_->m);
-  if (!impl_->tried) {
-    impl_->tried = true;
-    UErrorCode status = U_ZERO_ERROR;
-    impl_->to_latin.reset(icu::Transliterator::createInstance("Any-Latin", UTRANS_FORWARD, status));
-    if (U_FAILURE(status)) impl_->to_latin.reset();
-  }
+  impl_->Build();
   return impl_->to_latin != nullptr;
 }
 
 std::u32string SharedTransliteration::ToLatin(const std::u32string& text) {
+  // Most Han needs no ICU: its readings are a table made from ICU's.
+  if (std::u32string latin; HanReadingsToLatin(text, latin)) return latin;
   icu::UnicodeString u = FromPoints(text);
   {
     std::lock_guard lock(impl_->m);

@@ -23,6 +23,10 @@ class SharedTransliteration {
   SharedTransliteration(const SharedTransliteration&) = delete;
   SharedTransliteration& operator=(const SharedTransliteration&) = delete;
 
+  // Starts building the transliterator, and the rules of the scripts names are most often
+  // written in, on a thread of its own, so that the first text to need them waits less (the
+  // set-up is most of the time of importing a small file). Once is enough; safe on any thread.
+  void Prepare();
   // Whether ICU could build the transliterator (built by the first call); safe on any thread.
   bool Ready();
   // The text in Latin letters, as ICU writes it; only once Ready() said true.
