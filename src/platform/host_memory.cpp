@@ -9,8 +9,4 @@ void BoundHeaps(int most) {
   (void)mallopt(M_ARENA_MAX, most);
 }
 
-void ReturnFreedMemory() {
-  (void)malloc_trim(0);
-}
-
 }  // namespace zt::platform

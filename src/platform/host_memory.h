@@ -4,12 +4,9 @@
 namespace zt::platform {
 
 // Bounds the heaps the allocator keeps to most: without a bound it gives each thread that
-// allocates at once a heap of its own, and a server of many workers grows without end on
-// memory those heaps hold free.
+// allocates at once a heap of its own, and a server of many workers grows on memory those
+// heaps hold free. (Giving freed memory back after each request instead costs every thread
+// of the process a flush of its page tables: it halved the charts a server draws.)
 void BoundHeaps(int most);
-
-// Gives the memory freed since the last time back to the system (after a large chart, whose
-// rows and text were freed, the heap keeps their pages).
-void ReturnFreedMemory();
 
 }  // namespace zt::platform

@@ -335,14 +335,9 @@ void Server::Chart(const httplib::Request& req, httplib::Response& res, bool jso
     case ChartTurns::Turn::kGiven:
       break;
   }
-  // The chart's rows and text, freed at the end of the turn, go back to the system: the heap
-  // then keeps only what the charts being drawn hold.
   struct GiveBack {
     ChartTurns& turns;
-    ~GiveBack() {
-      platform::ReturnFreedMemory();
-      turns.Give();
-    }
+    ~GiveBack() { turns.Give(); }
   } give_back{turns_};
   const std::string format = render::OutputFormat(args);
   std::string bytes;
