@@ -69,7 +69,7 @@ SYSTEM_ONLY = [
 # The system's own calls (files, descriptors, signals, processes) are the platform's: the rest of
 # the program reaches the machine through it. Tests may make the situations they test.
 SYSTEM_CALLS = {"unistd.h", "fcntl.h", "poll.h", "signal.h", "dirent.h", "termios.h",
-                "pthread.h", "sched.h", "spawn.h", "dlfcn.h"}
+                "pthread.h", "sched.h", "spawn.h", "dlfcn.h", "malloc.h"}
 
 
 def is_system_call_header(target: str) -> bool:

@@ -38,6 +38,7 @@ CASES = [
     ("gedcom/x.cpp", "#include <unistd.h>", "only platform/ may include <unistd.h>"),
     ("render/main/x.cpp", "#include <sys/stat.h>", "only platform/ may include <sys/stat.h>"),
     ("database/x.h", "#include <signal.h>", "only platform/ may include <signal.h>"),
+    ("serve/x.cpp", "#include <malloc.h>", "only platform/ may include <malloc.h>"),
     # What the rules allow.
     ("platform/x.cpp", "#include <sys/file.h>", ""),
     ("gedcom/x_test.cpp", "#include <sys/wait.h>", ""),

@@ -303,10 +303,11 @@ void BuildRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request, 
 
 // The rows as asked. A chart of fewer rows than the most says how many rows of persons and
 // events the whole chart has (the walk's own count past its bound holds each person once); a
-// chart sized for the most keeps only the rows it drew, and the dotted row below them.
+// chart sized for the most keeps only the rows it drew, and the dotted row below them. The
+// counts of the whole chart are taken from whole_cut when the caller has built it already.
 void BuildAllRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& request,
                   const std::set<chart::PersonYear>& left_out, PlaceNames& places,
-                  DrawnChart& drawn) {
+                  DrawnChart& drawn, const chart::ChartCut* whole_cut = nullptr) {
   if (request.rows == 0 || request.rows >= chart::kMostChartRows) {
     BuildRows(m, f, request, chart::kMostChartRows, left_out, places, drawn);
     drawn.chart.rows.Keep(drawn.chart.R + 1);
@@ -315,12 +316,15 @@ void BuildAllRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& reques
   BuildRows(m, f, request, request.rows, left_out, places, drawn);
   if (!drawn.cut.Any()) return;
   DrawnChart whole;
-  whole.settings = drawn.settings;
-  BuildRows(m, f, request, chart::kMostChartRows, left_out, places, whole);
+  if (whole_cut == nullptr) {
+    whole.settings = drawn.settings;
+    BuildRows(m, f, request, chart::kMostChartRows, left_out, places, whole);
+    whole_cut = &whole.cut;
+  }
   chart::ChartCut& cut = drawn.cut;
-  cut.personsLeftOut = whole.cut.personsShown + whole.cut.personsLeftOut - cut.personsShown;
-  cut.eventsLeftOut = whole.cut.eventsShown + whole.cut.eventsLeftOut - cut.eventsShown;
-  cut.deepestFound = whole.cut.deepestFound;
+  cut.personsLeftOut = whole_cut->personsShown + whole_cut->personsLeftOut - cut.personsShown;
+  cut.eventsLeftOut = whole_cut->eventsShown + whole_cut->eventsLeftOut - cut.eventsShown;
+  cut.deepestFound = whole_cut->deepestFound;
 }
 
 // The chart as asked, its scale drawn without the years that the checks of the whole chart
@@ -346,6 +350,11 @@ void BuildChartRows(BatchMachine& m, OpenedFolder& f, const SessionRequest& requ
       drawn.livingWithheld = probe.livingWithheld;
       drawn.livingHidden = probe.livingHidden;
       drawn.reachedAgain = std::move(probe.reachedAgain);
+      return;
+    }
+    // With no years left out, the first chart is the whole chart a cut one counts against.
+    if (drawn.leftOutYears.empty()) {
+      BuildAllRows(m, f, request, drawn.leftOutYears, places, drawn, &probe.cut);
       return;
     }
   }

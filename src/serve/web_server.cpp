@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/host_memory.h"
 #include "platform/host_sockets.h"
 #include "platform/signal_cleanup.h"
 #include "platform/text.h"
@@ -198,10 +199,10 @@ class Server {
  public:
   explicit Server(const ServeOptions& options)
       : options_(options),
-        turns_(options.mostCharts > 0
-                   ? options.mostCharts
-                   : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
-               options.mostWaiting) {
+        charts_at_once_(options.mostCharts > 0
+                            ? options.mostCharts
+                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))),
+        turns_(charts_at_once_, options.mostWaiting) {
     defaults_.dir = options.dir;
     defaults_.options = options.chartOptions;
     defaults_.mostRows = options.mostRows;
@@ -227,6 +228,7 @@ class Server {
 
   const ServeOptions& options_;
   ChartDefaults defaults_;
+  const int charts_at_once_;
   ChartTurns turns_;
   chart::LivingMode living_ = chart::LivingMode::kNames;
   httplib::Server http_;
@@ -486,6 +488,8 @@ int Server::Run() {
   // every thread inherits the mask.
   const platform::TerminationSignalsHeld held;
   platform::RaiseDescriptorLimit();
+  // A heap for each chart drawn at once and one for the pages: not one for each worker.
+  platform::BoundHeaps(charts_at_once_ + 1);
 
   const int waiting = std::max(1, options_.mostConnections - kWorkers);
   http_.new_task_queue = [this, waiting] {
