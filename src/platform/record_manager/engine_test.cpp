@@ -199,8 +199,8 @@ TEST_F(EngineTest, AFileThatIsNotOursOrNotWholeIsNotADatabaseFile) {
   const std::vector<Case> cases = {
       {"another program's database", "PRAGMA application_id = 7;"},
       {"a bulk load that never finished", "PRAGMA user_version = -1;"},
-      {"no specification", "DELETE FROM file_spec;"},
-      {"a specification that does not parse", "UPDATE file_spec SET spec = x'0100';"},
+      {"no layout", "DELETE FROM file_spec;"},
+      {"a layout that does not parse", "UPDATE file_spec SET spec = x'0100';"},
       {"no records table", "DROP TABLE records;"},
       {"cut short by its last pages", ""},
   };

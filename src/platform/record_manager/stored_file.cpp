@@ -36,7 +36,7 @@ int CheckFailure(int rc) {
   return status == st::kIoError ? st::kNotADatabaseFile : status;
 }
 
-// Ours, whole, and with a specification: anything else is not a file of this engine.
+// Ours, whole, and with its layout: anything else is not a file of this engine.
 int CheckStoredFile(sqlite3* db, off_t file_bytes, FileSpec& spec) {
   sqlite::Statement s;
   int rc = sqlite::Prepare(db,

@@ -1,4 +1,4 @@
-// A file of the engine as SQLite stores it: the schema (its Create specification and one
+// A file of the engine as SQLite stores it: the schema (the layout given at its Create and one
 // table of records, each key a column already mapped through its collating sequence, NULL for
 // a null-value key, with an index on (key, pos) so that duplicates keep their insertion order),
 // the check that a file is ours and whole, the stored form of a record, and the statements an
@@ -72,12 +72,13 @@ std::string_view StoredForm(const FileSpec& spec, std::string_view record);
 // The record as it was given, from its stored form; whole holds it when it must be padded.
 std::string_view WholeRecord(const FileSpec& spec, const void* bytes, int size, std::string& whole);
 
-// Opens the file at host, checked to be ours, whole and with a specification, tuned for its
+// Opens the file at host, checked to be ours, whole and with its layout, tuned for its
 // size, into f (a status; on failure f holds nothing worth keeping).
 int OpenStoredFile(const std::string& host, bool read_only, OpenFile& f);
 // Prepares every statement of an open file once.
 int PrepareStatements(OpenFile& f);
-// Creates the file at host with the specification given; never replaces one that exists.
+// Creates the file at host from the layout given (spec_bytes: record length, keys, collating
+// sequence); never replaces one that exists.
 // unique tells one temporary name from another within the process.
 int CreateStoredFile(const std::string& host, std::string_view spec_bytes, std::uint64_t unique);
 
