@@ -12,7 +12,7 @@ namespace zt::gedcom {
 namespace {
 constexpr std::size_t kMostConverters = 8;  // the writer cannot take more than this keeps busy
 // Records of the file for each converter: below this a thread costs more than it gives.
-constexpr std::int64_t kRecordsPerConverter = 16 * static_cast<std::int64_t>(kRecordsPerJob);
+constexpr std::int64_t kRecordsPerConverter = 2 * static_cast<std::int64_t>(kRecordsPerJob);
 }  // namespace
 
 std::size_t ConvertersFor(std::int64_t records) {

@@ -235,9 +235,10 @@ TEST(OrderedPipeline, EndingPartWayJoinsEveryThread) {
   });
 }
 
-TEST(OrderedPipeline, SmallFilesGetNoConverters) {
+TEST(OrderedPipeline, OnlyFilesWorthThemGetConverters) {
   EXPECT_EQ(ConvertersFor(0), 0u);
-  EXPECT_EQ(ConvertersFor(3000), 0u);  // a family's file of a few thousand people
+  EXPECT_EQ(ConvertersFor(400), 0u);   // a few hundred records: a thread costs more than it gives
+  EXPECT_GE(ConvertersFor(3000), 1u);  // a family's file of a few thousand records gains
   EXPECT_GE(ConvertersFor(1000000), 1u);
   EXPECT_LE(ConvertersFor(1000000), 8u);
 }

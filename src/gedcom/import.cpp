@@ -166,6 +166,9 @@ Outcome BuildFiles(const ImportRequest& request, const std::string& input,
       std::max(kLeastCacheKib, static_cast<std::int64_t>(BudgetOf(request) / 4 / 1024));
   engine.SetBulkLoadCacheKib(cache_kib);
   spelling_engine.SetBulkLoadCacheKib(cache_kib);
+  // Each file's finish syncs it whole, and the switch syncs the folders.
+  engine.SetCreatesUnsynced(true);
+  spelling_engine.SetCreatesUnsynced(true);
   database::RecordWriter out(engine, "", rule);
   out.SetBulkLoad(true);  // the files are built aside and moved into place only when whole
   out.SetSpellings(true, &spelling_engine);

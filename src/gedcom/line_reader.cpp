@@ -55,7 +55,7 @@ void LineReader::TrackUtf8(std::string_view bytes) {
       utf8_broken_ = true;
       return;
     }
-    past_latin_ = past_latin_ || step.cp >= kFirstPastLatin;
+    if (step.cp >= kFirstPastLatin) NotePastLatin(step.cp);
     bytes.remove_prefix(step.length - held);
   }
   std::size_t i = 0;
@@ -82,9 +82,16 @@ void LineReader::TrackUtf8(std::string_view bytes) {
       utf8_broken_ = true;
       return;
     }
-    past_latin_ = past_latin_ || step.cp >= kFirstPastLatin;
+    if (step.cp >= kFirstPastLatin) NotePastLatin(step.cp);
     i += step.length;
   }
+}
+
+void LineReader::NotePastLatin(char32_t cp) {
+  const std::size_t block = std::min<std::size_t>(cp >> 7, past_latin_blocks_.size() - 1);
+  if (past_latin_blocks_.test(block)) return;
+  past_latin_blocks_.set(block);
+  past_latin_.push_back(cp);
 }
 
 bool LineReader::Fill() {

@@ -3,6 +3,7 @@
 // subordinate lines (CONC and CONT joined into their line's value).
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -72,7 +73,10 @@ class LineReader {
   bool LooksUtf8() const { return utf8_multibyte_ && !utf8_broken_; }
   // True once a UTF-8 character past the Latin blocks (Greek's onward) was read: text that may
   // want ICU's transliteration.
-  bool SawPastLatin() const { return past_latin_; }
+  bool SawPastLatin() const { return !past_latin_.empty(); }
+  // The first such character of each block of 128 the text used, in the order read: a letter
+  // of each script the text holds.
+  const std::u32string& PastLatinLetters() const { return past_latin_; }
   std::int64_t line_number() const { return line_number_; }
   bool read_error() const { return source_.error(); }
 
@@ -80,6 +84,7 @@ class LineReader {
   bool Fill();
   bool NextRaw(std::string& raw);
   void TrackUtf8(std::string_view bytes);
+  void NotePastLatin(char32_t cp);
 
   ByteSource& source_;
   Report& report_;
@@ -96,7 +101,8 @@ class LineReader {
   std::string utf8_carry_;  // the start of a character cut by the end of the last chunk
   bool utf8_multibyte_ = false;
   bool utf8_broken_ = false;
-  bool past_latin_ = false;
+  std::u32string past_latin_;             // PastLatinLetters()
+  std::bitset<0x600> past_latin_blocks_;  // cp >> 7 of those, the planes past the second as one
 };
 
 // One line inside a record; children follow their parent in file order.

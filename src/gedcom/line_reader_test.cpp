@@ -94,13 +94,17 @@ TEST(LineReader, TracksWhetherTheBytesAreStrictUtf8AndPastLatin) {
     const char* what;
     std::string name;
     bool utf8;
-    bool past_latin = false;
+    std::u32string past_latin = {};  // the first letter of each block
   } cases[] = {
       {"two-byte letter", "Zo\xC3\xAB", true},
       {"the last Latin block's letter", "\xC9\x8F", true},
-      {"three- and four-byte characters", "\xE2\x82\xAC \xF0\x9F\x98\x80", true, true},
-      {"Greek", "\xCE\xB1", true, true},
-      {"Han", "Wang \xE7\x8E\x8B", true, true},
+      {"three- and four-byte characters", "\xE2\x82\xAC \xF0\x9F\x98\x80", true,
+       U"\u20AC\U0001F600"},
+      {"Greek", "\xCE\xB1", true, U"\u03B1"},
+      {"Han", "Wang \xE7\x8E\x8B", true, U"\u738B"},
+      {"one letter of each block, in the order read",
+       "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xE7\x8E\x8B \xD0\x9F \xCE\xB1", true,
+       U"\u0418\u738B\u03B1"},
       {"ASCII only: nothing to go by", "Zoe", false},
       {"a Latin-1 byte", "Zo\xEB", false},
       {"overlong three-byte form", "\xE0\x80\xAF", false},
@@ -121,7 +125,8 @@ TEST(LineReader, TracksWhetherTheBytesAreStrictUtf8AndPastLatin) {
       while (reader.Next(l)) {
       }
       EXPECT_EQ(reader.LooksUtf8(), c.utf8);
-      EXPECT_EQ(reader.SawPastLatin(), c.past_latin);
+      EXPECT_EQ(reader.SawPastLatin(), !c.past_latin.empty());
+      EXPECT_TRUE(reader.PastLatinLetters() == c.past_latin);
     }
   }
 }

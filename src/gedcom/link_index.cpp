@@ -229,6 +229,7 @@ constexpr std::int64_t kThreadedIndexBytes = 4 << 20;
 void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& read,
                Report& report, ProgressTicker& ticker, std::int64_t file_size,
                SharedTransliteration* latin) {
+  SharedTransliteration* const warm = latin;
   Numbers numbers;
   // Threads asked for are used; left to the import, only for a file worth them.
   const bool threaded =
@@ -253,6 +254,8 @@ void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, R
         }
         return true;
       });
+  // The rules of the scripts the file holds, built while the files are made.
+  if (warm && lines.SawPastLatin()) warm->Warm(lines.PastLatinLetters());
   ix.records = n;
   ix.persons = numbers.persons;
   ix.families = numbers.families;

@@ -128,7 +128,7 @@ class SharedTransliteration;
 // (and the records made of them) report into `read`, whose cap is that of `report`; all of it
 // ends up in `report`, in the order of the file. `file_size` (-1: not known) decides whether
 // the indexing goes on a thread of its own. `latin` (may be null) is told to get ready as soon
-// as the file shows a character past the Latin blocks.
+// as the file shows a character past the Latin blocks, and at the end which scripts it holds.
 void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& read,
                Report& report, ProgressTicker& ticker, std::int64_t file_size,
                SharedTransliteration* latin);

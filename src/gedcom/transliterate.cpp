@@ -67,7 +67,9 @@ struct SharedTransliteration::Impl {
   std::mutex m;  // guards everything below, and every use of to_latin
   std::unique_ptr<icu::Transliterator> to_latin;
   bool tried = false;
-  std::jthread preparing;  // last: joined before the rest goes
+  // Last: joined before the rest goes.
+  std::jthread preparing;
+  std::jthread warming;
 
   // Under the lock.
   void Build() {
@@ -88,12 +90,19 @@ void SharedTransliteration::Prepare() {
   impl_->preparing = std::jthread([impl = impl_.get()] {
     std::lock_guard held(impl->m);
     impl->Build();
-    if (!impl->to_latin) return;
-    // A letter of each: ICU builds a script's rules when it first meets the script. Han is
-    // read from a table, and is left out.
-    icu::UnicodeString letters =
-        FromPoints(U"\u0418\u03B1\u0639\u05D0\uAC00\u0E01\u0531\u10D0\u0915\u3042\u30A2");
-    impl->to_latin->transliterate(letters);
+  });
+}
+
+void SharedTransliteration::Warm(std::u32string letters) {
+  std::erase_if(letters, [](char32_t c) { return ScriptOf(c) == USCRIPT_HAN; });
+  std::lock_guard lock(impl_->m);
+  if (letters.empty() || impl_->warming.joinable()) return;
+  impl_->warming = std::jthread([impl = impl_.get(), letters = std::move(letters)] {
+    std::lock_guard held(impl->m);
+    impl->Build();
+    // ICU builds a script's rules when it first meets the script.
+    icu::UnicodeString text = FromPoints(letters);
+    if (impl->to_latin) impl->to_latin->transliterate(text);
   });
 }
 

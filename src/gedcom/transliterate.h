@@ -23,10 +23,14 @@ class SharedTransliteration {
   SharedTransliteration(const SharedTransliteration&) = delete;
   SharedTransliteration& operator=(const SharedTransliteration&) = delete;
 
-  // Starts building the transliterator, and the rules of the scripts names are most often
-  // written in, on a thread of its own, so that the first text to need them waits less (the
-  // set-up is most of the time of importing a small file). Once is enough; safe on any thread.
+  // Starts building the transliterator on a thread of its own, so that the first text to need
+  // it waits less (the set-up is most of the time of importing a small file). Once is enough;
+  // safe on any thread.
   void Prepare();
+  // Builds, on a thread of its own, the rules of the scripts of these letters (one letter each
+  // is enough), which ICU would otherwise build when a text first needs them. Han is read from
+  // a table and needs none. Once is enough; safe on any thread.
+  void Warm(std::u32string letters);
   // Whether ICU could build the transliterator (built by the first call); safe on any thread.
   bool Ready();
   // The text in Latin letters, as ICU writes it; only once Ready() said true.

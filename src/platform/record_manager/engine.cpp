@@ -56,6 +56,7 @@ struct RecordEngine::Impl {
   int read_depth = 0;  // BeginReads not yet ended
   std::uint64_t temp_counter = 0;
   std::int64_t bulk_cache_kib = 0;  // SetBulkLoadCacheKib's; 0: BulkLoadCacheKib()
+  bool creates_unsynced = false;    // SetCreatesUnsynced's
   // Files closed aside, finishing on threads of their own; last, so that the engine's end
   // waits for them before anything else goes.
   ClosesAside closing;
@@ -217,6 +218,10 @@ void RecordEngine::SetBulkLoadCacheKib(std::int64_t kib) {
   impl_->bulk_cache_kib = kib;
 }
 
+void RecordEngine::SetCreatesUnsynced(bool unsynced) {
+  impl_->creates_unsynced = unsynced;
+}
+
 void RecordEngine::SetLoaded(bool loaded) {
   loaded_ = loaded;
 }
@@ -305,7 +310,8 @@ int RecordEngine::Impl::Create(std::span<const char> data, std::uint16_t data_le
   const std::string host = dos.HostPath(name);
   if (host.empty()) return st::kInvalidFileName;
   const std::size_t len = std::min<std::size_t>(data_length, data.size());
-  return CreateStoredFile(host, std::string_view(data.data(), len), ++temp_counter);
+  return CreateStoredFile(host, std::string_view(data.data(), len), ++temp_counter,
+                          !creates_unsynced);
 }
 
 int RecordEngine::Impl::Close(std::span<char> block) {

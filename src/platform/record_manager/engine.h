@@ -54,6 +54,10 @@ class RecordEngine {
   // KiB, when the caller shares one memory budget among several; 0: BulkLoadCacheKib(). Such a
   // file is mapped up to half as much again.
   void SetBulkLoadCacheKib(std::int64_t kib);
+  // Files this engine creates from now on are made without waiting for the disk, a dozen
+  // syncs each: for a caller that fills them by bulk load, whose finish syncs each whole file,
+  // and moves them into place with a sync of the folder.
+  void SetCreatesUnsynced(bool unsynced);
 
   // A stopped engine answers every call with status 20 until it is loaded again.
   bool Loaded() const { return loaded_; }

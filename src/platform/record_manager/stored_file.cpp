@@ -208,7 +208,8 @@ int PrepareStatements(OpenFile& f) {
   return st::kSuccess;
 }
 
-int CreateStoredFile(const std::string& host, std::string_view spec_bytes, std::uint64_t unique) {
+int CreateStoredFile(const std::string& host, std::string_view spec_bytes, std::uint64_t unique,
+                     bool synced) {
   struct stat info {};
   // A file that exists is never overwritten: its records must not be lost.
   if (::lstat(host.c_str(), &info) == 0) return st::kFileExists;
@@ -229,12 +230,13 @@ int CreateStoredFile(const std::string& host, std::string_view spec_bytes, std::
       ::unlink(temp.c_str());
       return st::kCreateIoError;
     }
-    std::string sql =
-        "PRAGMA page_size = 4096; PRAGMA journal_mode = DELETE; "
-        "PRAGMA application_id = " +
-        std::to_string(kApplicationId) + "; " + MarkWhole() +
-        " BEGIN; CREATE TABLE file_spec(spec BLOB NOT NULL); "
-        "CREATE TABLE records(pos INTEGER PRIMARY KEY, data BLOB NOT NULL";
+    // The same three transactions either way, so that the file's bytes are the same.
+    std::string sql = std::string("PRAGMA page_size = 4096; PRAGMA journal_mode = DELETE; ") +
+                      (synced ? "" : "PRAGMA synchronous = OFF; ") +
+                      "PRAGMA application_id = " + std::to_string(kApplicationId) + "; " +
+                      MarkWhole() +
+                      " BEGIN; CREATE TABLE file_spec(spec BLOB NOT NULL); "
+                      "CREATE TABLE records(pos INTEGER PRIMARY KEY, data BLOB NOT NULL";
     for (std::size_t k = 0; k < spec.keys.size(); ++k) sql += ", " + KeyColumn(k) + " BLOB";
     sql += ");";
     for (std::size_t k = 0; k < spec.keys.size(); ++k) {

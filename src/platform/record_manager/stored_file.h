@@ -79,7 +79,9 @@ int OpenStoredFile(const std::string& host, bool read_only, OpenFile& f);
 int PrepareStatements(OpenFile& f);
 // Creates the file at host from the layout given (spec_bytes: record length, keys, collating
 // sequence); never replaces one that exists.
-// unique tells one temporary name from another within the process.
-int CreateStoredFile(const std::string& host, std::string_view spec_bytes, std::uint64_t unique);
+// unique tells one temporary name from another within the process. synced: the new file is on
+// the disk before the answer; else it waits for the caller's own sync of the file.
+int CreateStoredFile(const std::string& host, std::string_view spec_bytes, std::uint64_t unique,
+                     bool synced = true);
 
 }  // namespace zt::platform
