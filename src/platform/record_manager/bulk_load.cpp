@@ -17,6 +17,29 @@ namespace {
 
 constexpr std::int64_t kBulkCacheKib = 2 * 1024 * 1024;  // a bulk load's cache at most
 
+constexpr std::int64_t kLeastSortRunKib = 1024;  // SQLite's own least run: 250 pages
+constexpr std::int64_t kSortEntryBytes = 24;     // an index entry beside its key: position, headers
+
+// The cache for a bulk load's index builds. SQLite sorts in runs as large as the cache, one
+// run on each sorting thread at once: an index whose entries fit the cache is sorted there in
+// one run, as before, while a larger one is sorted in runs that together stay within the
+// cache, whose pages make room for them (the build reads the table through the map and the
+// system's cache).
+std::int64_t SortCacheKib(OpenFile& f, int threads) {
+  std::size_t widest = 0;
+  for (const KeySpec& key : f.spec.keys)
+    if (key.duplicates) widest = std::max(widest, key.length);
+  std::int64_t rows = 0;
+  sqlite::Statement s;
+  if (sqlite::Prepare(f.db.get(), "SELECT max(pos) FROM records", s) == SQLITE_OK) {
+    sqlite::StatementUse use(s.get());
+    if (sqlite3_step(s.get()) == SQLITE_ROW) rows = sqlite3_column_int64(s.get(), 0);
+  }
+  const std::int64_t sort_kib = rows * (static_cast<std::int64_t>(widest) + kSortEntryBytes) / 1024;
+  if (f.deferred.empty() || sort_kib <= f.bulk_cache_kib) return f.bulk_cache_kib;
+  return std::min(f.bulk_cache_kib, std::max(kLeastSortRunKib, f.bulk_cache_kib / (threads + 1)));
+}
+
 }  // namespace
 
 // A file being built is not yet as large as the cache it needs: a cache too small for it
@@ -73,6 +96,7 @@ int BeginBulkLoad(OpenFile& f, const std::string& host, std::int64_t cache_kib) 
     return status;
   }
   f.bulk = true;
+  f.bulk_cache_kib = cache_kib;
   return st::kSuccess;
 }
 
@@ -88,8 +112,11 @@ int FinishBulkLoad(OpenFile& f) {
     return status;
   }
   // The sorts of the index builds on the machine's other cores; the indexes are the same.
-  std::string sql =
-      "PRAGMA threads = " + std::to_string(BulkLoadSortThreads()) + "; BEGIN IMMEDIATE;";
+  const int threads = BulkLoadSortThreads();
+  std::string sql = "PRAGMA threads = " + std::to_string(threads) + ";";
+  if (const std::int64_t kib = SortCacheKib(f, threads); kib != f.bulk_cache_kib)
+    sql += "PRAGMA cache_size = -" + std::to_string(kib) + ";";
+  sql += "BEGIN IMMEDIATE;";
   for (const std::string& create : f.deferred) sql += create;
   sql += MarkWhole() + "COMMIT;";
   f.deferred.clear();

@@ -232,5 +232,51 @@ TEST_F(EngineTest, AFileThatIsNotOursOrNotWholeIsNotADatabaseFile) {
   }
 }
 
+// A bulk load whose duplicate-key index is larger than the cache it was given is sorted in
+// runs that fit the cache and merged: the same order as a load that sorts in one run.
+TEST_F(EngineTest, ABulkLoadWhoseIndexOutgrowsItsCacheKeepsItsOrder) {
+  constexpr unsigned kRecords = 100000;  // their group entries need about 2.7 MiB
+  engine_.SetBulkLoadCacheKib(2048);
+  ASSERT_EQ(Create("B.DT5"), st::kSuccess);
+  {
+    File f;
+    ASSERT_EQ(Open(engine_, f, "B.DT5", open_mode::kBulkLoad), st::kSuccess);
+    ASSERT_EQ(Call(engine_, op::kBeginTransaction, f, f.key, 0), st::kSuccess);
+    for (unsigned i = 0; i < kRecords; ++i) {
+      std::string code(4, '\0');
+      Word(code, 0, i & 0xFFFF);
+      Word(code, 2, i >> 16);
+      ASSERT_EQ(Insert(engine_, f, Record(code, std::to_string(i * 7919 % 997), "x")),
+                st::kSuccess);
+    }
+    ASSERT_EQ(Call(engine_, op::kEndTransaction, f, f.key, 0), st::kSuccess);
+    std::string none;
+    ASSERT_EQ(Call(engine_, op::kClose, f, none, 0), st::kSuccess);
+  }
+  // Whole, and along the group key every record once, each group in the order of insertion.
+  File f;
+  ASSERT_EQ(Open(engine_, f, "B.DT5"), st::kSuccess);
+  unsigned seen = 0;
+  std::string last_group;
+  unsigned last_code = 0;
+  f.key = std::string(4, '\0');
+  for (int operation = op::kGetGreaterOrEqual;; operation = op::kGetNext) {
+    std::string r(kRecord, ' ');
+    if (Call(engine_, operation, f, r, 1) != st::kSuccess) break;
+    const unsigned code = static_cast<unsigned char>(r[0]) | static_cast<unsigned char>(r[1]) << 8 |
+                          static_cast<unsigned char>(r[2]) << 16 |
+                          static_cast<unsigned char>(r[3]) << 24;
+    const std::string group = r.substr(4, 4);
+    ASSERT_GE(group, last_group) << seen;
+    if (group == last_group) {
+      ASSERT_GT(code, last_code) << seen;
+    }
+    last_group = group;
+    last_code = code;
+    ++seen;
+  }
+  EXPECT_EQ(seen, kRecords);
+}
+
 }  // namespace
 }  // namespace zt::platform

@@ -47,6 +47,7 @@ struct OpenFile {
   std::string key_forms;                // scratch of a write: the keys of its record
   std::vector<std::size_t> key_starts;  // where each key starts in key_forms
   bool bulk = false;                    // opened in bulk-load mode: finished at Close
+  std::int64_t bulk_cache_kib = 0;      // the cache a bulk load may grow to
   std::vector<std::string> deferred;    // CREATE INDEX statements run when the load finishes
   std::vector<KeyStatements> keys;
   sqlite::Statement direct, insert, update, erase, begin, commit, rollback, begin_read;
