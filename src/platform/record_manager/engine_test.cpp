@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,23 @@ TEST_F(EngineTest, AFileThatIsNotOursOrNotWholeIsNotADatabaseFile) {
     EXPECT_EQ(Read(engine_, f, op::kGetLast, 0), "status " + std::to_string(st::kFileNotOpen))
         << c.what;
   }
+}
+
+// A file created without syncs, for a bulk load that syncs it at its end, is the same file
+// byte for byte.
+TEST_F(EngineTest, AFileCreatedUnsyncedIsTheSameFile) {
+  ASSERT_EQ(Create("S.DT5"), st::kSuccess);
+  engine_.SetCreatesUnsynced(true);
+  ASSERT_EQ(Create("U.DT5"), st::kSuccess);
+  auto bytes = [this](const std::string& name) {
+    std::ifstream in(dos_.Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string synced = bytes("S.DT5");
+  EXPECT_FALSE(synced.empty());
+  EXPECT_TRUE(bytes("U.DT5") == synced);
+  File f;
+  EXPECT_EQ(Open(engine_, f, "U.DT5"), st::kSuccess);
 }
 
 // A bulk load whose duplicate-key index is larger than the cache it was given is sorted in
