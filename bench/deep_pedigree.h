@@ -14,7 +14,9 @@
 #include "database/database.h"
 #include "database/record_writer.h"
 #include "fileutil/word_table.h"
+#include "fileutil/working_files.h"
 #include "platform/testing/test_platform.h"
+#include "setup/setup.h"
 
 namespace zt::bench {
 
@@ -90,6 +92,12 @@ class ChartDatabase {
   }
 
   platform::TestPlatform& Machine() { return machine_; }
+  // The language and options files the program reads beside the database, as set-up writes
+  // them: for a benchmark that runs zt-chart on the folder.
+  void AddProgramFiles() {
+    machine_.WriteFile(std::string(kLanguageFile), setup::LanguageFileBytes());
+    machine_.WriteFile(std::string(kOptionsFile), setup::DefaultOptionsImage());
+  }
   database::Database& Database() { return database_; }
   chart::DatabaseFamily& Family() { return family_; }
 

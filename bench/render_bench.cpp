@@ -9,14 +9,12 @@
 #include <string>
 
 #include "deep_pedigree.h"
-#include "fileutil/working_files.h"
 #include "render/cairo_chart.h"
 #include "render/chart_session.h"
 #include "render/html_page.h"
 #include "render/picture.h"
 #include "render/svg_chart.h"
 #include "render/text_chart.h"
-#include "setup/setup.h"
 
 namespace {
 
@@ -80,8 +78,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "building a database of %d persons...\n", bench::kPersons);
   bench::ChartDatabase data;
   platform::TestPlatform& machine = data.Machine();
-  machine.WriteFile(std::string(kLanguageFile), setup::LanguageFileBytes());
-  machine.WriteFile(std::string(kOptionsFile), setup::DefaultOptionsImage());
+  data.AddProgramFiles();
   const std::string dir = machine.dir().string();
   for (const auto& [name, format] :
        {std::pair<const char*, std::string (*)(const render::DrawnChart&)>{"svg", Svg},

@@ -24,8 +24,6 @@
 #include <vector>
 
 #include "deep_pedigree.h"
-#include "fileutil/working_files.h"
-#include "setup/setup.h"
 
 extern char** environ;
 
@@ -120,8 +118,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "building a database of %d persons...\n", bench::kPersons);
   bench::ChartDatabase data;
   platform::TestPlatform& machine = data.Machine();
-  machine.WriteFile(std::string(kLanguageFile), setup::LanguageFileBytes());
-  machine.WriteFile(std::string(kOptionsFile), setup::DefaultOptionsImage());
+  data.AddProgramFiles();
   const std::string dir = machine.dir().string();
   const std::string program = ZT_CHART_BIN;
 

@@ -229,7 +229,7 @@ constexpr std::int64_t kThreadedIndexBytes = 4 << 20;
 void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, Report& read,
                Report& report, ProgressTicker& ticker, std::int64_t file_size,
                SharedTransliteration* latin) {
-  SharedTransliteration* const warm = latin;
+  bool prepared = false;
   Numbers numbers;
   // Threads asked for are used; left to the import, only for a file worth them.
   const bool threaded =
@@ -248,14 +248,14 @@ void FirstPass(const ImportRequest& request, LinkIndex& ix, LineReader& lines, R
         PollCancel(request, ++n);
         ticker.Tick(persons);
         if (slot.record.tag() == "INDI") ++persons;
-        if (latin && lines.SawPastLatin()) {
+        if (latin && !prepared && lines.SawPastLatin()) {
           latin->Prepare();  // ICU's set-up, on a thread of its own while this pass reads on
-          latin = nullptr;
+          prepared = true;
         }
         return true;
       });
   // The rules of the scripts the file holds, built while the files are made.
-  if (warm && lines.SawPastLatin()) warm->Warm(lines.PastLatinLetters());
+  if (prepared) latin->Warm(lines.PastLatinLetters());
   ix.records = n;
   ix.persons = numbers.persons;
   ix.families = numbers.families;

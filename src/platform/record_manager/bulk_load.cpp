@@ -26,6 +26,7 @@ constexpr std::int64_t kSortEntryBytes = 24;     // an index entry beside its ke
 // cache, whose pages make room for them (the build reads the table through the map and the
 // system's cache).
 std::int64_t SortCacheKib(OpenFile& f, int threads) {
+  if (f.deferred.empty()) return f.bulk_cache_kib;
   std::size_t widest = 0;
   for (const KeySpec& key : f.spec.keys)
     if (key.duplicates) widest = std::max(widest, key.length);
@@ -36,7 +37,7 @@ std::int64_t SortCacheKib(OpenFile& f, int threads) {
     if (sqlite3_step(s.get()) == SQLITE_ROW) rows = sqlite3_column_int64(s.get(), 0);
   }
   const std::int64_t sort_kib = rows * (static_cast<std::int64_t>(widest) + kSortEntryBytes) / 1024;
-  if (f.deferred.empty() || sort_kib <= f.bulk_cache_kib) return f.bulk_cache_kib;
+  if (sort_kib <= f.bulk_cache_kib) return f.bulk_cache_kib;
   return std::min(f.bulk_cache_kib, std::max(kLeastSortRunKib, f.bulk_cache_kib / (threads + 1)));
 }
 
